@@ -1,0 +1,20 @@
+# Compile options shared by every target of the project.
+
+# Warnings, applied per target with kavrimo_set_warnings().
+set(KAVRIMO_WARNINGS
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
+  -Wdouble-promotion -Wold-style-cast -Wnon-virtual-dtor -Wcast-align
+  -Wnull-dereference)
+
+function(kavrimo_set_warnings target)
+  target_compile_options(${target} PRIVATE ${KAVRIMO_WARNINGS})
+endfunction()
+
+# Strict IEEE double arithmetic: every operation rounded on its own, in the
+# order the source gives. No fused multiply-add (GCC contracts a*b+c across
+# statements when FMA is enabled), and never -ffast-math. Every target that
+# computes or checks results links this.
+add_library(kavrimo_strict_fp INTERFACE)
+target_compile_options(kavrimo_strict_fp INTERFACE
+  $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-ffp-contract=off -fno-fast-math>)
+add_library(kavrimo::strict_fp ALIAS kavrimo_strict_fp)

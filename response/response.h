@@ -1,0 +1,72 @@
+// Peak response of a damped unit-mass oscillator to a ground-acceleration
+// record, and the acceleration response spectrum swept over a list of periods.
+//
+// The oscillator u'' + c u' + k u = -x(t), k = (2 pi / T)^2, c = 2 zeta sqrt(k),
+// starts from rest and is advanced by Newmark's linear-acceleration method
+// (beta = 1/6, gamma = 1/2) in incremental form, one step per sample. Sample
+// x[i] is the ground acceleration at time (i + 1) dt. Every operation is one
+// IEEE double operation in a fixed order and grouping, so results are
+// reproducible to the bit; the translation units must be compiled without
+// floating-point contraction (-ffp-contract=off).
+//
+// The routines keep no state, allocate nothing and check no argument:
+// validation belongs to the caller. NaN and infinity propagate as IEEE
+// arithmetic makes them.
+#pragma once
+
+#include <cstdint>
+
+namespace kavrimo {
+
+// The three peaks of one oscillator run, each 0 at the start of the run.
+struct PeakResponse {
+  double peakDisplacement;     // largest |u|, relative displacement: record unit x time^2
+  double peakVelocity;         // largest |v|, relative velocity: record unit x time
+  double peakAbsAcceleration;  // largest |u'' + x|, absolute acceleration: record unit
+};
+
+// Largest magnitude among the samples; |s| is -s for s < 0 and s otherwise,
+// so -0 stays -0 and a NaN passes unchanged. A NaN sample never becomes the
+// peak, a NaN first sample stays the result.
+double recordPeak(const double record[],  // in: n samples
+                  std::int32_t n);        // in: number of samples, >= 1
+
+// True when one step of the record's own length is stable for this period:
+// omega dt <= 2 sqrt(3) (dt / T <= sqrt(3) / pi), the linear-acceleration
+// method's limit whatever the damping. False for a NaN period or time step.
+bool recordStepIsStable(double invDt,    // in: 1 / dt
+                        double period);  // in: natural period T
+
+// One run of the oscillator from rest over the whole record.
+// A zero period (+0 or -0) is a rigid oscillator: peakAbsAcceleration is the
+// record's peak (0 for an empty record), the other peaks are 0. A NaN period
+// yields NaN in all three peaks. For n <= 0 no sample is read.
+PeakResponse oscillatorPeakResponse(const double record[],  // in: n samples
+                                    std::int32_t n,         // in: number of samples
+                                    double invDt,           // in: 1 / dt
+                                    double period,          // in: natural period T, dt's unit
+                                    double zeta);           // in: damping ratio
+
+// Peaks for every period of the list, each period a separate run from rest:
+// sa[i] (and sv[i], sd[i] where asked for) belong to periods[i]. Writes
+// nothing when nT <= 0.
+void responseSpectra(const double record[],   // in: n samples
+                     std::int32_t n,          // in: number of samples
+                     double dt,               // in: time step
+                     const double periods[],  // in: nT natural periods, dt's unit
+                     std::int32_t nT,         // in: number of periods
+                     double zeta,             // in: damping ratio
+                     double sa[],             // out: nT peak absolute accelerations
+                     double sv[],             // out: nT peak relative velocities, or null
+                     double sd[]);            // out: nT peak relative displacements, or null
+
+// The acceleration response spectrum: responseSpectra without sv and sd.
+void responseSpectrum(const double record[],   // in: n samples
+                      std::int32_t n,          // in: number of samples
+                      double dt,               // in: time step
+                      const double periods[],  // in: nT natural periods, dt's unit
+                      std::int32_t nT,         // in: number of periods
+                      double zeta,             // in: damping ratio
+                      double spectrum[]);      // out: nT values, one per period
+
+}  // namespace kavrimo
