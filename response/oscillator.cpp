@@ -4,17 +4,11 @@
 
 #include <cmath>
 
+#include "newmark.h"
+
 namespace kavrimo {
-namespace {
 
-// Magnitude that keeps -0 and passes NaN through unchanged (std::fabs would
-// clear the sign bit of both).
-inline double magnitude(double s) { return s < 0.0 ? -s : s; }
-
-// (2 pi)^2: k = omega^2 = (2 pi)^2 / T^2 for the unit mass.
-constexpr double kTwoPiSquared = 39.47841760435743;
-
-}  // namespace
+using detail::magnitude;
 
 double recordPeak(const double record[], std::int32_t n) {
   double peak = magnitude(record[0]);
@@ -26,7 +20,7 @@ double recordPeak(const double record[], std::int32_t n) {
 }
 
 bool recordStepIsStable(double invDt, double period) {
-  const double k = kTwoPiSquared / (period * period);
+  const double k = detail::kTwoPiSquared / (period * period);
   return k <= 12.0 * (invDt * invDt);
 }
 
@@ -43,16 +37,8 @@ PeakResponse oscillatorPeakResponse(const double record[], std::int32_t n, doubl
     return peaks;
   }
 
-  // Run constants: Newmark's incremental coefficients for unit mass,
-  // kHat = k + 3c/dt + 6/dt^2, A = 6/dt + 3c, B = 3 + c dt/2.
-  const double a = invDt;
-  const double k = kTwoPiSquared / (period * period);
-  const double c = std::sqrt(k) * (zeta * 2.0);
-  const double kHat = ((a * 6.0) * a + (c * 3.0) * a) + k;
-  const double A = a * 6.0 + c * 3.0;
-  const double B = c / (a * 2.0) + 3.0;
-  const double a3 = a * 3.0;
-  const double a2 = a * 2.0;
+  const detail::NewmarkConstants nc = detail::newmarkConstants(invDt, period, zeta);
+  const double k = nc.k, c = nc.c, kHat = nc.kHat, A = nc.A, B = nc.B, a3 = nc.a3, a2 = nc.a2;
 
   double u = 0.0;
   double v = 0.0;
