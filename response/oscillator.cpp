@@ -252,7 +252,16 @@ double recordPeak(const double record[], std::int32_t n) {
 
 bool recordStepIsStable(double invDt, double period) {
   const double k = detail::kTwoPiSquared / (period * period);
-  return k <= 12.0 * (invDt * invDt);
+  const double limit = 12.0 * (invDt * invDt);
+  if (!(k <= limit)) return false;
+  // Both sides overflowed (a tiny period and a tiny step) or both underflowed
+  // (huge ones): the comparison says nothing, the ratio T / dt decides,
+  // T / dt >= pi / sqrt(3).
+  const double inf = std::numeric_limits<double>::infinity();
+  if ((k == inf && limit == inf) || (k == 0.0 && limit == 0.0)) {
+    return magnitude(period * invDt) >= 1.8137993642342178;
+  }
+  return true;
 }
 
 PeakResponse oscillatorPeakResponse(const double record[], std::int32_t n, double invDt,
