@@ -352,4 +352,82 @@ TEST(ShortPeriods, StablePeriodsKeepTheRecurrencesBits) {
   }
 }
 
+// The stability test where its two sides overflow or underflow together:
+// T / dt decides.
+TEST(RecordStepIsStable, DecidesOnTheRatioWhereBothSidesOverflow) {
+  struct Case {
+    double invDt, period;
+    bool stable;
+  };
+  const Case cases[] = {{1e300, 1e-305, false}, {1e300, 1e-299, true}, {1e-300, 1e297, false},
+                        {1e-300, 1e301, true},  {100.0, 0.0181, false}, {100.0, 0.0182, true}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(kavrimo::recordStepIsStable(c.invDt, c.period), c.stable) << c.invDt << " " << c.period;
+  }
+}
+
+// Inputs out of the ordinary at short periods. An unset expectation is not
+// checked; NaN expects a NaN.
+struct ShortEdge {
+  const char* name;
+  std::int32_t n;  // samples of kRecord read, 0 or less passes no record
+  double invDt, period, zeta;
+  double displacement, velocity, absAcceleration;
+};
+
+const double kRecord[] = {0.5, -3.0, 2.0, -0.25};
+// Quasi-static peaks of kRecord at T = 1e-9: peak / k and the steepest
+// slope (5 / dt) over k, with 1 / k = (T / (2 pi))^2.
+const double kInvK = (1e-9 / (2 * kPi)) * (1e-9 / (2 * kPi));
+
+class ShortPeriodEdge : public ::testing::TestWithParam<ShortEdge> {};
+
+TEST_P(ShortPeriodEdge, GivesItsPeaks) {
+  const ShortEdge& c = GetParam();
+  const PeakResponse r =
+      kavrimo::oscillatorPeakResponse(c.n > 0 ? kRecord : nullptr, c.n, c.invDt, c.period, c.zeta);
+  const double expected[] = {c.displacement, c.velocity, c.absAcceleration};
+  const double got[] = {r.peakDisplacement, r.peakVelocity, r.peakAbsAcceleration};
+  for (int i = 0; i < 3; ++i) {
+    if (std::isnan(expected[i])) {
+      EXPECT_TRUE(std::isnan(got[i])) << i;
+    } else {
+      EXPECT_NEAR(got[i], expected[i], 1e-12 * expected[i]) << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShortPeriodEdge,
+    ::testing::Values(
+        ShortEdge{"EmptyRecord", 0, 100.0, 0.001, 0.05, 0, 0, 0},
+        ShortEdge{"NegativeCount", -2, 100.0, 1e-9, 0.05, 0, 0, 0},
+        ShortEdge{"StiffLimit", 4, 100.0, 1e-9, 0.05, 3 * kInvK, 500 * kInvK, 3},
+        ShortEdge{"StiffLimitNegativePeriod", 4, 100.0, -1e-9, 0.05, 3 * kInvK, 500 * kInvK, 3},
+        ShortEdge{"NaNPeriod", 4, 100.0, kNaN, 0.05, kNaN, kNaN, kNaN},
+        // As with the record's own step: NaN in the run leaves the peaks at 0.
+        ShortEdge{"NaNTimeStep", 4, kNaN, 0.001, 0.05, 0, 0, 0},
+        ShortEdge{"NaNDamping", 4, 100.0, 0.001, kNaN, 0, 0, 0},
+        ShortEdge{"InfiniteDamping", 4, 100.0, 0.001, kInf, 0, 0, 0},
+        // An endless step: the load changes infinitely slowly, the response is
+        // quasi-static with no velocity.
+        ShortEdge{"InfiniteTimeStep", 4, 0.0, 0.001, 0.05, 3 * (0.001 / (2 * kPi)) * (0.001 / (2 * kPi)),
+                  0, 3}),
+    [](const ::testing::TestParamInfo<ShortEdge>& param) { return std::string(param.param.name); });
+
+// A negative period (and a negative step) behave as their magnitudes on the
+// sub-stepped path too.
+TEST(ShortPeriods, SignsOfPeriodAndStepDoNotMatter) {
+  const std::vector<double> x = whiteNoise(21, 500);
+  for (double T : {1e-3, 0.005, 0.015}) {
+    const PeakResponse pos = kavrimo::oscillatorPeakResponse(x.data(), 500, 100.0, T, 0.05);
+    for (const PeakResponse other : {kavrimo::oscillatorPeakResponse(x.data(), 500, 100.0, -T, 0.05),
+                                     kavrimo::oscillatorPeakResponse(x.data(), 500, -100.0, T, 0.05)}) {
+      EXPECT_EQ(bits(pos.peakDisplacement), bits(other.peakDisplacement)) << T;
+      EXPECT_EQ(bits(pos.peakVelocity), bits(other.peakVelocity)) << T;
+      EXPECT_EQ(bits(pos.peakAbsAcceleration), bits(other.peakAbsAcceleration)) << T;
+    }
+  }
+}
+
 }  // namespace
