@@ -1,6 +1,7 @@
 % kavrimo_read_at2 on small .AT2 files that the test writes itself: files that
 % follow the format, and one file for each way of breaking it.
-1;
+addpath(getenv("KAVRIMO_TEST_DIR"));
+kavrimo_test_setup();
 
 function path = write_file(folder, name, text)
   path = fullfile(folder, name);
@@ -9,17 +10,16 @@ function path = write_file(folder, name, text)
   fclose(fid);
 end
 
-function expect_error(identifier, pattern, varargin)
+% expect_error(NAME, IDENTIFIER, PATTERN, ARGS...): kavrimo_read_at2(ARGS...)
+% raises IDENTIFIER with a message matching PATTERN.
+function expect_error(name, identifier, pattern, varargin)
   try
     kavrimo_read_at2(varargin{:});
+    kavrimo_check(name, false, ["no error; expected " identifier]);
   catch err
-    assert(strcmp(err.identifier, identifier), 'identifier %s, expected %s (%s)', ...
-           err.identifier, identifier, err.message);
-    assert(~isempty(regexp(err.message, pattern, 'once')), ...
-           'message ''%s'' does not match ''%s''', err.message, pattern);
-    return
+    kavrimo_check(name, strcmp(err.identifier, identifier) && ! isempty(regexp(err.message, pattern, "once")), ...
+                  sprintf("%s: %s", err.identifier, err.message));
   end
-  error('no error; expected %s', identifier);
 end
 
 function remove_folder(folder)
@@ -29,7 +29,6 @@ end
 
 folder = tempname();
 mkdir(folder);
-cleanup = onCleanup(@() remove_folder(folder));
 
 title = 'PEER NGA STRONG MOTION DATABASE RECORD';
 event = 'SYNTHETIC EVENT 01/02/03, TEST STATION, 090';
@@ -60,13 +59,10 @@ for k = 1:rows(wellFormed)
   [name, text, expected, expectedDt] = wellFormed{k, :};
   path = write_file(folder, sprintf('good%d.AT2', k), text);
   [record, dt, header] = kavrimo_read_at2(path);
-  assert(isequal(size(record), [numel(expected), 1]), name);
-  assert(isa(record, 'double') && isa(dt, 'double'), name);
-  % Parsed as the nearest double, exactly as the literal above.
-  assert(isequal(record, expected), name);
-  assert(isequal(dt, expectedDt), name);
-  assert(isequal(size(header), [4, 1]), name);
-  assert(isequal(header(1:3), {title; event; unit}), name);
+  % Values parsed as the nearest double, exactly as the literals above.
+  kavrimo_check(["reads: " name], isequal(size(record), [numel(expected), 1]) && isa(record, "double") ...
+                && isequal(record, expected) && isa(dt, "double") && isequal(dt, expectedDt) ...
+                && isequal(header(1:3), {title; event; unit}) && isequal(size(header), [4, 1]));
 end
 
 % --- Files that break it -------------------------------------------------------
@@ -104,13 +100,23 @@ malformed = {
 for k = 1:rows(malformed)
   [identifier, pattern, text] = malformed{k, :};
   path = write_file(folder, sprintf('bad%d.AT2', k), text);
-  expect_error(identifier, pattern, path);
+  expect_error(sprintf("rejects bad%d.AT2: %s", k, pattern), identifier, pattern, path);
 end
 
-% --- Paths that are not a readable file ---------------------------------------
-expect_error('kavrimo:at2Path', 'character row vector', 3);
-expect_error('kavrimo:at2Path', 'character row vector', {path});
-expect_error('kavrimo:at2Path', 'character row vector', [path; path]);
-expect_error('kavrimo:at2Open', 'no regular file', '');
-expect_error('kavrimo:at2Open', 'no regular file', folder);
-expect_error('kavrimo:at2Open', 'no regular file', fullfile(folder, 'missing.AT2'));
+% --- Names that are not a readable file ---------------------------------------
+% name, argument, identifier, message pattern
+badNames = {
+  "a number",             3,                                  "kavrimo:at2Path", "character row vector"
+  "a cell",               {path},                             "kavrimo:at2Path", "character row vector"
+  "a char matrix",        [path; path],                       "kavrimo:at2Path", "character row vector"
+  "an empty name",        "",                                 "kavrimo:at2Open", "no regular file"
+  "a folder",             folder,                             "kavrimo:at2Open", "no regular file"
+  "a missing file",       fullfile(folder, "missing.AT2"),    "kavrimo:at2Open", "no regular file"
+};
+for k = 1:rows(badNames)
+  [name, argument, identifier, pattern] = badNames{k, :};
+  expect_error(["rejects " name], identifier, pattern, argument);
+end
+
+remove_folder(folder);
+kavrimo_check("summary");
