@@ -10,8 +10,10 @@ function [sa, sv, sd] = core_spectra(rec, dt, periods, zeta)
   end
   n = max(size(rec, 1), size(rec, 2));
   nT = max(size(periods, 1), size(periods, 2));
-  in = fullfile(work, "core_in.bin");
-  outs = fullfile(work, {"core_sa.bin", "core_sv.bin", "core_sd.bin"});
+  % Names of this call's own, so that tests running side by side never share one.
+  stem = tempname(work, "core_");
+  in = [stem, "_in.bin"];
+  outs = strcat(stem, {"_sa.bin", "_sv.bin", "_sd.bin"});
   outs = outs(1:(1 + 2 * (nargout > 1)));
   f = fopen(in, "w");
   fwrite(f, [n; nT; dt(1); zeta(1); rec(1:n)(:); periods(1:nT)(:)], "double");
@@ -26,5 +28,6 @@ function [sa, sv, sd] = core_spectra(rec, dt, periods, zeta)
     values{k} = fread(f, Inf, "double")';
     fclose(f);
   end
+  delete(in, outs{:});
   [sa, sv, sd] = values{:};
 end
