@@ -26,9 +26,10 @@ function kavrimo_plot_spectra(pngPath, periods, sa, sv, sd, titleText, units)
     semilogx(axesHandle, T, values(shown), '-', 'color', colour, 'linewidth', 1.5);
     grid(axesHandle, 'on');
     xlim(axesHandle, range);
-    xlabel(axesHandle, 'Period T (s)');
-    ylabel(axesHandle, label);
-    title(axesHandle, heading);
+    % Names of files and stations are shown as they are, not as TeX.
+    xlabel(axesHandle, 'Period T (s)', 'interpreter', 'none');
+    ylabel(axesHandle, label, 'interpreter', 'none');
+    title(axesHandle, heading, 'interpreter', 'none');
   end
 
   print(figureHandle, pngPath, '-dpng', '-r100');
