@@ -1,7 +1,13 @@
-% KAVRIMO_DEMO  The acceleration response spectrum of a synthetic earthquake.
+% KAVRIMO_DEMO  The response spectra of a synthetic earthquake or of a record.
 %
 %   kavrimo_demo            prints a period / spectral-acceleration table
-%   [periods, sa, record, dt] = kavrimo_demo()   also returns the data
+%   kavrimo_demo(AT2FILE)   the same for the PEER NGA .AT2 record in AT2FILE
+%                           (read by kavrimo_read_at2, in g; '' for the
+%                           synthetic record)
+%   kavrimo_demo(AT2FILE, PNGFILE)  also plots SA, SV and SD against period
+%                           into the PNG file PNGFILE and prints where
+%   [periods, sa, record, dt] = kavrimo_demo(...)   also returns the data
+%                           (the record in m/s^2)
 %
 %   The record is made here, with no data file: 30 s of Gaussian white noise
 %   at dt = 0.01 s (a fixed-seed generator, so every run gives the same
@@ -15,8 +21,55 @@
 %   damping. What to check by eye: SA at T = 0 equals the PGA; at short
 %   periods (0.1-0.5 s) SA rises to about 2 to 3 times the PGA; at long
 %   periods it falls well below the PGA.
-function varargout = kavrimo_demo()
+function varargout = kavrimo_demo(at2File, pngFile)
   g = 9.80665;          % m/s^2
+  if (nargin >= 1 && ! isempty(at2File))
+    [record, dt, header] = kavrimo_read_at2(at2File);
+    if (isempty(record))
+      error("kavrimo:demoRecord", "kavrimo_demo: %s holds no samples", at2File);
+    end
+    record = record * g;                    % g -> m/s^2
+    [~, base, ext] = fileparts(at2File);
+    name = strtrim(sprintf("%s%s %s", base, ext, header{2}));
+  else
+    [record, dt] = synthetic_record(g);
+    name = "Synthetic record";
+  end
+  n = numel(record);
+
+  periods = [0 0.02 0.05 0.1 0.15 0.2 0.25 0.3 0.4 0.5 0.6 0.75 1 1.25 1.5 2 2.5 3 4];  % s
+  zeta = 0.05;
+  sa = kavrimo(record, dt, periods, zeta);            % m/s^2
+
+  pga = max(abs(record));
+  printf("%s: %d samples, dt = %g s (%.1f s), PGA = %.3f m/s^2 = %.3f g\n", ...
+         name, n, dt, n * dt, pga, pga / g);
+  printf("Acceleration response spectrum, %g %% damping:\n\n", 100 * zeta);
+  printf("  period [s]   SA [m/s^2]   SA [g]   SA / PGA\n");
+  for i = 1:numel(periods)
+    printf("  %10.2f   %10.3f   %6.3f   %8.2f\n", periods(i), sa(i), sa(i) / g, sa(i) / pga);
+  end
+  [peak, at] = max(sa);
+  printf("\nSA(0) = PGA: %s (%.3f m/s^2)\n", yes_no(sa(1) == pga), sa(1));
+  printf("Largest SA: %.3f m/s^2 = %.2f x PGA, at T = %.2f s\n", peak, peak / pga, periods(at));
+  printf("SA at T = %.0f s: %.2f x PGA\n", periods(end), sa(end) / pga);
+
+  if (nargin >= 2 && ! isempty(pngFile))
+    % A finer, log-spaced period list for the curves, from 0.01 s to 4 s.
+    plotted = logspace(log10(0.01), log10(4), 200);
+    [psa, psv, psd] = kavrimo(record, dt, plotted, zeta);   % m/s^2, m/s, m
+    kavrimo_plot_spectra(pngFile, plotted, psa / g, 100 * psv, 100 * psd, ...
+                         sprintf("%s, %g %% damping", name, 100 * zeta), ...
+                         struct("acc", "g", "vel", "cm/s", "disp", "cm"));
+    printf("\nSpectrum plot (SA, SV, SD against period): %s\n", pngFile);
+  end
+  if (nargout > 0)
+    varargout = {periods, sa, record, dt};
+  end
+end
+
+% The synthetic record, in m/s^2, and its time step.
+function [record, dt] = synthetic_record(g)
   dt = 0.01;            % s
   duration = 30;        % s
   n = round(duration / dt);
@@ -36,26 +89,6 @@ function varargout = kavrimo_demo()
   record = x .* envelope;
   pga = 0.3 * g;
   record = record * (pga / max(abs(record)));
-
-  periods = [0 0.02 0.05 0.1 0.15 0.2 0.25 0.3 0.4 0.5 0.6 0.75 1 1.25 1.5 2 2.5 3 4];  % s
-  zeta = 0.05;
-  sa = kavrimo(record, dt, periods, zeta);            % m/s^2
-
-  pga = max(abs(record));
-  printf("Synthetic record: %d samples, dt = %.2f s (%.0f s), PGA = %.3f m/s^2 = %.3f g\n", ...
-         n, dt, n * dt, pga, pga / g);
-  printf("Acceleration response spectrum, %g %% damping:\n\n", 100 * zeta);
-  printf("  period [s]   SA [m/s^2]   SA [g]   SA / PGA\n");
-  for i = 1:numel(periods)
-    printf("  %10.2f   %10.3f   %6.3f   %8.2f\n", periods(i), sa(i), sa(i) / g, sa(i) / pga);
-  end
-  [peak, at] = max(sa);
-  printf("\nSA(0) = PGA: %s (%.3f m/s^2)\n", yes_no(sa(1) == pga), sa(1));
-  printf("Largest SA: %.3f m/s^2 = %.2f x PGA, at T = %.2f s\n", peak, peak / pga, periods(at));
-  printf("SA at T = %.0f s: %.2f x PGA\n", periods(end), sa(end) / pga);
-  if (nargout > 0)
-    varargout = {periods, sa, record, dt};
-  end
 end
 
 % Standard normal samples from a fixed seed, the same in Octave and MATLAB:

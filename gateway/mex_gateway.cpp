@@ -1,4 +1,6 @@
-// The MEX entry: sa = kavrimo(record, dt, periods, zeta).
+// The MEX entry:
+//   sa = kavrimo(record, dt, periods, zeta)
+//   [sa, sv, sd] = kavrimo(record, dt, periods, zeta)
 //
 // mexFunction runs in two blocks. The first checks the arguments and reports
 // the first problem as an error whose identifier starts with "kavrimo:" and
@@ -6,10 +8,13 @@
 // is made. The second does the job: it creates the zero-filled output
 // with the period list's first two dimensions, stores it in outputs[0] before
 // anything is computed, takes the data pointers and runs the spectrum sweep
-// straight into the output's storage.
+// straight into the output's storage. Outputs 2 and 3, the peak relative
+// velocity and displacement, are made the same way, and only when asked for:
+// a call with one output or none sweeps exactly as before.
 //
-// Beyond the number of inputs, the first block makes every call safe (see README, "Calling kavrimo"):
-//   - at most one output may be asked for;
+// Beyond the number of inputs, the first block makes every call safe (see
+// README, "Calling kavrimo"):
+//   - at most three outputs may be asked for (sa, sv, sd);
 //   - every input is a real, full (non-sparse) double array;
 //   - the counts n and nT, the larger of each array's first two dimensions by
 //     a signed comparison, are clamped to the elements the array holds (a 0x5
@@ -36,6 +41,9 @@ namespace {
 
 // The inputs, in the order MATLAB passes them.
 enum Input : int { inputRecord = 0, inputTimeStep, inputPeriods, inputDamping, inputCountExpected };
+
+// The outputs: peak absolute acceleration, relative velocity, relative displacement.
+enum Output : int { outputSa = 0, outputSv, outputSd, outputCountMax };
 
 // How the messages name each input.
 constexpr const char* kInputNames[inputCountExpected] = {
@@ -87,8 +95,8 @@ Job checkArguments(int outputCount, int inputCount, const mxArray* inputs[]) {
   if (inputCount != inputCountExpected)
     fail("kavrimo:inputCount", "expected 4 inputs (record, dt, periods, zeta), got %d",
          inputCount);
-  if (outputCount > 1)
-    fail("kavrimo:outputCount", "returns 1 output (the spectrum), %d were asked for",
+  if (outputCount > outputCountMax)
+    fail("kavrimo:outputCount", "returns at most 3 outputs (sa, sv, sd), %d were asked for",
          outputCount);
 
   for (int i = 0; i < inputCountExpected; ++i) {
@@ -130,18 +138,23 @@ Job checkArguments(int outputCount, int inputCount, const mxArray* inputs[]) {
   return job;
 }
 
-void run(const Job& job, mxArray* outputs[], const mxArray* inputs[]) {
-  mxArray* out = mxCreateDoubleMatrix_700(job.rows, job.columns, mxREAL);
-  outputs[0] = out;  // before any computing, also when no output was asked for
+void run(const Job& job, int outputCount, mxArray* outputs[], const mxArray* inputs[]) {
+  // Every output before any computing; sa also when no output was asked for.
+  double* spectra[outputCountMax] = {nullptr, nullptr, nullptr};
+  const int made = outputCount > 1 ? outputCount : 1;
+  for (int k = 0; k < made; ++k) {
+    outputs[k] = mxCreateDoubleMatrix_700(job.rows, job.columns, mxREAL);
+    spectra[k] = mxGetPr(outputs[k]);
+  }
 
-  double* spectrum = mxGetPr(out);
   const double* record = mxGetPr(inputs[inputRecord]);
   const double* timeStep = mxGetPr(inputs[inputTimeStep]);
   const double* periods = mxGetPr(inputs[inputPeriods]);
   const double* damping = mxGetPr(inputs[inputDamping]);
 
   if (job.nT >= 1)
-    kavrimo::responseSpectrum(record, job.n, timeStep[0], periods, job.nT, damping[0], spectrum);
+    kavrimo::responseSpectra(record, job.n, timeStep[0], periods, job.nT, damping[0],
+                             spectra[outputSa], spectra[outputSv], spectra[outputSd]);
 }
 
 }  // namespace
@@ -149,5 +162,5 @@ void run(const Job& job, mxArray* outputs[], const mxArray* inputs[]) {
 extern "C" void mexFunction(int outputCount, mxArray* outputs[], int inputCount,
                             const mxArray* inputs[]) {
   const Job job = checkArguments(outputCount, inputCount, inputs);
-  run(job, outputs, inputs);
+  run(job, outputCount, outputs, inputs);
 }

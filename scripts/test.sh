@@ -5,8 +5,8 @@ cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
 # Octave and its development files (mkoctfile, mex.h) for the module kavrimo.mex
-# and its tests.
-need_packages cmake make g++ libgtest-dev octave liboctave-dev
+# and its tests; gnuplot, ghostscript and a font for the demo's PNG plot.
+need_packages cmake make g++ libgtest-dev octave liboctave-dev gnuplot-nox ghostscript fonts-freefont-otf
 
 jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release

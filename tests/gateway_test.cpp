@@ -147,6 +147,46 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // ---------------------------------------------------------------------------
+// Outputs 2 and 3, sv and sd: made only when asked for, with sa's shape and
+// zero-filling, bit for bit the core's peaks; a zero period gives 0.
+
+TEST(GatewayOutputs, VelocityAndDisplacementOnlyWhenAskedFor) {
+  const std::vector<double> record = makeRecord(300);
+  const std::vector<double> periods = {0.5, 0.0, 1.5, 0.05, 9.9, 9.9};  // a 2x3 list: nT = 3
+  constexpr int nT = 3;
+  double expected[3][6] = {};
+  kavrimo::responseSpectra(record.data(), 300, 0.01, periods.data(), nT, 0.05, expected[0],
+                           expected[1], expected[2]);
+  for (int outputCount = 0; outputCount <= 3; ++outputCount) {
+    SCOPED_TRACE(outputCount);
+    Inputs in(doubleArray({300, 1}, record), scalar(0.01), doubleArray({2, 3}, periods),
+              scalar(0.05));
+    mxArray* outputs[3] = {kUnset, kUnset, kUnset};
+    const int live = standinLiveArrays();
+    const CallResult r = call(outputCount, outputs, 4, in.get());
+    ASSERT_TRUE(r.returned) << r.identifier << " " << r.message;
+    const int made = outputCount > 1 ? outputCount : 1;
+    EXPECT_EQ(standinLiveArrays(), live + made);
+    for (int k = 0; k < 3; ++k) {
+      if (k >= made) {
+        EXPECT_EQ(outputs[k], kUnset) << "output " << k;
+        continue;
+      }
+      ASSERT_NE(outputs[k], kUnset);
+      EXPECT_EQ(dimsOf(outputs[k]), (std::vector<int>{2, 3}));
+      const double* got = standinData(outputs[k]);
+      for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(bits(got[i]), bits(expected[k][i])) << "output " << k << " element " << i;
+      if (k > 0) {
+        EXPECT_EQ(bits(got[1]), 0u) << "zero period, output " << k;
+      }
+      EXPECT_TRUE(standinGuardsIntact(outputs[k]));
+      standinDestroyArray(outputs[k]);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Record shapes: n is the larger of the first two dimensions, clamped to the
 // elements the record holds; later samples are not read.
 
@@ -355,15 +395,14 @@ struct ErrorExpectation {
 
 void expectError(int outputCount, int inputCount, const mxArray* inputs[],
                  const ErrorExpectation& e) {
-  mxArray* outputs[2] = {kUnset, kUnset};
+  mxArray* outputs[5] = {kUnset, kUnset, kUnset, kUnset, kUnset};
   const int live = standinLiveArrays();
   const CallResult r = call(outputCount, outputs, inputCount, inputs);
   EXPECT_FALSE(r.returned);
   EXPECT_EQ(r.identifier, e.identifier) << r.message;
   EXPECT_NE(r.message.find(e.messagePart), std::string::npos)
       << "message '" << r.message << "' lacks '" << e.messagePart << "'";
-  EXPECT_EQ(outputs[0], kUnset);
-  EXPECT_EQ(outputs[1], kUnset);
+  for (mxArray* out : outputs) EXPECT_EQ(out, kUnset);
   EXPECT_EQ(standinLiveArrays(), live);
   for (int i = 0; i < inputCount; ++i) EXPECT_TRUE(standinGuardsIntact(inputs[i]));
 }
@@ -377,9 +416,10 @@ TEST(GatewayErrors, WrongNumberOfInputs) {
   for (mxArray* a : arrays) standinDestroyArray(a);
 }
 
-TEST(GatewayErrors, MoreThanOneOutput) {
+TEST(GatewayErrors, MoreThanThreeOutputs) {
   Inputs in(scalar(1), scalar(0.01), scalar(0.5), scalar(0.05));
-  expectError(2, 4, in.get(), {"kavrimo:outputCount", "2"});
+  for (int count : {4, 5})
+    expectError(count, 4, in.get(), {"kavrimo:outputCount", std::to_string(count)});
 }
 
 struct BadType {

@@ -1,12 +1,15 @@
 % KAVRIMO  Acceleration response spectrum of a ground-motion record.
 %
 %   SA = kavrimo(RECORD, DT, PERIODS, ZETA)
+%   [SA, SV, SD] = kavrimo(RECORD, DT, PERIODS, ZETA)
 %
 %   For every natural period in PERIODS, SA holds the peak absolute
 %   acceleration of a linear, viscously damped single-degree-of-freedom
 %   oscillator of unit mass with that period and damping ratio ZETA, driven
 %   at its base by RECORD and integrated from rest with Newmark's
 %   linear-acceleration method (beta = 1/6, gamma = 1/2), one step per sample.
+%   SV and SD hold the same oscillators' peak relative velocity and peak
+%   relative displacement; they are computed only when asked for.
 %
 %   Inputs (all real, full double arrays):
 %     RECORD   ground acceleration, uniformly sampled, in any unit of
@@ -22,10 +25,18 @@
 %     ZETA     damping ratio, a fraction of critical damping (0.05 for 5 %);
 %              finite. Only ZETA(1) is read.
 %
-%   Output:
+%   Outputs:
 %     SA       real double matrix of size [size(PERIODS, 1), size(PERIODS, 2)],
 %              in the unit of RECORD: SA(i) belongs to PERIODS(i). Elements
 %              beyond the periods used (when PERIODS is a matrix) are 0.
+%     SV       peak relative velocity, same size and zero-filling as SA, in
+%              the unit of RECORD x the unit of DT (m/s^2 and s give m/s;
+%              g and s give g*s: multiply by 980.665 for cm/s).
+%     SD       peak relative displacement, same size and zero-filling, in the
+%              unit of RECORD x (unit of DT)^2 (m/s^2 and s give m; g and s
+%              give g*s^2: multiply by 980.665 for cm).
+%     A period of 0 gives SV = SD = 0 (the rigid oscillator moves with the
+%     ground). Near resonance SA is close to (2*pi/T)^2 * SD.
 %
 %   Short periods:
 %     A period of 0 is a rigid oscillator: SA is the largest magnitude among
@@ -43,7 +54,7 @@
 %     Every call returns a correct result or raises an error whose
 %     identifier starts with "kavrimo:" and whose message names the argument:
 %       kavrimo:inputCount       not exactly 4 inputs
-%       kavrimo:outputCount      more than 1 output asked for
+%       kavrimo:outputCount      more than 3 outputs asked for
 %       kavrimo:notDouble        an input that is not of class double
 %                                (single, integer, logical, char, cell, struct)
 %       kavrimo:complex          a complex input
@@ -64,6 +75,12 @@
 %     record = 2.5 * exp(-0.2 * t) .* sin(2*pi*2*t); % m/s^2
 %     periods = [0 0.1 0.2 0.5 1 2 4];            % s
 %     sa = kavrimo(record, dt, periods, 0.05)     % m/s^2, sa(1) = max(abs(record))
+%     [sa, sv, sd] = kavrimo(record, dt, periods, 0.05);  % m/s^2, m/s, m
+%
+%   A record in the PEER NGA .AT2 format (values in g) is read by
+%   [record, dt] = kavrimo_read_at2(FILE); see help kavrimo_read_at2.
+%
+%   See also kavrimo_read_at2.
 %
 %   kavrimo is a MEX module (kavrimo.mex in Octave, kavrimo.mexw64 in
 %   MATLAB); this file holds its help text only.

@@ -1,8 +1,11 @@
-// kavrimo_core_spectrum IN OUT: the core's spectrum for the data in IN, for
-// the Octave tests to compare with what kavrimo returns, bit for bit.
+// kavrimo_core_spectrum IN OUT [OUT_SV OUT_SD]: the core's spectrum for the
+// data in IN, for the Octave tests to compare with what kavrimo returns, bit
+// for bit.
 //
 // IN holds native doubles: n, nT, dt, zeta, then n record samples and nT
 // periods. OUT receives nT doubles: kavrimo::responseSpectrum of that data.
+// With OUT_SV and OUT_SD, kavrimo::responseSpectra's peak relative velocities
+// and displacements for the same data go there, nT doubles each.
 #include "response.h"
 
 #include <cstdint>
@@ -10,6 +13,13 @@
 #include <vector>
 
 namespace {
+
+bool writeAll(const char* path, const std::vector<double>& values) {
+  std::FILE* f = std::fopen(path, "wb");
+  if (f == nullptr) return false;
+  const bool written = std::fwrite(values.data(), sizeof(double), values.size(), f) == values.size();
+  return std::fclose(f) == 0 && written;
+}
 
 bool readAll(const char* path, std::vector<double>& values) {
   std::FILE* f = std::fopen(path, "rb");
@@ -26,8 +36,8 @@ bool readAll(const char* path, std::vector<double>& values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s IN OUT\n", argv[0]);
+  if (argc != 3 && argc != 5) {
+    std::fprintf(stderr, "usage: %s IN OUT [OUT_SV OUT_SD]\n", argv[0]);
     return 2;
   }
   std::vector<double> in;
@@ -53,12 +63,17 @@ int main(int argc, char** argv) {
   std::vector<double> spectrum(static_cast<std::size_t>(nT));
   kavrimo::responseSpectrum(record, n, in[2], periods, nT, in[3], spectrum.data());
 
-  std::FILE* f = std::fopen(argv[2], "wb");
-  if (f == nullptr ||
-      std::fwrite(spectrum.data(), sizeof(double), spectrum.size(), f) != spectrum.size()) {
-    std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[2]);
-    if (f != nullptr) std::fclose(f);
-    return 1;
+  std::vector<double> sv(spectrum.size());
+  std::vector<double> sd(spectrum.size());
+  if (argc == 5)
+    kavrimo::responseSpectra(record, n, in[2], periods, nT, in[3], spectrum.data(), sv.data(),
+                             sd.data());
+  for (int k = 2; k < argc; ++k) {
+    const std::vector<double>& values = k == 2 ? spectrum : (k == 3 ? sv : sd);
+    if (!writeAll(argv[k], values)) {
+      std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[k]);
+      return 1;
+    }
   }
-  return std::fclose(f) == 0 ? 0 : 1;
+  return 0;
 }

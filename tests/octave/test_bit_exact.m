@@ -1,33 +1,9 @@
-% The spectrum returned through Octave equals, bit for bit, the core called
-% directly on the same data (the tool kavrimo_core_spectrum, $KAVRIMO_CORE_TOOL,
-% which runs kavrimo::responseSpectrum on a file of doubles).
+% The spectrum returned through Octave, and with three outputs the peak
+% relative velocities and displacements too, equals, bit for bit, the core called
+% directly on the same data (core_spectra, through the tool
+% kavrimo_core_spectrum, which runs kavrimo::responseSpectrum on a file of doubles).
 addpath(getenv("KAVRIMO_TEST_DIR"));
 kavrimo_test_setup();
-tool = getenv("KAVRIMO_CORE_TOOL");
-work = getenv("KAVRIMO_WORK_DIR");
-if (isempty(work))
-  work = tempdir();
-end
-
-% core_spectrum(RECORD, DT, PERIODS, ZETA): the core's values for the first n
-% samples and nT periods, as the gateway counts them.
-function sa = core_spectrum(tool, work, rec, dt, periods, zeta)
-  n = max(size(rec, 1), size(rec, 2));
-  nT = max(size(periods, 1), size(periods, 2));
-  in = fullfile(work, "bit_exact_in.bin");
-  out = fullfile(work, "bit_exact_out.bin");
-  f = fopen(in, "w");
-  fwrite(f, [n; nT; dt(1); zeta(1); rec(1:n)(:); periods(1:nT)(:)], "double");
-  fclose(f);
-  [status, text] = system(sprintf("\"%s\" \"%s\" \"%s\"", tool, in, out));
-  if (status != 0)
-    error("kavrimo_test:tool", "%s failed: %s", tool, text);
-  end
-  f = fopen(out, "r");
-  sa = fread(f, Inf, "double")';
-  fclose(f);
-end
-
 bits = @(x) typecast(x(:), "uint64");
 
 randn("state", 20240501);
@@ -54,10 +30,23 @@ for i = 1:rows(cases)
   [name, rec, dt, p, zeta] = cases{i, :};
   sa = kavrimo(rec, dt, p, zeta);
   nT = max(size(p, 1), size(p, 2));
-  expected = core_spectrum(tool, work, rec, dt, p, zeta);
+  expected = core_spectra(rec, dt, p, zeta);
   ok = numel(expected) == nT && isequal(bits(sa(1:nT)), bits(expected)) && all(sa(nT+1:end) == 0);
   kavrimo_check(["bit for bit: " name], ok, sprintf("%d of %d values differ", ...
                 sum(bits(sa(1:min(nT, numel(expected)))) != bits(expected(1:min(nT, numel(expected))))), nT));
+
+  % Outputs 2 and 3 against the core's velocity and displacement peaks, and
+  % sa unchanged by asking for them.
+  [sa3, sv, sd] = kavrimo(rec, dt, p, zeta);
+  [~, esv, esd] = core_spectra(rec, dt, p, zeta);
+  got = {sa3, sv, sd};
+  want = {sa(1:nT), esv, esd};
+  ok = true;
+  for k = 1:3
+    ok = ok && isequal(size(got{k}), size(sa)) && numel(want{k}) == nT ...
+         && isequal(bits(got{k}(1:nT)), bits(want{k})) && all(got{k}(nT+1:end) == 0);
+  end
+  kavrimo_check(["bit for bit, sa sv sd: " name], ok);
 end
 
 kavrimo_check("summary");

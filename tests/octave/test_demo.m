@@ -1,6 +1,7 @@
 % The demonstration demo/kavrimo_demo.m runs and its spectrum looks as it
 % tells the reader it does: SA(0) = PGA = 0.3 g, a peak of 2 to 3 times the
-% PGA at a short period, a decay well below the PGA at 4 s.
+% PGA at a short period, a decay well below the PGA at 4 s. It writes its PNG
+% plot where it says, and takes a .AT2 record in place of its own.
 addpath(getenv("KAVRIMO_TEST_DIR"));
 kavrimo_test_setup();
 addpath(fullfile(getenv("KAVRIMO_TEST_DIR"), "..", "..", "demo"));
@@ -17,5 +18,36 @@ kavrimo_check("peak amplification 2 to 3 at a short period", peak / pga >= 2 && 
               sprintf("%.2f at %.2f s", peak / pga, periods(at)));
 kavrimo_check("SA(4 s) well below the PGA", sa(end) < 0.5 * pga, sprintf("%.2f", sa(end) / pga));
 kavrimo_check("table printed", ! isempty(strfind(shown, "period [s]")) && ! isempty(strfind(shown, "SA(0) = PGA: yes")));
+
+% The PNG plot.
+png = [tempname(), ".png"];
+shown = evalc("kavrimo_demo('', png)");
+f = fopen(png, "r");
+signature = [];
+if (f >= 0)
+  signature = fread(f, 8, "uint8")';
+  fclose(f);
+  delete(png);
+end
+kavrimo_check("writes a PNG file", isequal(signature, [137 80 78 71 13 10 26 10]));
+kavrimo_check("prints where the PNG is", ! isempty(strfind(shown, png)));
+
+% A .AT2 record (in g) in place of the synthetic one: read and converted to
+% m/s^2; its 0.02 s period, one step long, is sub-stepped to a bounded value.
+at2 = [tempname(), ".AT2"];
+h = 0.02;
+values = 0.2 * sin(2 * pi * 1.2 * (1:500) * h);
+f = fopen(at2, "w");
+fprintf(f, "PEER NGA STRONG MOTION DATABASE RECORD\nTEST 01/01/00, STATION, 000\n");
+fprintf(f, "ACCELERATION TIME SERIES IN UNITS OF G\nNPTS=  500, DT=   .0200 SEC\n");
+fprintf(f, "  %15.7E  %15.7E  %15.7E  %15.7E  %15.7E\n", values);
+fclose(f);
+[shown, periods, sa, record, dt] = evalc("kavrimo_demo(at2)");
+expected = kavrimo_read_at2(at2) * 9.80665;
+delete(at2);
+kavrimo_check(".AT2 record read and converted to m/s^2", dt == h && isequal(record, expected));
+kavrimo_check(".AT2 record: periods as short as dt stay bounded", any(periods == 0.02) ...
+              && all(isfinite(sa)) && all(sa < 10 * max(abs(record))));
+kavrimo_check(".AT2 record: table printed", ! isempty(strfind(shown, "SA(0) = PGA: yes")));
 
 kavrimo_check("summary");

@@ -29,11 +29,11 @@ kavrimo_error_case("1 input", "kavrimo:inputCount", "got 1", @() kavrimo(rec));
 kavrimo_error_case("3 inputs", "kavrimo:inputCount", "got 3", @() kavrimo(rec, dt, p));
 kavrimo_error_case("5 inputs", "kavrimo:inputCount", "got 5", @() kavrimo(rec, dt, p, z, 1));
 
-% More than one output.
-function two_outputs(varargin)
-  [a, b] = kavrimo(varargin{:});
+% More than three outputs.
+function four_outputs(varargin)
+  [a, b, c, d] = kavrimo(varargin{:});
 end
-kavrimo_error_case("2 outputs", "kavrimo:outputCount", "2", @() two_outputs(rec, dt, p, z));
+kavrimo_error_case("4 outputs", "kavrimo:outputCount", "4", @() four_outputs(rec, dt, p, z));
 
 % No output variable is assigned by a failing call.
 clear y;

@@ -6,7 +6,8 @@ kavrimo_test_setup();
 
 shown = evalc("help kavrimo");
 for part = {"SA = kavrimo(RECORD, DT, PERIODS, ZETA)", "RECORD", "DT", "PERIODS", "ZETA", ...
-            "Output:", "Short periods:", "Bad input:", "Example:"}
+            "[SA, SV, SD] = kavrimo(RECORD, DT, PERIODS, ZETA)", "SV ", "SD ", ...
+            "Outputs:", "Short periods:", "Bad input:", "Example:"}
   kavrimo_check(["help shows " part{1}], ! isempty(strfind(shown, part{1})));
 end
 
