@@ -4,7 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
-need_packages cmake make g++ libgtest-dev
+# Octave and its development files (mkoctfile, mex.h) for the module kavrimo.mex
+# and its tests.
+need_packages cmake make g++ libgtest-dev octave liboctave-dev
 
 jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release

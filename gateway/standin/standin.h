@@ -57,8 +57,11 @@ void standinDestroyArray(mxArray* array);
 // the same pointer as mxGetPr but not seen by the observer.
 double* standinData(mxArray* array);
 
-// The number of dimensions (>= 2).
+// The number of dimensions (>= 2), the dimensions and the number of elements,
+// not seen by the observer.
 int standinNumberOfDimensions(const mxArray* array);
+const int* standinDimensions(const mxArray* array);
+size_t standinNumberOfElements(const mxArray* array);
 
 // True when no guard element before or after the array's data was changed.
 bool standinGuardsIntact(const mxArray* array);

@@ -105,6 +105,7 @@ std::vector<MexCase> mexCases() {
       {"negative_damping", 1, {rec, dt, few, scalar(-0.02)}, nullptr, 1, 5},
       {"signed_zero_and_negative_periods", 1, {rec, dt, row({-0.0, 0.0, -0.5, 0.5}), zeta},
        nullptr, 1, 4},
+      {"nan_period", 1, {rec, dt, row({0.5, kNaN, 1.0}), zeta}, nullptr, 1, 3},
       {"long_periods", 1, {rec, dt, row({10.0, 100.0, 1.0e6}), zeta}, nullptr, 1, 3},
 
       // Shapes.
@@ -118,6 +119,10 @@ std::vector<MexCase> mexCases() {
        0, 0},
       {"periods_1x0", 1, {rec, dt, doubles({1, 0}), zeta}, nullptr, 1, 0},
       {"record_0x0", 1, {emptyDouble(), dt, few, zeta}, nullptr, 1, 5},
+      {"zero_period_record_0x0", 1, {emptyDouble(), dt, row({0.0, 0.5}), zeta}, nullptr, 1, 2},
+      {"samples_beyond_n_unchecked", 1,
+       {doubles({2, 3}, {1.0, -2.0, 0.5, kNaN, kInf, 4.0}), dt, row({0.0, 0.05}), zeta}, nullptr,
+       1, 2},
       {"record_2x1000_matrix", 1, {doubles({2, 1000}, record), dt, few, zeta}, nullptr, 1, 5},
       {"record_10x20x3", 1, {doubles({10, 20, 3}, groundRecord(600, 3)), dt, few, zeta}, nullptr, 1,
        5},
@@ -132,6 +137,11 @@ std::vector<MexCase> mexCases() {
       {"two_outputs", 2, {rec, dt, per, zeta}, "kavrimo:outputCount", 0, 0},
       {"single_record", 1, {withFlags(rec, standinSingle, false, false), dt, per, zeta},
        "kavrimo:notDouble", 0, 0},
+      {"logical_dt", 1, {rec, withFlags(dt, standinLogical, false, false), per, zeta},
+       "kavrimo:notDouble", 0, 0},
+      {"struct_record_without_periods", 1,
+       {withFlags(rec, standinStruct, false, false), dt, emptyDouble(), zeta}, "kavrimo:notDouble",
+       0, 0},
       {"int32_zeta", 1, {rec, dt, per, withFlags(zeta, standinInt32, false, false)},
        "kavrimo:notDouble", 0, 0},
       {"cell_periods", 1, {rec, dt, withFlags(per, standinCell, false, false), zeta},
@@ -180,7 +190,7 @@ std::string runCase(const MexCase& mexCase, StandinMexFunction mexFunction, std:
       problem = "returned without setting outputs[0]";
       outcome = "ok none";
     } else {
-      const int* dims = mxGetDimensions_700(out);
+      const int* dims = standinDimensions(out);
       outcome = "ok " + std::to_string(dims[0]) + "x" + std::to_string(dims[1]);
       const double* data = standinData(out);
       const std::size_t count = static_cast<std::size_t>(dims[0]) * static_cast<std::size_t>(dims[1]);
