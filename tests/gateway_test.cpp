@@ -55,7 +55,8 @@ mxArray* scalar(double v) { return doubleArray({1, 1}, {v}); }
 // Four inputs owned by the test; destroyed with it.
 struct Inputs {
   mxArray* a[4];
-  Inputs(mxArray* record, mxArray* dt, mxArray* periods, mxArray* zeta) : a{record, dt, periods, zeta} {}
+  Inputs(mxArray* record, mxArray* dt, mxArray* periods, mxArray* zeta)
+      : a{record, dt, periods, zeta} {}
   ~Inputs() {
     for (mxArray* x : a) standinDestroyArray(x);
   }
@@ -101,7 +102,8 @@ TEST_P(PeriodShape, GivesTheOutputShapeAndTheCoreValues) {
   size_t elements = 1;
   for (int d : c.periodDims) elements *= static_cast<size_t>(d);
   std::vector<double> periods(elements);
-  for (size_t i = 0; i < elements; ++i) periods[i] = (i % 7 == 3) ? 0.0 : 0.05 + 0.13 * static_cast<double>(i);
+  for (size_t i = 0; i < elements; ++i)
+    periods[i] = (i % 7 == 3) ? 0.0 : 0.05 + 0.13 * static_cast<double>(i);
 
   Inputs in(doubleArray({1, 400}, record), scalar(0.01), doubleArray(c.periodDims, periods),
             scalar(0.05));
@@ -139,7 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"Empty0x0", {0, 0}, {0, 0}, 0},
                       ShapeCase{"Empty2x0", {2, 0}, {2, 0}, 0},
                       ShapeCase{"Empty0x5", {0, 5}, {0, 5}, 0},
-                      ShapeCase{"Empty3x4x0", {3, 4, 0}, {3, 4}, 0}),
+                      ShapeCase{"Empty3x4x0", {3, 4, 0}, {3, 4}, 0},
+                      ShapeCase{"EmptyLargestx0", {2147483647, 0}, {2147483647, 0}, 0},
+                      ShapeCase{"Empty0xLargest", {0, 2147483647}, {0, 2147483647}, 0}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -189,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordCase{"Matrix30x8", {30, 8}, 30}, RecordCase{"Matrix8x30", {8, 30}, 30},
                       RecordCase{"Array4x20x3", {4, 20, 3}, 20},
                       RecordCase{"Empty0x0", {0, 0}, 0}, RecordCase{"Empty0x5", {0, 5}, 0},
-                      RecordCase{"Empty5x0", {5, 0}, 0}, RecordCase{"Empty3x4x0", {3, 4, 0}, 0}),
+                      RecordCase{"Empty5x0", {5, 0}, 0}, RecordCase{"Empty3x4x0", {3, 4, 0}, 0},
+                      RecordCase{"EmptyLargestx0", {2147483647, 0}, 0}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -472,6 +477,22 @@ TEST(GatewayErrors, SamplesBeyondNAreNotChecked) {
   ASSERT_TRUE(r.returned) << r.message;
   EXPECT_EQ(standinData(outputs[0])[0], 3.0);
   standinDestroyArray(outputs[0]);
+}
+
+// ---------------------------------------------------------------------------
+// The stand-in's own error routines never return into the caller.
+
+void callsErrMsgTxt(int, mxArray* outputs[], int, const mxArray*[]) {
+  mexErrMsgTxt("plain message");
+  outputs[0] = kUnset;  // not reached
+}
+
+TEST(Standin, ErrMsgTxtEndsTheCallWithNoIdentifier) {
+  mxArray* outputs[1] = {nullptr};
+  EXPECT_FALSE(standinCall(callsErrMsgTxt, 1, outputs, 0, nullptr));
+  EXPECT_STREQ(standinErrorIdentifier(), "");
+  EXPECT_STREQ(standinErrorMessage(), "plain message");
+  EXPECT_EQ(outputs[0], nullptr);
 }
 
 }  // namespace

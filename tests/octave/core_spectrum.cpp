@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
   kavrimo::responseSpectrum(record, n, in[2], periods, nT, in[3], spectrum.data());
 
   std::FILE* f = std::fopen(argv[2], "wb");
-  if (f == nullptr || std::fwrite(spectrum.data(), sizeof(double), spectrum.size(), f) != spectrum.size()) {
+  if (f == nullptr ||
+      std::fwrite(spectrum.data(), sizeof(double), spectrum.size(), f) != spectrum.size()) {
     std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[2]);
     if (f != nullptr) std::fclose(f);
     return 1;

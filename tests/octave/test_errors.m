@@ -95,6 +95,11 @@ r = reshape(rec, 20, 10); r(15) = NaN;
 kavrimo_error_case("NaN in the 20 used samples of a 20x10 record", "kavrimo:nonFiniteSample", "sample 15", ...
                    @() kavrimo(r, dt, p, z));
 
+% Dimensions beyond the 32-bit range of the MEX interface (cheap: no element).
+kavrimo_error_case("3e9x0 record", "kavrimo:tooLarge", "3000000000", @() kavrimo(zeros(3e9, 0), dt, p, z));
+kavrimo_error_case("1x0x2^31 period list", "kavrimo:tooLarge", "2147483648", ...
+                   @() kavrimo(rec, dt, zeros(1, 0, 2^31), z));
+
 % Accepted: what is not read is not checked.
 r = reshape(rec, 20, 10); r(21) = NaN;
 try
@@ -108,6 +113,13 @@ try
   kavrimo_check("no period: dt, zeta and samples unchecked", isequal(size(sa), [2 0]));
 catch err
   kavrimo_check("no period: dt, zeta and samples unchecked", false, err.message);
+end
+
+try
+  sa = kavrimo(zeros(0, 2^31 - 1), dt, zeros(2^31 - 1, 0), z);
+  kavrimo_check("(2^31-1)x0 period list gives a (2^31-1)x0 output", isequal(size(sa), [2^31 - 1, 0]));
+catch err
+  kavrimo_check("(2^31-1)x0 period list gives a (2^31-1)x0 output", false, err.message);
 end
 
 kavrimo_check("summary");
