@@ -6,8 +6,10 @@ set(KAVRIMO_WARNINGS
   -Wdouble-promotion -Wold-style-cast -Wnon-virtual-dtor -Wcast-align
   -Wnull-dereference)
 
+# MSVC (the MATLAB build with FindMatlab) gets its own level instead.
 function(kavrimo_set_warnings target)
-  target_compile_options(${target} PRIVATE ${KAVRIMO_WARNINGS})
+  target_compile_options(${target} PRIVATE
+    "$<IF:$<CXX_COMPILER_ID:MSVC>,/W4,${KAVRIMO_WARNINGS}>")
 endfunction()
 
 # Strict IEEE double arithmetic: every operation rounded on its own, in the
@@ -16,5 +18,6 @@ endfunction()
 # computes or checks results links this.
 add_library(kavrimo_strict_fp INTERFACE)
 target_compile_options(kavrimo_strict_fp INTERFACE
-  $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-ffp-contract=off -fno-fast-math>)
+  $<$<CXX_COMPILER_ID:GNU,Clang,AppleClang>:-ffp-contract=off -fno-fast-math>
+  $<$<CXX_COMPILER_ID:MSVC>:/fp:precise>)
 add_library(kavrimo::strict_fp ALIAS kavrimo_strict_fp)

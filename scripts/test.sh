@@ -12,3 +12,13 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+# kavrimo.mexw64, the Windows module: cross-built with MinGW-w64 (the
+# win32-thread compiler) and run under Wine by a host program, against the
+# outcomes that the build above wrote for the same cases.
+need_packages g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64
+cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-x86_64.cmake \
+  -DKAVRIMO_MEX_FIXTURE="$PWD/build/tests/windows/mex_fixture.txt"
+cmake --build build-windows -j"$jobs"
+ctest --test-dir build-windows --output-on-failure -j"$jobs"

@@ -1,0 +1,120 @@
+// A stand-in for MATLAB on Windows: loads kavrimo.mexw64 with LoadLibrary,
+// finds mexFunction with GetProcAddress and runs the table of cases
+// (mex_cases.h) through it, with the stand-in libmx.dll and libmex.dll beside
+// this program serving the module's imports. Each outcome must match, text
+// for text, the line that the Linux build wrote for the same case into the
+// fixture, and what the table expects (the error identifier, or the output's
+// dimensions). Each case runs twice: the module keeps nothing between calls.
+//   kavrimo_mex_host MODULE FIXTURE
+// Prints one line per case and "N passed, N failed"; exits 0 when all passed.
+#include "mex_cases.h"
+
+#include <windows.h>
+
+#include <bit>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace {
+
+using kavrimo::windows_test::MexCase;
+
+// NAME -> OUTCOME, from the fixture's lines "NAME OUTCOME".
+std::map<std::string, std::string> readFixture(const char* path) {
+  std::map<std::string, std::string> outcomes;
+  std::ifstream file(path, std::ios::binary);
+  std::string line;
+  while (std::getline(file, line)) {
+    const std::size_t space = line.find(' ');
+    if (space != std::string::npos) outcomes[line.substr(0, space)] = line.substr(space + 1);
+  }
+  return outcomes;
+}
+
+// Where two outcomes first differ, with a little of each.
+std::string difference(const std::string& got, const std::string& expected) {
+  std::size_t at = 0;
+  while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
+  const std::size_t from = at < 40 ? 0 : at - 40;
+  return "differs at character " + std::to_string(at) + ":\n    got      ..." +
+         got.substr(from, 100) + "\n    expected ..." + expected.substr(from, 100);
+}
+
+// What the table expects of the outcome, as a prefix of it.
+std::string expectedPrefix(const MexCase& mexCase) {
+  if (mexCase.errorIdentifier != nullptr) return std::string("error ") + mexCase.errorIdentifier + " ";
+  return "ok " + std::to_string(mexCase.rows) + "x" + std::to_string(mexCase.columns);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s MODULE FIXTURE\n", argv[0]);
+    return 2;
+  }
+  const std::map<std::string, std::string> fixture = readFixture(argv[2]);
+  if (fixture.empty()) {
+    std::fprintf(stderr, "no cases in the fixture %s\n", argv[2]);
+    return 1;
+  }
+
+  HMODULE module = LoadLibraryA(argv[1]);
+  if (module == nullptr) {
+    std::fprintf(stderr, "LoadLibrary(%s) failed: error %lu\n", argv[1], GetLastError());
+    return 1;
+  }
+  FARPROC entry = GetProcAddress(module, "mexFunction");
+  if (entry == nullptr) {
+    std::fprintf(stderr, "%s exports no mexFunction\n", argv[1]);
+    return 1;
+  }
+  const auto mexFunction = std::bit_cast<StandinMexFunction>(entry);
+
+  int passed = 0;
+  int failed = 0;
+  for (const MexCase& mexCase : kavrimo::windows_test::mexCases()) {
+    std::string failure;
+    std::string problem;
+    const std::string outcome = kavrimo::windows_test::runCase(mexCase, mexFunction, problem);
+    std::string againProblem;
+    const std::string again = kavrimo::windows_test::runCase(mexCase, mexFunction, againProblem);
+    const auto expected = fixture.find(mexCase.name);
+    const std::string prefix = expectedPrefix(mexCase);
+
+    if (!problem.empty() || !againProblem.empty())
+      failure = problem.empty() ? againProblem : problem;
+    else if (outcome.compare(0, prefix.size(), prefix) != 0)
+      failure = "expected \"" + prefix + "...\", got \"" + outcome.substr(0, 100) + "\"";
+    else if (expected == fixture.end())
+      failure = "not in the fixture";
+    else if (outcome != expected->second)
+      failure = "not as on Linux: " + difference(outcome, expected->second);
+    else if (again != outcome)
+      failure = "the second call " + difference(again, outcome);
+
+    if (failure.empty()) {
+      ++passed;
+      std::printf("ok     %s\n", mexCase.name);
+    } else {
+      ++failed;
+      std::printf("FAILED %s: %s\n", mexCase.name, failure.c_str());
+    }
+  }
+  if (kavrimo::windows_test::mexCases().size() != fixture.size()) {
+    ++failed;
+    std::printf("FAILED the fixture holds %s cases, the table %s\n",
+                std::to_string(fixture.size()).c_str(),
+                std::to_string(kavrimo::windows_test::mexCases().size()).c_str());
+  }
+
+  if (FreeLibrary(module) == 0) {
+    ++failed;
+    std::printf("FAILED FreeLibrary: error %lu\n", GetLastError());
+  }
+  std::printf("%d passed, %d failed\n", passed, failed);
+  std::fflush(stdout);
+  return failed == 0 ? 0 : 1;
+}
