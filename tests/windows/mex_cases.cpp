@@ -129,12 +129,14 @@ std::vector<MexCase> mexCases() {
       {"extra_dt_zeta_elements_ignored", 1, {rec, row({0.01, 7.0}), few, row({0.05, 9.0})},
        nullptr, 1, 5},
       {"no_output_asked", 0, {rec, dt, few, zeta}, nullptr, 1, 5},
+      {"two_outputs", 2, {rec, dt, few, zeta}, nullptr, 1, 5},
+      {"three_outputs", 3, {rec, dt, few, zeta}, nullptr, 1, 5},
 
       // Errors.
       {"no_inputs", 1, {}, "kavrimo:inputCount", 0, 0},
       {"three_inputs", 1, {rec, dt, per}, "kavrimo:inputCount", 0, 0},
       {"five_inputs", 1, {rec, dt, per, zeta, zeta}, "kavrimo:inputCount", 0, 0},
-      {"two_outputs", 2, {rec, dt, per, zeta}, "kavrimo:outputCount", 0, 0},
+      {"four_outputs", 4, {rec, dt, per, zeta}, "kavrimo:outputCount", 0, 0},
       {"single_record", 1, {withFlags(rec, standinSingle, false, false), dt, per, zeta},
        "kavrimo:notDouble", 0, 0},
       {"logical_dt", 1, {rec, withFlags(dt, standinLogical, false, false), per, zeta},
@@ -183,30 +185,36 @@ std::string runCase(const MexCase& mexCase, StandinMexFunction mexFunction, std:
   const bool returned = standinCall(mexFunction, mexCase.outputCount, outputs,
                                     static_cast<int>(inputs.size()), inputs.data());
 
+  // The outputs the call makes: sa always, sv and sd when asked for.
+  const int made = mexCase.outputCount < 1 ? 1 : (mexCase.outputCount > 3 ? 3 : mexCase.outputCount);
   std::string outcome;
   if (returned) {
-    mxArray* out = outputs[0];
-    if (out == nullptr) {
-      problem = "returned without setting outputs[0]";
-      outcome = "ok none";
-    } else {
+    outcome = "ok";
+    for (int k = 0; k < made; ++k) {
+      mxArray* out = outputs[k];
+      if (k > 0) outcome += " ;";
+      if (out == nullptr) {
+        problem = "returned without setting outputs[" + std::to_string(k) + "]";
+        outcome += " none";
+        continue;
+      }
       const int* dims = standinDimensions(out);
-      outcome = "ok " + std::to_string(dims[0]) + "x" + std::to_string(dims[1]);
+      outcome += " " + std::to_string(dims[0]) + "x" + std::to_string(dims[1]);
       const double* data = standinData(out);
       const std::size_t count = static_cast<std::size_t>(dims[0]) * static_cast<std::size_t>(dims[1]);
       for (std::size_t i = 0; i < count; ++i) {
         outcome += ' ';
         appendHex(outcome, std::bit_cast<std::uint64_t>(data[i]));
       }
-      if (!standinGuardsIntact(out)) problem = "a guard element of the output was written";
+      if (!standinGuardsIntact(out)) problem = "a guard element of an output was written";
       standinDestroyArray(out);
     }
   } else {
     outcome = std::string("error ") + standinErrorIdentifier() + " " + standinErrorMessage();
     if (outputs[0] != nullptr) problem = "raised an error after setting outputs[0]";
   }
-  for (std::size_t k = 1; k < 4; ++k)
-    if (outputs[k] != nullptr) problem = "set an output slot other than outputs[0]";
+  for (std::size_t k = returned ? static_cast<std::size_t>(made) : 1; k < 4; ++k)
+    if (outputs[k] != nullptr) problem = "set an output slot that was not asked for";
 
   for (std::size_t k = 0; k < arrays.size(); ++k) {
     const InputArray& input = mexCase.inputs[k];
