@@ -1,0 +1,83 @@
+// The sample loop of the linear-acceleration step over SIMD lanes, written
+// once for every instruction set. Each instruction-set file includes it inside
+// its own anonymous namespace, after defining an Ops type of vector operations,
+// so that every instantiation has internal linkage and is compiled with that
+// file's flags only. It expects <cstddef>, <cstdint> and sweep.h to be included already.
+//
+// Ops provides: type V; kWidth; load/store (unaligned), broadcast(const double*),
+// set1, add, sub, mul, div, and maxFirst(a, b) = (a > b ? a : b), false on NaN,
+// b when both are zeros: the comparison of the peaks, done in one instruction.
+
+// One pass over the record for G vectors of lanes. Every lane computes the
+// scalar run's operations in their order and grouping:
+//   p = -0.0 - x; du = ((A v + (p - pPrev)) + B acc) / kHat; u = u + du;
+//   vNew = (a3 du - v 2) - acc / a2; accNew = (p - c vNew) - k u;
+// with the peaks of |u|, |vNew| and |accNew - p|, |s| = (s < 0 ? -s : s).
+// p - pPrev is the same in every lane, so it is computed once per sample.
+template <class Ops, std::size_t G>
+void laneLoop(const double record[], std::int32_t n, const LaneConstants& lanes, LanePeaks& peaks) {
+  using V = typename Ops::V;
+  constexpr auto W = static_cast<std::size_t>(Ops::kWidth);
+  V k[G], c[G], kHat[G], A[G], B[G], a3[G], a2[G];
+  V u[G], v[G], acc[G], peakU[G], peakV[G], peakAcc[G];
+  const V zero = Ops::set1(0.0);
+#pragma GCC unroll 16
+  for (std::size_t g = 0; g < G; ++g) {
+    k[g] = Ops::load(lanes.k + g * W);
+    c[g] = Ops::load(lanes.c + g * W);
+    kHat[g] = Ops::load(lanes.kHat + g * W);
+    A[g] = Ops::load(lanes.A + g * W);
+    B[g] = Ops::load(lanes.B + g * W);
+    a3[g] = Ops::load(lanes.a3 + g * W);
+    a2[g] = Ops::load(lanes.a2 + g * W);
+    u[g] = v[g] = acc[g] = zero;
+    peakU[g] = peakV[g] = peakAcc[g] = zero;
+  }
+  const V negZero = Ops::set1(-0.0);
+  const V two = Ops::set1(2.0);
+  // Negation flips the sign bit, as the scalar -s does; |s| = maxFirst(-s, s).
+  const auto magnitude = [negZero](V s) { return Ops::maxFirst(Ops::bitXor(s, negZero), s); };
+  V pPrev = zero;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const V p = Ops::sub(negZero, Ops::broadcast(record + i));
+    const V dp = Ops::sub(p, pPrev);
+#pragma GCC unroll 16
+    for (std::size_t g = 0; g < G; ++g) {
+      const V du = Ops::div(Ops::add(Ops::add(Ops::mul(A[g], v[g]), dp), Ops::mul(B[g], acc[g])), kHat[g]);
+      u[g] = Ops::add(u[g], du);
+      const V vNew = Ops::sub(Ops::sub(Ops::mul(a3[g], du), Ops::mul(v[g], two)), Ops::div(acc[g], a2[g]));
+      const V accNew = Ops::sub(Ops::sub(p, Ops::mul(c[g], vNew)), Ops::mul(k[g], u[g]));
+      peakU[g] = Ops::maxFirst(magnitude(u[g]), peakU[g]);
+      peakV[g] = Ops::maxFirst(magnitude(vNew), peakV[g]);
+      peakAcc[g] = Ops::maxFirst(magnitude(Ops::sub(accNew, p)), peakAcc[g]);
+      v[g] = vNew;
+      acc[g] = accNew;
+    }
+    pPrev = p;
+  }
+#pragma GCC unroll 16
+  for (std::size_t g = 0; g < G; ++g) {
+    Ops::store(peaks.displacement + g * W, peakU[g]);
+    Ops::store(peaks.velocity + g * W, peakV[g]);
+    Ops::store(peaks.absAcceleration + g * W, peakAcc[g]);
+  }
+}
+
+// laneLoop for the fewest vectors that hold the block's lanes.
+template <class Ops, std::size_t G>
+void runGroups(const double record[], std::int32_t n, const LaneConstants& lanes, std::int32_t groups,
+               LanePeaks& peaks) {
+  if constexpr (G > 1) {
+    if (groups < static_cast<std::int32_t>(G)) {
+      runGroups<Ops, G - 1>(record, n, lanes, groups, peaks);
+      return;
+    }
+  }
+  laneLoop<Ops, G>(record, n, lanes, peaks);
+}
+
+template <class Ops, std::size_t MaxGroups>
+void runBlock(const double record[], std::int32_t n, const LaneConstants& lanes, std::int32_t count,
+              LanePeaks& peaks) {
+  runGroups<Ops, MaxGroups>(record, n, lanes, (count + Ops::kWidth - 1) / Ops::kWidth, peaks);
+}
