@@ -5,14 +5,14 @@
 // file's flags only. It expects <cstddef>, <cstdint> and sweep.h to be included already.
 //
 // Ops provides: type V; kWidth; load/store (unaligned), broadcast(const double*),
-// set1, add, sub, mul, div, and maxFirst(a, b) = (a > b ? a : b), false on NaN,
-// b when both are zeros: the comparison of the peaks, done in one instruction.
+// set1, add, sub, mul, div, bitAndNot(a, b) = ~a & b, and
+// maxFirst(a, b) = (a > b ? a : b): b when either is NaN or both are zeros.
 
 // One pass over the record for G vectors of lanes. Every lane computes the
 // scalar run's operations in their order and grouping:
 //   p = -0.0 - x; du = ((A v + (p - pPrev)) + B acc) / kHat; u = u + du;
 //   vNew = (a3 du - v 2) - acc / a2; accNew = (p - c vNew) - k u;
-// with the peaks of |u|, |vNew| and |accNew - p|, |s| = (s < 0 ? -s : s).
+// with the peaks of |u|, |vNew| and |accNew - p|.
 // p - pPrev is the same in every lane, so it is computed once per sample.
 template <class Ops, std::size_t G>
 void laneLoop(const double record[], std::int32_t n, const LaneConstants& lanes, LanePeaks& peaks) {
@@ -35,21 +35,30 @@ void laneLoop(const double record[], std::int32_t n, const LaneConstants& lanes,
   }
   const V negZero = Ops::set1(-0.0);
   const V two = Ops::set1(2.0);
-  // Negation flips the sign bit, as the scalar -s does; |s| = maxFirst(-s, s).
-  const auto magnitude = [negZero](V s) { return Ops::maxFirst(Ops::bitXor(s, negZero), s); };
+  // The peak rule "if |s| > peak then peak = |s|", |s| = (s < 0 ? -s : s), is
+  // maxFirst(fabs(s), peak): the two magnitudes differ only for -0 and NaN,
+  // and neither passes the strict comparison, in both forms.
+  const auto keepPeak = [negZero](V s, V peak) { return Ops::maxFirst(Ops::bitAndNot(negZero, s), peak); };
   V pPrev = zero;
   for (std::int32_t i = 0; i < n; ++i) {
     const V p = Ops::sub(negZero, Ops::broadcast(record + i));
     const V dp = Ops::sub(p, pPrev);
+    // Stage by stage over the groups, so that each group's divisions reach
+    // the divider while the other groups' dependent operations wait.
+    V du[G], accByA2[G];
+#pragma GCC unroll 16
+    for (std::size_t g = 0; g < G; ++g) accByA2[g] = Ops::div(acc[g], a2[g]);
+#pragma GCC unroll 16
+    for (std::size_t g = 0; g < G; ++g)
+      du[g] = Ops::div(Ops::add(Ops::add(Ops::mul(A[g], v[g]), dp), Ops::mul(B[g], acc[g])), kHat[g]);
 #pragma GCC unroll 16
     for (std::size_t g = 0; g < G; ++g) {
-      const V du = Ops::div(Ops::add(Ops::add(Ops::mul(A[g], v[g]), dp), Ops::mul(B[g], acc[g])), kHat[g]);
-      u[g] = Ops::add(u[g], du);
-      const V vNew = Ops::sub(Ops::sub(Ops::mul(a3[g], du), Ops::mul(v[g], two)), Ops::div(acc[g], a2[g]));
+      u[g] = Ops::add(u[g], du[g]);
+      const V vNew = Ops::sub(Ops::sub(Ops::mul(a3[g], du[g]), Ops::mul(v[g], two)), accByA2[g]);
       const V accNew = Ops::sub(Ops::sub(p, Ops::mul(c[g], vNew)), Ops::mul(k[g], u[g]));
-      peakU[g] = Ops::maxFirst(magnitude(u[g]), peakU[g]);
-      peakV[g] = Ops::maxFirst(magnitude(vNew), peakV[g]);
-      peakAcc[g] = Ops::maxFirst(magnitude(Ops::sub(accNew, p)), peakAcc[g]);
+      peakU[g] = keepPeak(u[g], peakU[g]);
+      peakV[g] = keepPeak(vNew, peakV[g]);
+      peakAcc[g] = keepPeak(Ops::sub(accNew, p), peakAcc[g]);
       v[g] = vNew;
       acc[g] = accNew;
     }

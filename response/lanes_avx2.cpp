@@ -22,7 +22,7 @@ struct Avx2Ops {
   static V sub(V a, V b) { return _mm256_sub_pd(a, b); }
   static V mul(V a, V b) { return _mm256_mul_pd(a, b); }
   static V div(V a, V b) { return _mm256_div_pd(a, b); }
-  static V bitXor(V a, V b) { return _mm256_xor_pd(a, b); }
+  static V bitAndNot(V a, V b) { return _mm256_andnot_pd(a, b); }
   static V maxFirst(V a, V b) { return _mm256_max_pd(a, b); }
 };
 

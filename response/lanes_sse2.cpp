@@ -22,7 +22,7 @@ struct Sse2Ops {
   static V sub(V a, V b) { return _mm_sub_pd(a, b); }
   static V mul(V a, V b) { return _mm_mul_pd(a, b); }
   static V div(V a, V b) { return _mm_div_pd(a, b); }
-  static V bitXor(V a, V b) { return _mm_xor_pd(a, b); }
+  static V bitAndNot(V a, V b) { return _mm_andnot_pd(a, b); }
   static V maxFirst(V a, V b) { return _mm_max_pd(a, b); }
 };
 

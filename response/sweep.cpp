@@ -99,11 +99,23 @@ SimdLevel bestLevel() {
 std::int32_t laneWidth(SimdLevel level) { return levelOf(level).width; }
 std::int32_t blockLanes(SimdLevel level) { return levelOf(level).blockLanes; }
 
+void sweepScalar(const double record[], std::int32_t n, double dt, const double periods[], std::int32_t nT,
+                 double zeta, double sa[], double sv[], double sd[]) {
+  const double invDt = 1.0 / dt;
+  for (std::int32_t i = 0; i < nT; ++i) {
+    storePeaks(i, oscillatorPeakResponse(record, n, invDt, periods[i], zeta), sa, sv, sd);
+  }
+}
+
 void sweepAtLevel(SimdLevel level, const double record[], std::int32_t n, double dt,
                   const double periods[], std::int32_t nT, double zeta, double sa[], double sv[],
                   double sd[]) {
-  const double invDt = 1.0 / dt;
   const Level& lv = levelOf(level);
+  if (lv.kernel == nullptr) {
+    sweepScalar(record, n, dt, periods, nT, zeta, sa, sv, sd);
+    return;
+  }
+  const double invDt = 1.0 / dt;
   LaneConstants lanes;
   LanePeaks peaks;
   std::int32_t index[kMaxBlockLanes];  // period of each lane in use
@@ -121,7 +133,7 @@ void sweepAtLevel(SimdLevel level, const double record[], std::int32_t n, double
     count = 0;
   };
   for (std::int32_t i = 0; i < nT; ++i) {
-    if (lv.kernel == nullptr || !runsInLanes(invDt, periods[i])) {
+    if (!runsInLanes(invDt, periods[i])) {
       storePeaks(i, oscillatorPeakResponse(record, n, invDt, periods[i], zeta), sa, sv, sd);
       continue;
     }

@@ -73,6 +73,10 @@ SimdLevel bestLevel();
 std::int32_t laneWidth(SimdLevel level);
 std::int32_t blockLanes(SimdLevel level);
 
+// responseSpectra with one scalar run per period: the scalar level.
+void sweepScalar(const double record[], std::int32_t n, double dt, const double periods[], std::int32_t nT,
+                 double zeta, double sa[], double sv[], double sd[]);
+
 // responseSpectra at the given level, which must be compiled and run by the
 // CPU. Results are the same bits at every level.
 void sweepAtLevel(SimdLevel level,          // in: instruction set level
