@@ -99,15 +99,19 @@ void divisionsSse2(benchmark::State& state) { divisions<V2>(state); }
 
 std::string sizeName(Size s) { return std::to_string(s.n) + "x" + std::to_string(s.nT); }
 
-// Keeps the counters of every run for the summary.
+// Keeps, for the summary, the best of each benchmark's repetitions: the
+// figure least disturbed by whatever else the machine runs.
 class Collector : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> value;  // run name -> ns per item
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration) continue;
       for (const char* key : {kPerStepPeriod, kPerDivision}) {
         const auto it = r.counters.find(key);
-        if (it != r.counters.end()) value[r.benchmark_name()] = it->second.value;
+        if (it == r.counters.end()) continue;
+        const auto [slot, fresh] = value.emplace(r.benchmark_name(), it->second.value);
+        if (!fresh && it->second.value < slot->second) slot->second = it->second.value;
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -131,7 +135,8 @@ int main(int argc, char** argv) {
 
   const char* levelNames[] = {"scalar", "SSE2", "AVX2"};
   const double division = collector.value["division"];
-  std::printf("\nDispatched level: %s. Division throughput: %.4f ns per double (%s vectors).\n",
+  std::printf("\nBest of each benchmark's runs. Dispatched level: %s.\n"
+              "Division throughput: %.4f ns per double (%s vectors).\n",
               levelNames[static_cast<int>(level)], division, avx ? "4-wide" : "2-wide");
   std::printf("%-12s %14s %14s %9s %16s\n", "size", "scalar ns/sp", "dispatched", "speedup",
               "vs 2-div bound");

@@ -40,6 +40,9 @@ void laneLoop(const double record[], std::int32_t n, const LaneConstants& lanes,
   // and neither passes the strict comparison, in both forms.
   const auto keepPeak = [negZero](V s, V peak) { return Ops::maxFirst(Ops::bitAndNot(negZero, s), peak); };
   V pPrev = zero;
+  V lastU[G], lastV[G], lastAcc[G];  // the previous step's values, whose peaks are still to be kept
+#pragma GCC unroll 16
+  for (std::size_t g = 0; g < G; ++g) lastU[g] = lastV[g] = lastAcc[g] = zero;
   for (std::int32_t i = 0; i < n; ++i) {
     const V p = Ops::sub(negZero, Ops::broadcast(record + i));
     const V dp = Ops::sub(p, pPrev);
@@ -51,14 +54,21 @@ void laneLoop(const double record[], std::int32_t n, const LaneConstants& lanes,
 #pragma GCC unroll 16
     for (std::size_t g = 0; g < G; ++g)
       du[g] = Ops::div(Ops::add(Ops::add(Ops::mul(A[g], v[g]), dp), Ops::mul(B[g], acc[g])), kHat[g]);
+    // The previous step's peaks, while the divisions run.
+#pragma GCC unroll 16
+    for (std::size_t g = 0; g < G; ++g) {
+      peakU[g] = keepPeak(lastU[g], peakU[g]);
+      peakV[g] = keepPeak(lastV[g], peakV[g]);
+      peakAcc[g] = keepPeak(lastAcc[g], peakAcc[g]);
+    }
 #pragma GCC unroll 16
     for (std::size_t g = 0; g < G; ++g) {
       u[g] = Ops::add(u[g], du[g]);
       const V vNew = Ops::sub(Ops::sub(Ops::mul(a3[g], du[g]), Ops::mul(v[g], two)), accByA2[g]);
       const V accNew = Ops::sub(Ops::sub(p, Ops::mul(c[g], vNew)), Ops::mul(k[g], u[g]));
-      peakU[g] = keepPeak(u[g], peakU[g]);
-      peakV[g] = keepPeak(vNew, peakV[g]);
-      peakAcc[g] = keepPeak(Ops::sub(accNew, p), peakAcc[g]);
+      lastU[g] = u[g];
+      lastV[g] = vNew;
+      lastAcc[g] = Ops::sub(accNew, p);
       v[g] = vNew;
       acc[g] = accNew;
     }
@@ -66,6 +76,9 @@ void laneLoop(const double record[], std::int32_t n, const LaneConstants& lanes,
   }
 #pragma GCC unroll 16
   for (std::size_t g = 0; g < G; ++g) {
+    peakU[g] = keepPeak(lastU[g], peakU[g]);
+    peakV[g] = keepPeak(lastV[g], peakV[g]);
+    peakAcc[g] = keepPeak(lastAcc[g], peakAcc[g]);
     Ops::store(peaks.displacement + g * W, peakU[g]);
     Ops::store(peaks.velocity + g * W, peakV[g]);
     Ops::store(peaks.absAcceleration + g * W, peakAcc[g]);
