@@ -45,7 +45,7 @@ using LaneKernel = void (*)(const double record[],        // in: n samples
 // independent chains in flight hide the latency of the step's division.
 namespace sse2 {
 inline constexpr std::int32_t kWidth = 2;
-inline constexpr std::int32_t kGroups = 6;
+inline constexpr std::int32_t kGroups = 8;
 inline constexpr std::int32_t kBlockLanes = kWidth * kGroups;
 void runLanes(const double record[], std::int32_t n, const LaneConstants& lanes, std::int32_t count,
               LanePeaks& peaks);
