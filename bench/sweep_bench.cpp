@@ -24,8 +24,8 @@ struct Size {
 };
 constexpr Size kSizes[] = {{8000, 256}, {1500, 20}, {50000, 500}, {1, 1}, {8000, 1}};
 constexpr double kDt = 0.01;
-const char kPerStepPeriod[] = "ns_per_step_period";
-const char kPerDivision[] = "ns_per_division";
+const char kPerStepPeriod[] = "per_step_period";
+const char kPerDivision[] = "per_division";
 
 // Periods from 0.05 s to 10 s, evenly spaced in log, all stable at this step.
 std::vector<double> periodList(std::int32_t nT) {
@@ -45,9 +45,10 @@ std::vector<double> record(std::int32_t n) {
   return x;
 }
 
+// Seconds per item, shown with its SI prefix (e.g. 853.3ps).
 void perItem(benchmark::State& state, const char* name, double items) {
-  state.counters[name] = benchmark::Counter(items * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                                             benchmark::Counter::kInvert);
+  state.counters[name] =
+      benchmark::Counter(items, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void sweep(benchmark::State& state, Size size, bool dispatched) {
@@ -110,8 +111,9 @@ class Collector : public benchmark::ConsoleReporter {
       for (const char* key : {kPerStepPeriod, kPerDivision}) {
         const auto it = r.counters.find(key);
         if (it == r.counters.end()) continue;
-        const auto [slot, fresh] = value.emplace(r.benchmark_name(), it->second.value);
-        if (!fresh && it->second.value < slot->second) slot->second = it->second.value;
+        const double ns = it->second.value * 1e9;
+        const auto [slot, fresh] = value.emplace(r.benchmark_name(), ns);
+        if (!fresh && ns < slot->second) slot->second = ns;
       }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -134,6 +136,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
 
   const char* levelNames[] = {"scalar", "SSE2", "AVX2"};
+  if (collector.value.count("division") == 0) return 0;
   const double division = collector.value["division"];
   std::printf("\nBest of each benchmark's runs. Dispatched level: %s.\n"
               "Division throughput: %.4f ns per double (%s vectors).\n",
