@@ -9,11 +9,17 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "response.h"
+
+namespace kavrimo::detail {
+// Names the level in test output.
+void PrintTo(SimdLevel level, std::ostream* os) { *os << "level " << static_cast<int>(level); }
+}  // namespace kavrimo::detail
 
 namespace {
 
