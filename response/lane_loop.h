@@ -39,10 +39,15 @@ void laneLoop(const double record[], std::int32_t n, const LaneConstants& lanes,
   // maxFirst(fabs(s), peak): the two magnitudes differ only for -0 and NaN,
   // and neither passes the strict comparison, in both forms.
   const auto keepPeak = [negZero](V s, V peak) { return Ops::maxFirst(Ops::bitAndNot(negZero, s), peak); };
+  // Each step's peaks are kept early in the next one, while its divisions
+  // run: until then u, v, acc and pPrev still hold that step's u, vNew,
+  // accNew and p. At rest they are zeros, which change no peak.
+  const auto keepPeaks = [&](std::size_t g, V pLast) {
+    peakU[g] = keepPeak(u[g], peakU[g]);
+    peakV[g] = keepPeak(v[g], peakV[g]);
+    peakAcc[g] = keepPeak(Ops::sub(acc[g], pLast), peakAcc[g]);
+  };
   V pPrev = zero;
-  V lastU[G], lastV[G], lastAcc[G];  // the previous step's values, whose peaks are still to be kept
-#pragma GCC unroll 16
-  for (std::size_t g = 0; g < G; ++g) lastU[g] = lastV[g] = lastAcc[g] = zero;
   for (std::int32_t i = 0; i < n; ++i) {
     const V p = Ops::sub(negZero, Ops::broadcast(record + i));
     const V dp = Ops::sub(p, pPrev);
@@ -54,31 +59,20 @@ void laneLoop(const double record[], std::int32_t n, const LaneConstants& lanes,
 #pragma GCC unroll 16
     for (std::size_t g = 0; g < G; ++g)
       du[g] = Ops::div(Ops::add(Ops::add(Ops::mul(A[g], v[g]), dp), Ops::mul(B[g], acc[g])), kHat[g]);
-    // The previous step's peaks, while the divisions run.
 #pragma GCC unroll 16
-    for (std::size_t g = 0; g < G; ++g) {
-      peakU[g] = keepPeak(lastU[g], peakU[g]);
-      peakV[g] = keepPeak(lastV[g], peakV[g]);
-      peakAcc[g] = keepPeak(lastAcc[g], peakAcc[g]);
-    }
+    for (std::size_t g = 0; g < G; ++g) keepPeaks(g, pPrev);
 #pragma GCC unroll 16
     for (std::size_t g = 0; g < G; ++g) {
       u[g] = Ops::add(u[g], du[g]);
       const V vNew = Ops::sub(Ops::sub(Ops::mul(a3[g], du[g]), Ops::mul(v[g], two)), accByA2[g]);
-      const V accNew = Ops::sub(Ops::sub(p, Ops::mul(c[g], vNew)), Ops::mul(k[g], u[g]));
-      lastU[g] = u[g];
-      lastV[g] = vNew;
-      lastAcc[g] = Ops::sub(accNew, p);
+      acc[g] = Ops::sub(Ops::sub(p, Ops::mul(c[g], vNew)), Ops::mul(k[g], u[g]));
       v[g] = vNew;
-      acc[g] = accNew;
     }
     pPrev = p;
   }
 #pragma GCC unroll 16
   for (std::size_t g = 0; g < G; ++g) {
-    peakU[g] = keepPeak(lastU[g], peakU[g]);
-    peakV[g] = keepPeak(lastV[g], peakV[g]);
-    peakAcc[g] = keepPeak(lastAcc[g], peakAcc[g]);
+    keepPeaks(g, pPrev);
     Ops::store(peaks.displacement + g * W, peakU[g]);
     Ops::store(peaks.velocity + g * W, peakV[g]);
     Ops::store(peaks.absAcceleration + g * W, peakAcc[g]);

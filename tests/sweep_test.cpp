@@ -91,8 +91,11 @@ TEST_P(SweepLevel, MatchesOneScalarRunPerPeriodBitForBit) {
     const char* name;
     std::vector<double> x;
   };
-  const RecordCase records[] = {{"empty", {}}, {"one sample", {0.7}}, {"5000 samples", noise(3, 5000)},
-                                {"non-finite samples", noiseWithNonFinite()}};
+  const RecordCase records[] = {{"empty", {}},
+                                {"one sample", {0.7}},
+                                {"5000 samples", noise(3, 5000)},
+                                {"non-finite samples", noiseWithNonFinite()},
+                                {"zeros of both signs", {0.0, -0.0, -0.0, 0.0, -0.0}}};
   const double dts[] = {kDt, 0.0};  // a zero step makes every lane's du NaN
   for (const RecordCase& rc : records) {
     const auto n = static_cast<std::int32_t>(rc.x.size());
