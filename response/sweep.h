@@ -41,20 +41,16 @@ using LaneKernel = void (*)(const double record[],        // in: n samples
                             std::int32_t count,           // in: lanes in use, 1 ... blockLanes
                             LanePeaks& peaks);            // out: peaks per lane
 
-// Each level advances up to kGroups vectors of kWidth lanes per pass: several
-// independent chains in flight hide the latency of the step's division.
+// Each level advances up to kGroups vectors of kWidth lanes per pass, tuned by
+// measurement: several independent chains in flight hide the latency of the
+// step's division.
 namespace sse2 {
-inline constexpr std::int32_t kWidth = 2;
-inline constexpr std::int32_t kGroups = 8;
-inline constexpr std::int32_t kBlockLanes = kWidth * kGroups;
+inline constexpr std::int32_t kWidth = 2, kGroups = 8, kBlockLanes = kWidth * kGroups;
 void runLanes(const double record[], std::int32_t n, const LaneConstants& lanes, std::int32_t count,
               LanePeaks& peaks);
 }  // namespace sse2
-
 namespace avx2 {
-inline constexpr std::int32_t kWidth = 4;
-inline constexpr std::int32_t kGroups = 4;
-inline constexpr std::int32_t kBlockLanes = kWidth * kGroups;
+inline constexpr std::int32_t kWidth = 4, kGroups = 4, kBlockLanes = kWidth * kGroups;
 void runLanes(const double record[], std::int32_t n, const LaneConstants& lanes, std::int32_t count,
               LanePeaks& peaks);
 }  // namespace avx2
