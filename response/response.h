@@ -33,7 +33,9 @@ double recordPeak(const double record[],  // in: n samples
 
 // True when one step of the record's own length is stable for this period:
 // omega dt <= 2 sqrt(3) (dt / T <= sqrt(3) / pi), the linear-acceleration
-// method's limit whatever the damping. False for a NaN period or time step.
+// method's limit whatever the damping, tested as k <= 12 / dt^2; where both
+// sides overflow or both underflow, on T / dt instead. False for a NaN
+// period or time step.
 bool recordStepIsStable(double invDt,    // in: 1 / dt
                         double period);  // in: natural period T
 
@@ -41,6 +43,18 @@ bool recordStepIsStable(double invDt,    // in: 1 / dt
 // A zero period (+0 or -0) is a rigid oscillator: peakAbsAcceleration is the
 // record's peak (0 for an empty record), the other peaks are 0. A NaN period
 // yields NaN in all three peaks. For n <= 0 no sample is read.
+// Where recordStepIsStable holds, one linear-acceleration step per sample.
+// Shorter periods take m = min(ceil(20 dt / T), 128) exact sub-steps per
+// sample under the linearly interpolated record, peaks at every sub-step:
+// all three within about 1 % of the continuous peaks where a sub-step is at
+// most T / 20 (T >= dt / 6.4). Below that, absolute acceleration and
+// displacement stay within about 2 % with damping (their free vibration is a
+// small share; undamped, on broadband records, within about 3 %), while the
+// velocity is sampled too coarsely to catch its overshoot after slope
+// changes. Where the oscillator is so stiff that the peak absolute
+// acceleration is the record's peak to within 1e-4, the rigid limit: the
+// record's peak, peak / k, and the steepest slope / k. At these short
+// periods the signs of period and time step do not matter.
 PeakResponse oscillatorPeakResponse(const double record[],  // in: n samples
                                     std::int32_t n,         // in: number of samples
                                     double invDt,           // in: 1 / dt

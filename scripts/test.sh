@@ -4,7 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
-need_packages cmake make g++ libgtest-dev libbenchmark-dev
+# Octave and its development files (mkoctfile, mex.h) for the module kavrimo.mex
+# and its tests; Google Benchmark, so that the benchmarks keep compiling.
+need_packages cmake make g++ libgtest-dev libbenchmark-dev octave liboctave-dev
 
 jobs=$(nproc)
 # The benchmarks are built so that they keep compiling; nothing here times them.

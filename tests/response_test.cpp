@@ -2,6 +2,8 @@
 // evaluation of the recurrence, closed-form physics, and the edge cases.
 #include "response.h"
 
+#include "literal_recurrence.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -16,48 +18,13 @@
 namespace {
 
 using kavrimo::PeakResponse;
+using kavrimo::testing::LiteralRecurrence;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kPi = 3.14159265358979323846;
 
 std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
-
-// The recurrence written out a second time, as a step function over an
-// explicit state, for records of stable periods. Kept free of the core's code
-// on purpose: both must come to the same bits.
-struct Reference {
-  double k, c, kHat, A, B, a3, a2;
-  double u = 0, v = 0, acc = 0, pPrev = 0;
-  double peaks[3] = {0, 0, 0};  // displacement, velocity, absolute acceleration
-
-  Reference(double a, double T, double zeta) {
-    k = 39.47841760435743 / (T * T);
-    c = std::sqrt(k) * (zeta * 2.0);
-    kHat = ((a * 6.0) * a + (c * 3.0) * a) + k;
-    A = a * 6.0 + c * 3.0;
-    B = c / (a * 2.0) + 3.0;
-    a3 = a * 3.0;
-    a2 = a * 2.0;
-  }
-  static void keep(double& peak, double x) {
-    const double m = (x < 0.0) ? -x : x;
-    if (m > peak) peak = m;
-  }
-  void step(double sample) {
-    double p = -0.0 - sample;
-    double du = ((A * v + (p - pPrev)) + B * acc) / kHat;
-    u = u + du;
-    double vn = (a3 * du - v * 2.0) - acc / a2;
-    double an = (p - c * vn) - k * u;
-    keep(peaks[0], u);
-    keep(peaks[1], vn);
-    keep(peaks[2], an - p);
-    v = vn;
-    acc = an;
-    pPrev = p;
-  }
-};
 
 std::vector<double> randomRecord(std::mt19937_64& rng, int n) {
   std::normal_distribution<double> g(0.0, 1.0);
@@ -77,7 +44,7 @@ TEST(OscillatorPeakResponse, MatchesIndependentRecurrenceBitForBit) {
     const double dt = dtDist(rng);
     const double T = dt * std::exp(logRatio(rng));
     const double zeta = (trial % 10 == 0) ? 0.0 : zetaDist(rng);
-    Reference ref(1.0 / dt, T, zeta);
+    LiteralRecurrence ref(1.0 / dt, T, zeta);
     for (double s : x) ref.step(s);
     const PeakResponse got = kavrimo::oscillatorPeakResponse(x.data(), n, 1.0 / dt, T, zeta);
     SCOPED_TRACE("trial " + std::to_string(trial));

@@ -1,0 +1,252 @@
+// The stand-in matrix interface (see standin.h).
+#include "standin.h"
+
+#include <csetjmp>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define STANDIN_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define STANDIN_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#define STANDIN_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define STANDIN_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#endif
+#endif
+#ifndef STANDIN_POISON
+#define STANDIN_POISON(address, size) ((void)(address), (void)(size))
+#define STANDIN_UNPOISON(address, size) ((void)(address), (void)(size))
+#endif
+
+struct mxArray_tag {
+  StandinClass classId;
+  bool isComplex;
+  bool isSparse;
+  int ndims;
+  int* dims;           // exactly ndims values
+  size_t numel;        // product of the dimensions
+  double* block;       // guards, numel doubles (double class only), guards
+  double* data;        // block + kGuards, or null
+};
+
+namespace {
+
+constexpr size_t kGuards = 8;                                // on each side of the data
+constexpr std::uint64_t kGuardBits = 0x7FF4'0000'DEAD'BEEFu;  // a signalling NaN
+
+struct CallState {
+  std::jmp_buf* exit = nullptr;  // set while standinCall runs
+  char identifier[256] = {};
+  char message[1024] = {};
+  StandinObserver observer = nullptr;
+  void* context = nullptr;
+  int liveArrays = 0;
+};
+
+CallState& state() {
+  static CallState s;
+  return s;
+}
+
+void observe(const char* operation, const mxArray* array) {
+  CallState& s = state();
+  if (s.observer != nullptr) s.observer(operation, array, s.context);
+}
+
+void fillGuards(double* first) {
+  for (size_t i = 0; i < kGuards; ++i) std::memcpy(first + i, &kGuardBits, sizeof kGuardBits);
+}
+
+bool guardsIntact(const double* first) {
+  for (size_t i = 0; i < kGuards; ++i) {
+    std::uint64_t bits;
+    std::memcpy(&bits, first + i, sizeof bits);
+    if (bits != kGuardBits) return false;
+  }
+  return true;
+}
+
+void poisonGuards(mxArray* a, bool poison) {
+  if (a->block == nullptr) return;
+  double* before = a->block;
+  double* after = a->block + kGuards + a->numel;
+  if (poison) {
+    STANDIN_POISON(before, kGuards * sizeof(double));
+    STANDIN_POISON(after, kGuards * sizeof(double));
+  } else {
+    STANDIN_UNPOISON(before, kGuards * sizeof(double));
+    STANDIN_UNPOISON(after, kGuards * sizeof(double));
+  }
+}
+
+[[noreturn]] void raise(const char* identifier, const char* message) {
+  CallState& s = state();
+  std::snprintf(s.identifier, sizeof s.identifier, "%s", identifier);
+  std::snprintf(s.message, sizeof s.message, "%s", message);
+  if (s.exit == nullptr) {
+    std::fprintf(stderr, "stand-in: error outside standinCall: %s %s\n", identifier, message);
+    std::abort();
+  }
+  std::longjmp(*s.exit, 1);
+}
+
+}  // namespace
+
+extern "C" {
+
+mxArray* standinCreateArray(StandinClass classId, bool isComplex, bool isSparse, int ndims,
+                            const int dims[]) {
+  if (ndims < 1) return nullptr;
+  for (int i = 0; i < ndims; ++i)
+    if (dims[i] < 0) return nullptr;
+  int kept = ndims < 2 ? 2 : ndims;
+  while (kept > 2 && dims[kept - 1] == 1) --kept;
+
+  auto* a = static_cast<mxArray*>(std::calloc(1, sizeof(mxArray)));
+  if (a == nullptr) std::abort();
+  a->classId = classId;
+  a->isComplex = isComplex;
+  a->isSparse = isSparse;
+  a->ndims = kept;
+  a->dims = static_cast<int*>(std::malloc(static_cast<size_t>(kept) * sizeof(int)));
+  if (a->dims == nullptr) std::abort();
+  a->numel = 1;
+  for (int i = 0; i < kept; ++i) {
+    a->dims[i] = i < ndims ? dims[i] : 1;
+    a->numel *= static_cast<size_t>(a->dims[i]);
+  }
+  if (classId == standinDouble) {
+    a->block = static_cast<double*>(std::malloc((a->numel + 2 * kGuards) * sizeof(double)));
+    if (a->block == nullptr) std::abort();
+    fillGuards(a->block);
+    for (size_t i = 0; i < a->numel; ++i) a->block[kGuards + i] = 0.0;
+    fillGuards(a->block + kGuards + a->numel);
+    a->data = a->numel > 0 ? a->block + kGuards : nullptr;
+    poisonGuards(a, true);
+  }
+  ++state().liveArrays;
+  return a;
+}
+
+mxArray* standinCreateDouble(int rows, int columns, const double values[]) {
+  const int dims[2] = {rows, columns};
+  mxArray* a = standinCreateArray(standinDouble, false, false, 2, dims);
+  if (a != nullptr && values != nullptr && a->numel > 0)
+    std::memcpy(a->data, values, a->numel * sizeof(double));
+  return a;
+}
+
+void standinDestroyArray(mxArray* array) {
+  if (array == nullptr) return;
+  poisonGuards(array, false);
+  std::free(array->block);
+  std::free(array->dims);
+  std::free(array);
+  --state().liveArrays;
+}
+
+double* standinData(mxArray* array) { return array->data; }
+
+int standinNumberOfDimensions(const mxArray* array) { return array->ndims; }
+const int* standinDimensions(const mxArray* array) { return array->dims; }
+size_t standinNumberOfElements(const mxArray* array) { return array->numel; }
+
+bool standinGuardsIntact(const mxArray* array) {
+  if (array->block == nullptr) return true;
+  auto* a = const_cast<mxArray*>(array);
+  poisonGuards(a, false);
+  const bool intact = guardsIntact(a->block) && guardsIntact(a->block + kGuards + a->numel);
+  poisonGuards(a, true);
+  return intact;
+}
+
+int standinLiveArrays(void) { return state().liveArrays; }
+
+bool standinCall(StandinMexFunction function, int outputCount, mxArray* outputs[],
+                 int inputCount, const mxArray* inputs[]) {
+  CallState& s = state();
+  s.identifier[0] = '\0';
+  s.message[0] = '\0';
+  std::jmp_buf exit;
+  // volatile: read after the longjmp back into this frame.
+  volatile bool returned = false;
+  s.exit = &exit;
+  if (setjmp(exit) == 0) {
+    function(outputCount, outputs, inputCount, inputs);
+    returned = true;
+  }
+  s.exit = nullptr;
+  return returned;
+}
+
+const char* standinErrorIdentifier(void) { return state().identifier; }
+const char* standinErrorMessage(void) { return state().message; }
+
+void standinSetObserver(StandinObserver observer, void* context) {
+  state().observer = observer;
+  state().context = context;
+}
+
+// --- the matrix interface ---------------------------------------------------
+
+void mexErrMsgTxt(const char* message) {
+  observe("mexErrMsgTxt", nullptr);
+  raise("", message);
+}
+
+void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...) {
+  observe("mexErrMsgIdAndTxt", nullptr);
+  char message[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  raise(identifier, message);
+}
+
+const int* mxGetDimensions_700(const mxArray* array) {
+  observe("mxGetDimensions_700", array);
+  return array->dims;
+}
+
+mxArray* mxCreateDoubleMatrix_700(int rows, int columns, mxComplexity complexity) {
+  observe("mxCreateDoubleMatrix_700", nullptr);
+  if (rows < 0 || columns < 0) raise("standin:negativeDimension", "negative dimension");
+  const int dims[2] = {rows, columns};
+  mxArray* a = standinCreateArray(standinDouble, complexity == mxCOMPLEX, false, 2, dims);
+  observe("mxCreateDoubleMatrix_700:result", a);
+  return a;
+}
+
+double* mxGetPr(const mxArray* array) {
+  observe("mxGetPr", array);
+  return array->data;
+}
+
+bool mxIsDouble(const mxArray* array) {
+  observe("mxIsDouble", array);
+  return array->classId == standinDouble;
+}
+
+bool mxIsComplex(const mxArray* array) {
+  observe("mxIsComplex", array);
+  return array->isComplex;
+}
+
+bool mxIsSparse(const mxArray* array) {
+  observe("mxIsSparse", array);
+  return array->isSparse;
+}
+
+size_t mxGetNumberOfElements(const mxArray* array) {
+  observe("mxGetNumberOfElements", array);
+  return array->numel;
+}
+
+}  // extern "C"
