@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "response.h"
+#include "white_noise.h"
 
 namespace kavrimo::detail {
 // Names the level in test output.
@@ -29,18 +30,12 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kDt = 0.01;
 
-std::vector<double> noise(std::uint64_t seed, int n) {
-  std::mt19937_64 rng(seed);
-  std::normal_distribution<double> g(0.0, 1.0);
-  std::vector<double> x(static_cast<std::size_t>(n));
-  for (double& s : x) s = g(rng);
-  return x;
-}
+using kavrimo::testing::whiteNoise;
 
 // A record with a NaN and infinities inside: they must reach the peaks as the
 // scalar comparisons let them.
 std::vector<double> noiseWithNonFinite() {
-  std::vector<double> x = noise(5, 5000);
+  std::vector<double> x = whiteNoise(5, 5000);
   x[3000] = kInf;
   x[4000] = kNaN;
   x[4500] = -kInf;
@@ -93,7 +88,7 @@ TEST_P(SweepLevel, MatchesOneScalarRunPerPeriodBitForBit) {
   };
   const RecordCase records[] = {{"empty", {}},
                                 {"one sample", {0.7}},
-                                {"5000 samples", noise(3, 5000)},
+                                {"5000 samples", whiteNoise(3, 5000)},
                                 {"non-finite samples", noiseWithNonFinite()},
                                 {"zeros of both signs", {0.0, -0.0, -0.0, 0.0, -0.0}}};
   const double dts[] = {kDt, 0.0};  // a zero step makes every lane's du NaN
