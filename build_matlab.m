@@ -12,7 +12,9 @@
 %
 %   Results are bit-reproducible only without fused multiply-add, so the
 %   sources are compiled with -ffp-contract=off (GCC, Clang) or /fp:precise
-%   (MSVC, which then does not contract).
+%   (MSVC, which then does not contract). The sweep's SIMD lanes need their own
+%   per-file target flags, which one mex command cannot give: this build runs
+%   every period on its own, with the same results, only slower.
 here = fileparts(mfilename('fullpath'));
 outdir = fullfile(here, 'build-matlab');
 if ~exist(outdir, 'dir')
@@ -20,7 +22,8 @@ if ~exist(outdir, 'dir')
 end
 sources = {fullfile(here, 'gateway', 'mex_gateway.cpp'), ...
            fullfile(here, 'response', 'oscillator.cpp'), ...
-           fullfile(here, 'response', 'spectrum.cpp')};
+           fullfile(here, 'response', 'spectrum.cpp'), ...
+           fullfile(here, 'response', 'sweep.cpp')};
 flags = {'-R2017b', ['-I' fullfile(here, 'gateway')], ['-I' fullfile(here, 'response')], ...
          '-outdir', outdir, '-output', 'kavrimo'};
 cc = mex.getCompilerConfigurations('C++', 'Selected');

@@ -5,11 +5,14 @@ cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
 # Octave and its development files (mkoctfile, mex.h) for the module kavrimo.mex
-# and its tests; gnuplot, ghostscript and a font for the demo's PNG plot.
-need_packages cmake make g++ libgtest-dev octave liboctave-dev gnuplot-nox ghostscript fonts-freefont-otf
+# and its tests; gnuplot, ghostscript and a font for the demo's PNG plot;
+# Google Benchmark, so that the benchmarks keep compiling.
+need_packages cmake make g++ libgtest-dev libbenchmark-dev octave liboctave-dev gnuplot-nox \
+  ghostscript fonts-freefont-otf
 
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+# The benchmarks are built so that they keep compiling; nothing here times them.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKAVRIMO_BUILD_BENCHMARKS=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 

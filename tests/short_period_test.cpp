@@ -5,6 +5,7 @@
 #include "response.h"
 
 #include "literal_recurrence.h"
+#include "white_noise.h"
 
 #include <gtest/gtest.h>
 
@@ -27,13 +28,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
 
-std::vector<double> whiteNoise(std::uint64_t seed, int n) {
-  std::mt19937_64 rng(seed);
-  std::normal_distribution<double> g(0.0, 1.0);
-  std::vector<double> x(static_cast<std::size_t>(n));
-  for (double& s : x) s = g(rng);
-  return x;
-}
+using kavrimo::testing::whiteNoise;
 
 // The closed-form recurrence of Nigam and Jennings for
 // u'' + 2 zeta w u' + w^2 u = -x(t), exact over a step of length d on which x

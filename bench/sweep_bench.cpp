@@ -1,0 +1,155 @@
+// The sweep's speed: ns per step-period (one sample of one oscillator) for
+// the scalar level and for the dispatched path, against the divider's
+// throughput measured in the same run. The step has two divisions, so two
+// divisions per step-period bound what any bit-exact sweep can reach.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "response.h"
+#include "sweep.h"
+
+namespace {
+
+using kavrimo::detail::SimdLevel;
+
+struct Size {
+  std::int32_t n, nT;
+};
+constexpr Size kSizes[] = {{8000, 256}, {1500, 20}, {50000, 500}, {1, 1}, {8000, 1}};
+constexpr double kDt = 0.01;
+const char kPerStepPeriod[] = "per_step_period";
+const char kPerDivision[] = "per_division";
+
+// Periods from 0.05 s to 10 s, evenly spaced in log, all stable at this step.
+std::vector<double> periodList(std::int32_t nT) {
+  std::vector<double> periods(static_cast<std::size_t>(nT));
+  for (std::int32_t i = 0; i < nT; ++i) {
+    const double f = nT > 1 ? static_cast<double>(i) / (nT - 1) : 0.0;
+    periods[static_cast<std::size_t>(i)] = 0.05 * std::pow(10.0 / 0.05, f);
+  }
+  return periods;
+}
+
+std::vector<double> record(std::int32_t n) {
+  std::mt19937_64 rng(1);
+  std::normal_distribution<double> g(0.0, 1.0);
+  std::vector<double> x(static_cast<std::size_t>(n));
+  for (double& s : x) s = g(rng);
+  return x;
+}
+
+// Seconds per item, shown with its SI prefix (e.g. 853.3ps).
+void perItem(benchmark::State& state, const char* name, double items) {
+  state.counters[name] =
+      benchmark::Counter(items, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void sweep(benchmark::State& state, Size size, bool dispatched) {
+  const std::vector<double> x = record(size.n);
+  const std::vector<double> periods = periodList(size.nT);
+  std::vector<double> sa(periods.size());
+  for (auto _ : state) {
+    if (dispatched) {
+      kavrimo::responseSpectrum(x.data(), size.n, kDt, periods.data(), size.nT, 0.05, sa.data());
+    } else {
+      kavrimo::detail::sweepAtLevel(SimdLevel::scalar, x.data(), size.n, kDt, periods.data(), size.nT, 0.05,
+                                    sa.data(), nullptr, nullptr);
+    }
+    benchmark::DoNotOptimize(sa.data());
+    benchmark::ClobberMemory();
+  }
+  perItem(state, kPerStepPeriod, static_cast<double>(size.n) * size.nT);
+}
+
+// Independent vector divisions, as many as the divider can overlap. The empty
+// asm statements make each divisor look new in every round, so that nothing is
+// hoisted, and each quotient look used.
+// Inlined into callers compiled for the vector width.
+template <class V>
+[[gnu::always_inline]] inline void divisions(benchmark::State& state) {
+  constexpr int kChains = 12;
+  constexpr int kRounds = 1000;
+  V den[kChains];
+  V num;
+  for (int j = 0; j < kChains; ++j) den[j] = V{} + (1.1 + 0.01 * j);
+  num = V{} + 0.7;
+  for (auto _ : state) {
+    for (int r = 0; r < kRounds; ++r) {
+      for (int j = 0; j < kChains; ++j) {
+        __asm__ volatile("" : "+x"(den[j]));
+        V q = num / den[j];
+        __asm__ volatile("" : : "x"(q));
+      }
+    }
+  }
+  perItem(state, kPerDivision, double{kChains} * kRounds * (sizeof(V) / sizeof(double)));
+}
+
+using V2 = double __attribute__((vector_size(16)));
+using V4 = double __attribute__((vector_size(32)));
+
+__attribute__((target("avx"))) void divisionsAvx(benchmark::State& state) { divisions<V4>(state); }
+void divisionsSse2(benchmark::State& state) { divisions<V2>(state); }
+
+std::string sizeName(Size s) { return std::to_string(s.n) + "x" + std::to_string(s.nT); }
+
+// Keeps, for the summary, the best of each benchmark's repetitions: the
+// figure least disturbed by whatever else the machine runs.
+class Collector : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> value;  // run name -> ns per item
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration) continue;
+      for (const char* key : {kPerStepPeriod, kPerDivision}) {
+        const auto it = r.counters.find(key);
+        if (it == r.counters.end()) continue;
+        const double ns = it->second.value * 1e9;
+        const auto [slot, fresh] = value.emplace(r.benchmark_name(), ns);
+        if (!fresh && ns < slot->second) slot->second = ns;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  const SimdLevel level = kavrimo::detail::bestLevel();
+  const bool avx = level == SimdLevel::avx2;
+  benchmark::RegisterBenchmark("division", avx ? divisionsAvx : divisionsSse2);
+  for (const Size s : kSizes) {
+    benchmark::RegisterBenchmark(("scalar/" + sizeName(s)).c_str(), sweep, s, false);
+    benchmark::RegisterBenchmark(("dispatched/" + sizeName(s)).c_str(), sweep, s, true);
+  }
+  Collector collector;
+  benchmark::RunSpecifiedBenchmarks(&collector);
+  benchmark::Shutdown();
+
+  const char* levelNames[] = {"scalar", "SSE2", "AVX2"};
+  if (collector.value.count("division") == 0) return 0;
+  const double division = collector.value["division"];
+  std::printf("\nBest of each benchmark's runs. Dispatched level: %s.\n"
+              "Division throughput: %.4f ns per double (%s vectors).\n",
+              levelNames[static_cast<int>(level)], division, avx ? "4-wide" : "2-wide");
+  std::printf("%-12s %14s %14s %9s %16s\n", "size", "scalar ns/sp", "dispatched", "speedup",
+              "vs 2-div bound");
+  for (const Size s : kSizes) {
+    const auto scalar = collector.value.find("scalar/" + sizeName(s));
+    const auto dispatched = collector.value.find("dispatched/" + sizeName(s));
+    if (scalar == collector.value.end() || dispatched == collector.value.end()) continue;
+    std::printf("%-12s %14.4f %14.4f %8.2fx %15.2fx\n", sizeName(s).c_str(), scalar->second,
+                dispatched->second, scalar->second / dispatched->second,
+                dispatched->second / (2.0 * division));
+  }
+  return 0;
+}

@@ -1,0 +1,149 @@
+// The sweep at every instruction set level this build holds and this CPU
+// runs: bit for bit the same as one scalar run per period, for period counts
+// around the vector width and the block, periods that run on their own
+// mixed with lane periods, and records of every length that matters.
+#include "sweep.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "response.h"
+#include "white_noise.h"
+
+namespace kavrimo::detail {
+// Names the level in test output.
+void PrintTo(SimdLevel level, std::ostream* os) { *os << "level " << static_cast<int>(level); }
+}  // namespace kavrimo::detail
+
+namespace {
+
+using kavrimo::detail::SimdLevel;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kDt = 0.01;
+
+using kavrimo::testing::whiteNoise;
+
+// A record with a NaN and infinities inside: they must reach the peaks as the
+// scalar comparisons let them.
+std::vector<double> noiseWithNonFinite() {
+  std::vector<double> x = whiteNoise(5, 5000);
+  x[3000] = kInf;
+  x[4000] = kNaN;
+  x[4500] = -kInf;
+  return x;
+}
+
+// nT periods drawn from one of two mixes: only lane periods (stable, of
+// both signs, infinite), or every kind that runs on its own among them.
+std::vector<double> periodList(int nT, bool mixed, std::uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> ratio(1.9, 400.0);
+  const double special[] = {0.0, -0.0, kNaN, kInf, -kInf, 1.0 * kDt, 0.5 * kDt, 1.7 * kDt, -1.2 * kDt};
+  std::vector<double> periods(static_cast<std::size_t>(nT));
+  for (int i = 0; i < nT; ++i) {
+    double T = ratio(rng) * kDt;
+    if (i % 5 == 1) T = -T;
+    if (i % 11 == 7) T = kInf;
+    if (mixed && i % 3 == 0) T = special[static_cast<std::size_t>(i / 3) % std::size(special)];
+    periods[static_cast<std::size_t>(i)] = T;
+  }
+  return periods;
+}
+
+struct Outputs {
+  std::vector<double> sa, sv, sd;
+  explicit Outputs(int nT)
+      : sa(static_cast<std::size_t>(nT) + 1, -7.0), sv(sa), sd(sa) {}  // one guard element
+};
+
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+class SweepLevel : public ::testing::TestWithParam<SimdLevel> {
+ protected:
+  void SetUp() override {
+    if (!kavrimo::detail::levelIsCompiled(GetParam())) GTEST_SKIP() << "level not compiled";
+    if (!kavrimo::detail::cpuRunsLevel(GetParam())) GTEST_SKIP() << "CPU lacks the level";
+  }
+};
+
+TEST_P(SweepLevel, MatchesOneScalarRunPerPeriodBitForBit) {
+  const SimdLevel level = GetParam();
+  const int width = kavrimo::detail::laneWidth(level);
+  const int block = kavrimo::detail::blockLanes(level);
+  const std::vector<int> counts = {0, 1, width - 1, width, width + 1, block - 1, block, block + 1, 37, 256};
+  struct RecordCase {
+    const char* name;
+    std::vector<double> x;
+  };
+  const RecordCase records[] = {{"empty", {}},
+                                {"one sample", {0.7}},
+                                {"5000 samples", whiteNoise(3, 5000)},
+                                {"non-finite samples", noiseWithNonFinite()},
+                                {"zeros of both signs", {0.0, -0.0, -0.0, 0.0, -0.0}}};
+  const double dts[] = {kDt, 0.0};  // a zero step makes every lane's du NaN
+  for (const RecordCase& rc : records) {
+    const auto n = static_cast<std::int32_t>(rc.x.size());
+    const double* x = rc.x.empty() ? nullptr : rc.x.data();  // an empty record is never read
+    for (const double dt : dts) {
+      for (const int nT : counts) {
+        for (const bool mixed : {false, true}) {
+          SCOPED_TRACE(std::string(rc.name) + ", dt " + std::to_string(dt) + ", nT " + std::to_string(nT) +
+                       (mixed ? ", mixed periods" : ", lane periods"));
+          const std::vector<double> periods = periodList(nT, mixed, static_cast<std::uint64_t>(nT));
+          Outputs expected(nT);
+          for (std::size_t i = 0; i < periods.size(); ++i) {
+            const kavrimo::PeakResponse r = kavrimo::oscillatorPeakResponse(x, n, 1.0 / dt, periods[i], 0.05);
+            expected.sa[i] = r.peakAbsAcceleration;
+            expected.sv[i] = r.peakVelocity;
+            expected.sd[i] = r.peakDisplacement;
+          }
+          Outputs all(nT);
+          kavrimo::detail::sweepAtLevel(level, x, n, dt, periods.data(), nT, 0.05, all.sa.data(),
+                                        all.sv.data(), all.sd.data());
+          EXPECT_TRUE(sameBits(all.sa, expected.sa));
+          EXPECT_TRUE(sameBits(all.sv, expected.sv));
+          EXPECT_TRUE(sameBits(all.sd, expected.sd));
+          Outputs saOnly(nT);
+          kavrimo::detail::sweepAtLevel(level, x, n, dt, periods.data(), nT, 0.05, saOnly.sa.data(), nullptr,
+                                        nullptr);
+          EXPECT_TRUE(sameBits(saOnly.sa, expected.sa));
+        }
+      }
+    }
+  }
+}
+
+std::string levelName(const ::testing::TestParamInfo<SimdLevel>& param) {
+  switch (param.param) {
+    case SimdLevel::scalar: return "scalar";
+    case SimdLevel::sse2: return "sse2";
+    case SimdLevel::avx2: return "avx2";
+  }
+  return "unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SweepLevel,
+                         ::testing::Values(SimdLevel::scalar, SimdLevel::sse2, SimdLevel::avx2), levelName);
+
+TEST(SweepDispatch, ChoosesALevelThatIsCompiledAndRuns) {
+  const SimdLevel level = kavrimo::detail::bestLevel();
+  EXPECT_TRUE(kavrimo::detail::levelIsCompiled(level));
+  EXPECT_TRUE(kavrimo::detail::cpuRunsLevel(level));
+  for (int l = static_cast<int>(level) + 1; l < kavrimo::detail::kSimdLevelCount; ++l) {
+    const auto higher = static_cast<SimdLevel>(l);
+    EXPECT_FALSE(kavrimo::detail::levelIsCompiled(higher) && kavrimo::detail::cpuRunsLevel(higher));
+  }
+}
+
+}  // namespace
