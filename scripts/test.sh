@@ -4,9 +4,25 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
-need_packages cmake make g++ libgtest-dev
+need_packages cmake make g++ libgtest-dev clang libclang-rt-14-dev
 
 jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+# The same C++ tests under AddressSanitizer and UndefinedBehaviorSanitizer
+# (clang); any report fails the test that made it.
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DKAVRIMO_SANITIZE=address,undefined
+cmake --build build-sanitize -j"$jobs"
+ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+# The concurrent sweeps under ThreadSanitizer: equal results alone would not
+# show a data race.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DKAVRIMO_SANITIZE=thread
+cmake --build build-tsan -j"$jobs" --target reentrancy_test
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/reentrancy_test
