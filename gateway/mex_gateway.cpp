@@ -1,0 +1,154 @@
+// The MEX entry (spec Part 2.1): kavrimo(record, dt, periods, zeta).
+//
+// mexFunction runs in two blocks. The first checks the arguments and reports
+// the first problem as an error whose identifier starts with "kavrimo:" and
+// whose message names the argument; an error ends the call before any output
+// is made. The second does Part 2.1's job: it creates the zero-filled output
+// with the period list's first two dimensions, stores it in outputs[0] before
+// anything is computed, takes the data pointers and runs the spectrum sweep
+// straight into the output's storage.
+//
+// Beyond Part 2.1's one check (the number of inputs) the first block makes
+// every call safe (see README, "Calling kavrimo"):
+//   - at most one output may be asked for;
+//   - every input is a real, full (non-sparse) double array;
+//   - the counts n and nT, the larger of each array's first two dimensions by
+//     a signed comparison, are clamped to the elements the array holds (a 0x5
+//     record, a 2x0 or 3x4x0 period list), and nT to the output's elements;
+//   - when there is at least one period: dt and zeta are not empty, dt is
+//     positive and finite, zeta is finite and every record sample is finite
+//     (the first bad sample is named by its 1-based index).
+// With no period the time step, the damping ratio and the samples are not
+// read, as Part 2.1 says.
+//
+// The gateway allocates nothing and holds nothing that needs unwinding, so the
+// host's error routine may leave it by an exception or a long jump.
+#include "matrix_interface.h"
+#include "response.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The inputs, in the order MATLAB passes them.
+enum Input : int { inputRecord = 0, inputTimeStep, inputPeriods, inputDamping, inputCountExpected };
+
+// How the messages name each input.
+constexpr const char* kInputNames[inputCountExpected] = {
+    "record (argument 1)", "dt (argument 2)", "periods (argument 3)", "zeta (argument 4)"};
+
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 3)))
+#endif
+[[noreturn]] void
+fail(const char* identifier, const char* format, ...) {
+  char message[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+  mexErrMsgIdAndTxt(identifier, "%s", message);
+  std::abort();  // not reached: the error routine never returns
+}
+
+// The larger of the array's first two dimensions, by a signed comparison.
+std::int32_t largerOfFirstTwo(const int* dims) { return dims[0] < dims[1] ? dims[1] : dims[0]; }
+
+// count clamped to the array's number of elements.
+std::int32_t clampToElements(std::int32_t count, const mxArray* array) {
+  const std::size_t elements = mxGetNumberOfElements(array);
+  if (count > 0 && static_cast<std::size_t>(count) > elements)
+    return static_cast<std::int32_t>(elements);
+  return count;
+}
+
+// What the second block needs, established by the first.
+struct Job {
+  std::int32_t n;        // record samples to read
+  std::int32_t nT;       // periods to read and spectrum values to write
+  std::int32_t rows;     // output dimensions: the period list's first two
+  std::int32_t columns;
+};
+
+// The first element of a scalar argument, which must hold one when called.
+double firstElement(const mxArray* input, Input which) {
+  if (mxGetNumberOfElements(input) == 0)
+    fail("kavrimo:empty", "%s must not be empty when periods has an element", kInputNames[which]);
+  return mxGetPr(input)[0];
+}
+
+const char* nonFiniteName(double x) { return std::isnan(x) ? "NaN" : (x < 0 ? "-Inf" : "Inf"); }
+
+Job checkArguments(int outputCount, int inputCount, const mxArray* inputs[]) {
+  if (inputCount != inputCountExpected)
+    fail("kavrimo:inputCount", "expected 4 inputs (record, dt, periods, zeta), got %d",
+         inputCount);
+  if (outputCount > 1)
+    fail("kavrimo:outputCount", "returns 1 output (the spectrum), %d were asked for",
+         outputCount);
+
+  for (int i = 0; i < inputCountExpected; ++i) {
+    const mxArray* input = inputs[i];
+    if (!mxIsDouble(input)) fail("kavrimo:notDouble", "%s must be a double array", kInputNames[i]);
+    if (mxIsComplex(input)) fail("kavrimo:complex", "%s must be real, not complex", kInputNames[i]);
+    if (mxIsSparse(input)) fail("kavrimo:sparse", "%s must be full, not sparse", kInputNames[i]);
+  }
+
+  const mxArray* periods = inputs[inputPeriods];
+  const mxArray* record = inputs[inputRecord];
+  const int* dimsT = mxGetDimensions_700(periods);
+  const int* dimsR = mxGetDimensions_700(record);
+
+  Job job{};
+  job.rows = dimsT[0];
+  job.columns = dimsT[1];
+  job.nT = clampToElements(largerOfFirstTwo(dimsT), periods);
+  job.n = clampToElements(largerOfFirstTwo(dimsR), record);
+  // The output holds rows x columns elements; never write more.
+  const std::int64_t outputElements =
+      static_cast<std::int64_t>(job.rows) * static_cast<std::int64_t>(job.columns);
+  if (job.nT > outputElements) job.nT = static_cast<std::int32_t>(outputElements);
+
+  if (job.nT >= 1) {
+    const double dt = firstElement(inputs[inputTimeStep], inputTimeStep);
+    if (!(dt > 0.0) || std::isinf(dt))
+      fail("kavrimo:timeStep", "%s must be positive and finite, got %g", kInputNames[inputTimeStep],
+           dt);
+    const double zeta = firstElement(inputs[inputDamping], inputDamping);
+    if (!std::isfinite(zeta))
+      fail("kavrimo:damping", "%s must be finite, got %g", kInputNames[inputDamping], zeta);
+    const double* samples = mxGetPr(record);
+    for (std::int32_t i = 0; i < job.n; ++i)
+      if (!std::isfinite(samples[i]))
+        fail("kavrimo:nonFiniteSample", "%s sample %lld is %s; every sample must be finite",
+             kInputNames[inputRecord], static_cast<long long>(i) + 1, nonFiniteName(samples[i]));
+  }
+  return job;
+}
+
+void run(const Job& job, mxArray* outputs[], const mxArray* inputs[]) {
+  mxArray* out = mxCreateDoubleMatrix_700(job.rows, job.columns, mxREAL);
+  outputs[0] = out;  // before any computing, also when no output was asked for
+
+  double* spectrum = mxGetPr(out);
+  const double* record = mxGetPr(inputs[inputRecord]);
+  const double* timeStep = mxGetPr(inputs[inputTimeStep]);
+  const double* periods = mxGetPr(inputs[inputPeriods]);
+  const double* damping = mxGetPr(inputs[inputDamping]);
+
+  if (job.nT >= 1)
+    kavrimo::responseSpectrum(record, job.n, timeStep[0], periods, job.nT, damping[0], spectrum);
+}
+
+}  // namespace
+
+extern "C" void mexFunction(int outputCount, mxArray* outputs[], int inputCount,
+                            const mxArray* inputs[]) {
+  const Job job = checkArguments(outputCount, inputCount, inputs);
+  run(job, outputs, inputs);
+}
