@@ -12,11 +12,12 @@ cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 # The same C++ tests under AddressSanitizer and UndefinedBehaviorSanitizer
-# (clang); any report fails the test that made it.
+# (clang), and a fixed run of the gateway's fuzz target from its committed
+# corpus; any report fails the test that made it.
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DKAVRIMO_SANITIZE=address,undefined
+  -DKAVRIMO_SANITIZE=address,undefined -DKAVRIMO_BUILD_FUZZERS=ON -DKAVRIMO_BUILD_OCTAVE=OFF
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
 
