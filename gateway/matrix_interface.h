@@ -43,41 +43,49 @@ typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
 KAVRIMO_MEX_EXPORT void mexFunction(int outputCount, mxArray* outputs[], int inputCount,
                                     const mxArray* inputs[]);
 
+// Prefix of every operation below: empty for the gateway; a build of the
+// operations into a shared library (the stand-in as libmx.dll and libmex.dll)
+// may define it, e.g. as __declspec(dllexport).
+#ifndef KAVRIMO_MATRIX_API
+#define KAVRIMO_MATRIX_API
+#endif
+
 // --- libmex -----------------------------------------------------------------
 
 // Shows the message as an error of the host and ends the call: control never
 // comes back to the caller.
-void mexErrMsgTxt(const char* message);
+KAVRIMO_MATRIX_API void mexErrMsgTxt(const char* message);
 
 // Same, with an error identifier ("component:reason") and a printf-style
 // message. Ends the call; control never comes back to the caller.
-void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...);
+KAVRIMO_MATRIX_API void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...);
 
 // --- libmx ------------------------------------------------------------------
 
 // A pointer to the array's dimensions as 32-bit signed integers, at least two
 // of them, valid until the call of mexFunction ends.
-const int* mxGetDimensions_700(const mxArray* array);
+KAVRIMO_MATRIX_API const int* mxGetDimensions_700(const mxArray* array);
 
 // A new real double matrix of rows x columns (both >= 0), every element 0.
-mxArray* mxCreateDoubleMatrix_700(int rows, int columns, mxComplexity complexity);
+KAVRIMO_MATRIX_API mxArray* mxCreateDoubleMatrix_700(int rows, int columns,
+                                                      mxComplexity complexity);
 
 // A pointer to the first real double element of a double array; elements
 // follow in storage order (column by column). Only meaningful for an array for
 // which mxIsDouble is true; may be null when the array has no element.
-double* mxGetPr(const mxArray* array);
+KAVRIMO_MATRIX_API double* mxGetPr(const mxArray* array);
 
 // True when the array's class is double (dense or sparse, real or complex).
-bool mxIsDouble(const mxArray* array);
+KAVRIMO_MATRIX_API bool mxIsDouble(const mxArray* array);
 
 // True when the array has an imaginary part.
-bool mxIsComplex(const mxArray* array);
+KAVRIMO_MATRIX_API bool mxIsComplex(const mxArray* array);
 
 // True when the array is stored as a sparse matrix.
-bool mxIsSparse(const mxArray* array);
+KAVRIMO_MATRIX_API bool mxIsSparse(const mxArray* array);
 
 // The number of elements the array holds: the product of all its dimensions.
-size_t mxGetNumberOfElements(const mxArray* array);
+KAVRIMO_MATRIX_API size_t mxGetNumberOfElements(const mxArray* array);
 
 #ifdef __cplusplus
 }

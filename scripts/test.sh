@@ -4,7 +4,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
-need_packages cmake make g++ libgtest-dev clang libclang-rt-14-dev
+# Octave and its development files (mkoctfile, mex.h) for the module kavrimo.mex
+# and its tests.
+need_packages cmake make g++ libgtest-dev octave liboctave-dev
+# clang and its sanitizer and libFuzzer runtimes for the sanitizer builds.
+need_packages clang libclang-rt-14-dev
 
 jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
@@ -24,6 +28,6 @@ ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
 # The concurrent sweeps under ThreadSanitizer: equal results alone would not
 # show a data race.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DKAVRIMO_SANITIZE=thread
+  -DKAVRIMO_SANITIZE=thread -DKAVRIMO_BUILD_OCTAVE=OFF
 cmake --build build-tsan -j"$jobs" --target reentrancy_test
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/reentrancy_test

@@ -154,6 +154,8 @@ void standinDestroyArray(mxArray* array) {
 double* standinData(mxArray* array) { return array->data; }
 
 int standinNumberOfDimensions(const mxArray* array) { return array->ndims; }
+const int* standinDimensions(const mxArray* array) { return array->dims; }
+size_t standinNumberOfElements(const mxArray* array) { return array->numel; }
 
 bool standinGuardsIntact(const mxArray* array) {
   if (array->block == nullptr) return true;

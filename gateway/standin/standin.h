@@ -26,6 +26,11 @@
 
 #include "matrix_interface.h"
 
+// Prefix of the stand-in's own functions, like KAVRIMO_MATRIX_API.
+#ifndef KAVRIMO_STANDIN_API
+#define KAVRIMO_STANDIN_API
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -42,29 +47,32 @@ typedef enum {
 
 // A new array of the class with ndims >= 1 dimensions (one dimension d means
 // d x 1), all elements 0. Null when a dimension is negative.
-mxArray* standinCreateArray(StandinClass classId, bool isComplex, bool isSparse, int ndims,
-                            const int dims[]);
+KAVRIMO_STANDIN_API mxArray* standinCreateArray(StandinClass classId, bool isComplex,
+                                                bool isSparse, int ndims, const int dims[]);
 
 // A new real dense double rows x columns matrix holding values[0 ..
 // rows*columns-1] in storage order (zeros when values is null).
-mxArray* standinCreateDouble(int rows, int columns, const double values[]);
+KAVRIMO_STANDIN_API mxArray* standinCreateDouble(int rows, int columns, const double values[]);
 
 // Frees an array made by the stand-in (also one made by the gateway through
 // mxCreateDoubleMatrix_700). Null is ignored.
-void standinDestroyArray(mxArray* array);
+KAVRIMO_STANDIN_API void standinDestroyArray(mxArray* array);
 
 // The array's real double storage (null for no element or another class),
 // the same pointer as mxGetPr but not seen by the observer.
-double* standinData(mxArray* array);
+KAVRIMO_STANDIN_API double* standinData(mxArray* array);
 
-// The number of dimensions (>= 2).
-int standinNumberOfDimensions(const mxArray* array);
+// The number of dimensions (>= 2), the dimensions and the number of elements,
+// not seen by the observer.
+KAVRIMO_STANDIN_API int standinNumberOfDimensions(const mxArray* array);
+KAVRIMO_STANDIN_API const int* standinDimensions(const mxArray* array);
+KAVRIMO_STANDIN_API size_t standinNumberOfElements(const mxArray* array);
 
 // True when no guard element before or after the array's data was changed.
-bool standinGuardsIntact(const mxArray* array);
+KAVRIMO_STANDIN_API bool standinGuardsIntact(const mxArray* array);
 
 // Arrays made and not yet destroyed.
-int standinLiveArrays(void);
+KAVRIMO_STANDIN_API int standinLiveArrays(void);
 
 // The gateway's signature.
 typedef void (*StandinMexFunction)(int outputCount, mxArray* outputs[], int inputCount,
@@ -74,10 +82,11 @@ typedef void (*StandinMexFunction)(int outputCount, mxArray* outputs[], int inpu
 // raised an error; the error's identifier ("" for mexErrMsgTxt) and message
 // are then in standinErrorIdentifier and standinErrorMessage (both "" after a
 // call that returned).
-bool standinCall(StandinMexFunction function, int outputCount, mxArray* outputs[],
-                 int inputCount, const mxArray* inputs[]);
-const char* standinErrorIdentifier(void);
-const char* standinErrorMessage(void);
+KAVRIMO_STANDIN_API bool standinCall(StandinMexFunction function, int outputCount,
+                                     mxArray* outputs[], int inputCount,
+                                     const mxArray* inputs[]);
+KAVRIMO_STANDIN_API const char* standinErrorIdentifier(void);
+KAVRIMO_STANDIN_API const char* standinErrorMessage(void);
 
 // An observer, called at the start of every interface operation with the
 // operation's name ("mxGetPr", "mxCreateDoubleMatrix_700", ...) and its array
@@ -85,7 +94,7 @@ const char* standinErrorMessage(void);
 // of mxCreateDoubleMatrix_700 as "mxCreateDoubleMatrix_700:result" with the
 // new array. Null switches it off.
 typedef void (*StandinObserver)(const char* operation, const mxArray* array, void* context);
-void standinSetObserver(StandinObserver observer, void* context);
+KAVRIMO_STANDIN_API void standinSetObserver(StandinObserver observer, void* context);
 
 #ifdef __cplusplus
 }

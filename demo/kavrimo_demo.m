@@ -1,0 +1,93 @@
+% KAVRIMO_DEMO  The acceleration response spectrum of a synthetic earthquake.
+%
+%   kavrimo_demo            prints a period / spectral-acceleration table
+%   [periods, sa, record, dt] = kavrimo_demo()   also returns the data
+%
+%   The record is made here, with no data file: 30 s of Gaussian white noise
+%   at dt = 0.01 s (a fixed-seed generator, so every run gives the same
+%   record), shaped by a Kanai-Tajimi filter (ground frequency 2.5 Hz,
+%   damping 0.6) and a Clough-Penzien high-pass (0.25 Hz, 0.6), multiplied by
+%   an envelope (build-up 0-2 s, strong motion 2-12 s, exponential decay
+%   after) and scaled to a peak ground acceleration of 0.3 g. Unit: m/s^2
+%   (g = 9.80665 m/s^2).
+%
+%   kavrimo then computes its spectrum for periods of 0 to 4 s at 5 %
+%   damping. What to check by eye: SA at T = 0 equals the PGA; at short
+%   periods (0.1-0.5 s) SA rises to about 2 to 3 times the PGA; at long
+%   periods it falls well below the PGA.
+function varargout = kavrimo_demo()
+  g = 9.80665;          % m/s^2
+  dt = 0.01;            % s
+  duration = 30;        % s
+  n = round(duration / dt);
+  t = (1:n)' * dt;
+
+  noise = gaussian_noise(n, 1);
+  % Kanai-Tajimi: H(s) = (2 zg wg s + wg^2) / (s^2 + 2 zg wg s + wg^2)
+  wg = 2 * pi * 2.5;  zg = 0.6;
+  [b, a] = bilinear_biquad([0, 2 * zg * wg, wg^2], [1, 2 * zg * wg, wg^2], dt);
+  x = filter(b, a, noise);
+  % Clough-Penzien high-pass: H(s) = s^2 / (s^2 + 2 zf wf s + wf^2)
+  wf = 2 * pi * 0.25;  zf = 0.6;
+  [b, a] = bilinear_biquad([1, 0, 0], [1, 2 * zf * wf, wf^2], dt);
+  x = filter(b, a, x);
+  % Envelope: quadratic build-up, strong motion, exponential decay.
+  envelope = min(1, (t / 2) .^ 2) .* exp(-0.25 * max(0, t - 12));
+  record = x .* envelope;
+  pga = 0.3 * g;
+  record = record * (pga / max(abs(record)));
+
+  periods = [0 0.02 0.05 0.1 0.15 0.2 0.25 0.3 0.4 0.5 0.6 0.75 1 1.25 1.5 2 2.5 3 4];  % s
+  zeta = 0.05;
+  sa = kavrimo(record, dt, periods, zeta);            % m/s^2
+
+  pga = max(abs(record));
+  printf("Synthetic record: %d samples, dt = %.2f s (%.0f s), PGA = %.3f m/s^2 = %.3f g\n", ...
+         n, dt, n * dt, pga, pga / g);
+  printf("Acceleration response spectrum, %g %% damping:\n\n", 100 * zeta);
+  printf("  period [s]   SA [m/s^2]   SA [g]   SA / PGA\n");
+  for i = 1:numel(periods)
+    printf("  %10.2f   %10.3f   %6.3f   %8.2f\n", periods(i), sa(i), sa(i) / g, sa(i) / pga);
+  end
+  [peak, at] = max(sa);
+  printf("\nSA(0) = PGA: %s (%.3f m/s^2)\n", yes_no(sa(1) == pga), sa(1));
+  printf("Largest SA: %.3f m/s^2 = %.2f x PGA, at T = %.2f s\n", peak, peak / pga, periods(at));
+  printf("SA at T = %.0f s: %.2f x PGA\n", periods(end), sa(end) / pga);
+  if (nargout > 0)
+    varargout = {periods, sa, record, dt};
+  end
+end
+
+% Standard normal samples from a fixed seed, the same in Octave and MATLAB:
+% the Park-Miller generator (exact in doubles) and the Box-Muller transform.
+function z = gaussian_noise(n, seed)
+  state = mod(seed, 2147483646) + 1;
+  u = zeros(2 * ceil(n / 2), 1);
+  for i = 1:numel(u)
+    state = mod(16807 * state, 2147483647);
+    u(i) = state / 2147483647;
+  end
+  u1 = u(1:2:end);
+  u2 = u(2:2:end);
+  r = sqrt(-2 * log(u1));
+  z = [r .* cos(2 * pi * u2); r .* sin(2 * pi * u2)];
+  z = z(1:n);
+end
+
+% The digital biquad of the analog H(s) = (B(1) s^2 + B(2) s + B(3)) /
+% (A(1) s^2 + A(2) s + A(3)) by the bilinear transform s = (2/dt)(1 - 1/z)/(1 + 1/z).
+function [b, a] = bilinear_biquad(B, A, dt)
+  K = 2 / dt;
+  b = [B(1) * K^2 + B(2) * K + B(3), 2 * (B(3) - B(1) * K^2), B(1) * K^2 - B(2) * K + B(3)];
+  a = [A(1) * K^2 + A(2) * K + A(3), 2 * (A(3) - A(1) * K^2), A(1) * K^2 - A(2) * K + A(3)];
+  b = b / a(1);
+  a = a / a(1);
+end
+
+function s = yes_no(flag)
+  if (flag)
+    s = "yes";
+  else
+    s = "no";
+  end
+end

@@ -1,0 +1,64 @@
+// kavrimo_core_spectrum IN OUT: the core's spectrum for the data in IN, for
+// the Octave tests to compare with what kavrimo returns, bit for bit.
+//
+// IN holds native doubles: n, nT, dt, zeta, then n record samples and nT
+// periods. OUT receives nT doubles: kavrimo::responseSpectrum of that data.
+#include "response.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+bool readAll(const char* path, std::vector<double>& values) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) return false;
+  double buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, sizeof(double), 4096, f)) > 0)
+    values.insert(values.end(), buffer, buffer + got);
+  const bool ok = std::ferror(f) == 0;
+  std::fclose(f);
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s IN OUT\n", argv[0]);
+    return 2;
+  }
+  std::vector<double> in;
+  if (!readAll(argv[1], in) || in.size() < 4) {
+    std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[1]);
+    return 1;
+  }
+  const double nValue = in[0];
+  const double nTValue = in[1];
+  if (!(nValue >= 0 && nTValue >= 0 && nValue < 2147483648.0 && nTValue < 2147483648.0)) {
+    std::fprintf(stderr, "%s: bad counts\n", argv[0]);
+    return 1;
+  }
+  const auto n = static_cast<std::int32_t>(nValue);
+  const auto nT = static_cast<std::int32_t>(nTValue);
+  if (in.size() != 4 + static_cast<std::size_t>(n) + static_cast<std::size_t>(nT)) {
+    std::fprintf(stderr, "%s: %s holds %zu values, expected %lld\n", argv[0], argv[1], in.size(),
+                 4LL + n + nT);
+    return 1;
+  }
+  const double* record = in.data() + 4;
+  const double* periods = record + n;
+  std::vector<double> spectrum(static_cast<std::size_t>(nT));
+  kavrimo::responseSpectrum(record, n, in[2], periods, nT, in[3], spectrum.data());
+
+  std::FILE* f = std::fopen(argv[2], "wb");
+  if (f == nullptr ||
+      std::fwrite(spectrum.data(), sizeof(double), spectrum.size(), f) != spectrum.size()) {
+    std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[2]);
+    if (f != nullptr) std::fclose(f);
+    return 1;
+  }
+  return std::fclose(f) == 0 ? 0 : 1;
+}
