@@ -62,47 +62,38 @@ end
 function a = random_argument(max_elements)
   dims = random_dims(max_elements, 1e5);
   x = random_values(dims);
-  kind = pick(1:20);
-  if (any(kind == [17 19]) && max(dims(1:2)) > 1e5)
-    kind = 1;   % a sparse array stores one index per column
+  numeric = {"single", "int8", "uint8", "int16", "uint16", "int32", "uint32", "int64", "uint64"};
+  kind = pick([{"double", "double", "double", "double"}, numeric, ...
+               {"logical", "char", "cell", "struct", "complex", "sparse", "sparse logical", ...
+                "empty", "function handle"}]);
+  if (strncmp(kind, "sparse", 6) && max(dims(1:2)) > 1e5)
+    kind = "double";   % a sparse array stores one index per column
   end
   switch (kind)
-    case {1, 2, 3, 4}
+    case "double"
       a = x;
-    case 5
-      a = single(x);
-    case 6
-      a = int8(x);
-    case 7
-      a = uint8(x);
-    case 8
-      a = int16(x);
-    case 9
-      a = uint32(x);
-    case 10
-      a = int64(x);
-    case 11
-      a = uint64(x);
-    case 12
+    case numeric
+      a = cast(x, kind);
+    case "logical"
       a = logical(randi([0 1], dims));
-    case 13
+    case "char"
       a = char(randi([32 126], dims));
-    case 14
+    case "cell"
       a = num2cell(x);
-    case 15
+    case "struct"
       a = struct("value", num2cell(x));
-    case 16
+    case "complex"
       if (isempty(x))
         a = complex(x);   % complex(x, y) refuses some N-D empties
       else
         a = complex(x, randn(dims));
       end
-    case 17
+    case "sparse"
       a = sparse(random_values(dims(1:2)));   % sparse arrays are 2-D
-    case 18
-      a = pick({[], zeros(0, 3), zeros(4, 0), zeros(1, 0, 2), "", {}, struct([]), single([])});
-    case 19
+    case "sparse logical"
       a = sparse(random_values(dims(1:2)) > 0);
+    case "empty"
+      a = pick({[], zeros(0, 3), zeros(4, 0), zeros(1, 0, 2), "", {}, struct([]), single([])});
     otherwise
       a = @sin;
   end
