@@ -49,11 +49,11 @@ enum Output : int { outputSa = 0, outputSv, outputSd, outputCountMax };
 constexpr const char* kInputNames[inputCountExpected] = {
     "record (argument 1)", "dt (argument 2)", "periods (argument 3)", "zeta (argument 4)"};
 
+[[noreturn]]
 #if defined(__GNUC__)
 __attribute__((format(printf, 2, 3)))
 #endif
-[[noreturn]] void
-fail(const char* identifier, const char* format, ...) {
+void fail(const char* identifier, const char* format, ...) {
   char message[512];
   va_list args;
   va_start(args, format);

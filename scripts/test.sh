@@ -6,20 +6,42 @@ source scripts/packages.sh
 
 # Octave and its development files (mkoctfile, mex.h) for the module kavrimo.mex
 # and its tests; gnuplot, ghostscript and a font for the demo's PNG plot;
-# Google Benchmark, so that the benchmarks keep compiling.
+# Google Benchmark, so that the benchmarks keep compiling; clang and its
+# sanitizer and libFuzzer runtimes for the sanitizer builds; the MinGW-w64
+# cross compiler (the win32-thread one) and Wine for kavrimo.mexw64.
 need_packages cmake make g++ libgtest-dev libbenchmark-dev octave liboctave-dev gnuplot-nox \
-  ghostscript fonts-freefont-otf
+  ghostscript fonts-freefont-otf clang libclang-rt-14-dev \
+  g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64
 
 jobs=$(nproc)
-# The benchmarks are built so that they keep compiling; nothing here times them.
+
+# The Linux build: the core, the gateway through the stand-in, the Octave
+# module and its tests. The benchmarks are built so that they keep compiling;
+# nothing here times them.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKAVRIMO_BUILD_BENCHMARKS=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-# kavrimo.mexw64, the Windows module: cross-built with MinGW-w64 (the
-# win32-thread compiler) and run under Wine by a host program, against the
-# outcomes that the build above wrote for the same cases.
-need_packages g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64
+# The same C++ tests under AddressSanitizer and UndefinedBehaviorSanitizer
+# (clang), and a fixed run of the gateway's fuzz target from its committed
+# corpus; any report fails the test that made it.
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DKAVRIMO_SANITIZE=address,undefined -DKAVRIMO_BUILD_FUZZERS=ON -DKAVRIMO_BUILD_OCTAVE=OFF
+cmake --build build-sanitize -j"$jobs"
+ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+# The concurrent sweeps under ThreadSanitizer: equal results alone would not
+# show a data race.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DKAVRIMO_SANITIZE=thread -DKAVRIMO_BUILD_OCTAVE=OFF
+cmake --build build-tsan -j"$jobs" --target reentrancy_test
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/reentrancy_test
+
+# kavrimo.mexw64, the Windows module: cross-built with MinGW-w64 and run under
+# Wine by a host program, against the outcomes that the Linux build above
+# wrote for the same cases.
 cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-x86_64.cmake \
   -DKAVRIMO_MEX_FIXTURE="$PWD/build/tests/windows/mex_fixture.txt"

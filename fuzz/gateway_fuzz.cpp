@@ -1,0 +1,287 @@
+// libFuzzer target: the input bytes become one call of mexFunction through the
+// stand-in matrix interface, and the call must either return a correctly
+// shaped spectrum equal to the core's or raise an error with a "kavrimo:"
+// identifier, never touching anything outside an array. Any breach aborts
+// with a message; ASan and UBSan report the rest.
+//
+// Byte layout, read front to back (missing bytes read as 0):
+//   inputCount   1 byte: 4 below 0xE0, else byte % 7 (0 ... 6)
+//   outputCount  1 byte: kOutputCounts[byte % 8]
+//   per input:
+//     class      1 byte: double below 0xC0, else StandinClass(byte % 7)
+//     flags      1 byte: byte % 4 == 1 complex, == 2 sparse, == 3 both
+//     ndims      1 byte: kDimensionCounts[byte % 8] (1 ... 5)
+//     dims       1 byte each: byte % 17 below 0xC0, else kLargeDimensions[byte % 16]
+//     values     double arrays only: 1 byte mode, then by mode % 4:
+//                0: one byte per element (elementValue), 1: a wave whose
+//                amplitude is elementValue(1 byte), 2: eight bytes per element
+//                (the raw bit pattern, little-endian), 3: every element
+//                elementValue(1 byte).
+// Inputs whose double arrays or whose spectrum would exceed a small budget
+// are skipped, so that no call allocates or computes for long; a
+// dimension may still be large when another of the array's dimensions is 0.
+#include "matrix_interface.h"
+#include "response.h"
+#include "standin.h"
+
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kOutputCounts[8] = {1, 1, 1, 0, 0, -1, 2, 3};
+constexpr int kDimensionCounts[8] = {2, 2, 2, 2, 1, 3, 4, 5};
+constexpr int kLargeDimensions[16] = {0,     1,     64,        100,        257,         1000,
+                                      4096,  4097,  46341,     65535,      65536,       1 << 20,
+                                      1 << 30, INT_MAX - 1, INT_MAX, 1000000};
+
+// Budget per call: elements of one double array, elements of the output, and
+// oscillator steps of the sweep (record samples times periods).
+constexpr std::uint64_t kMaxElements = 4096;
+constexpr std::uint64_t kMaxOutputElements = 1 << 16;
+constexpr std::uint64_t kMaxSteps = 1 << 17;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kSpecialValues[32] = {
+    kNaN,
+    -kNaN,
+    std::numeric_limits<double>::signaling_NaN(),
+    kInf,
+    -kInf,
+    0.0,
+    -0.0,
+    std::numeric_limits<double>::denorm_min(),
+    -std::numeric_limits<double>::denorm_min(),
+    std::numeric_limits<double>::min() - std::numeric_limits<double>::denorm_min(),
+    std::numeric_limits<double>::min(),
+    -std::numeric_limits<double>::min(),
+    std::numeric_limits<double>::max(),
+    -std::numeric_limits<double>::max(),
+    1e300,
+    -1e300,
+    1e-300,
+    0.005,
+    0.01,
+    0.02,
+    0.05,
+    1e-9,
+    1e9,
+    0.0005,
+    9007199254740992.0,
+    3.141592653589793,
+    -1.0,
+    1.0,
+    0.1,
+    0.2,
+    4.0,
+    10.0};
+
+// Bytes of the fuzzer's input, front to back; 0 once they run out.
+struct Reader {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::uint8_t byte() {
+    if (size == 0) return 0;
+    --size;
+    return *data++;
+  }
+  std::uint64_t u64() {
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v |= static_cast<std::uint64_t>(byte()) << (8 * i);
+    return v;
+  }
+};
+
+// Small multiples of 1/32 (0 to 4, then -4 to 0) or one of the special values.
+double elementValue(std::uint8_t v) {
+  if (v < 0x80) return v / 32.0;
+  if (v < 0xA0) return -(v - 0x80) / 8.0;
+  return kSpecialValues[v % 32];
+}
+
+[[noreturn]] void breach(const char* what) {
+  std::fprintf(stderr, "gateway_fuzz: %s\n", what);
+  std::abort();
+}
+
+// One decoded input: its description, the stand-in array and a copy of its
+// elements, to show that the gateway leaves them unchanged.
+struct Input {
+  StandinClass classId = standinDouble;
+  bool isComplex = false;
+  bool isSparse = false;
+  std::vector<int> dims;  // at least two (one dimension d is d x 1)
+  std::uint64_t elements = 0;
+  std::vector<double> values;
+  mxArray* array = nullptr;
+
+  bool isRealFullDouble() const { return classId == standinDouble && !isComplex && !isSparse; }
+  std::int64_t largerOfFirstTwo() const { return dims[0] < dims[1] ? dims[1] : dims[0]; }
+};
+
+// The product of the dimensions, saturated above kMaxOutputElements.
+std::uint64_t boundedProduct(const int* dims, std::size_t count) {
+  std::uint64_t p = 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (dims[i] == 0) return 0;
+    p *= static_cast<std::uint64_t>(dims[i]);
+    if (p > kMaxOutputElements) p = kMaxOutputElements + 1;
+  }
+  return p;
+}
+
+void decodeShape(Reader& in, Input& x) {
+  const std::uint8_t c = in.byte();
+  x.classId = c < 0xC0 ? standinDouble : static_cast<StandinClass>(c % 7);
+  const std::uint8_t flags = in.byte() % 4;
+  x.isComplex = (flags & 1) != 0;
+  x.isSparse = (flags & 2) != 0;
+  const int ndims = kDimensionCounts[in.byte() % 8];
+  for (int i = 0; i < ndims; ++i) {
+    const std::uint8_t d = in.byte();
+    x.dims.push_back(d < 0xC0 ? d % 17 : kLargeDimensions[d % 16]);
+  }
+  if (ndims == 1) x.dims.push_back(1);
+  x.elements = boundedProduct(x.dims.data(), x.dims.size());
+}
+
+void decodeValues(Reader& in, Input& x) {
+  x.values.resize(static_cast<std::size_t>(x.elements));
+  const std::uint8_t mode = in.byte() % 4;
+  const double amplitude = (mode == 1 || mode == 3) ? elementValue(in.byte()) : 0.0;
+  for (std::size_t i = 0; i < x.values.size(); ++i) {
+    switch (mode) {
+      case 0: x.values[i] = elementValue(in.byte()); break;
+      case 1: x.values[i] = amplitude * std::sin(0.05 * static_cast<double>(i)); break;
+      case 2: x.values[i] = std::bit_cast<double>(in.u64()); break;
+      default: x.values[i] = amplitude; break;
+    }
+  }
+}
+
+bool sameBits(const double* a, const double* b, std::size_t count) {
+  return count == 0 || std::memcmp(a, b, count * sizeof(double)) == 0;
+}
+
+// What a returned call must have produced: the period list's first two
+// dimensions, and the core's spectrum for the counts clamped to the elements
+// that exist, zeros elsewhere.
+void checkReturned(const std::vector<Input>& inputs, mxArray* out) {
+  const Input& record = inputs[0];
+  const Input& dt = inputs[1];
+  const Input& periods = inputs[2];
+  const Input& zeta = inputs[3];
+  for (const Input& x : inputs)
+    if (!x.isRealFullDouble()) breach("returned for an input that is not a real full double");
+  if (out == nullptr) breach("returned without setting outputs[0]");
+  if (standinNumberOfDimensions(out) != 2) breach("output is not two-dimensional");
+  const int* dims = mxGetDimensions_700(out);
+  if (dims[0] != periods.dims[0] || dims[1] != periods.dims[1])
+    breach("output dimensions differ from the period list's first two");
+  if (!mxIsDouble(out) || mxIsComplex(out) || mxIsSparse(out)) breach("output not real double");
+
+  const std::uint64_t outElements = boundedProduct(dims, 2);
+  std::int64_t nT = periods.largerOfFirstTwo();
+  if (static_cast<std::uint64_t>(nT) > periods.elements) nT = static_cast<std::int64_t>(periods.elements);
+  if (static_cast<std::uint64_t>(nT) > outElements) nT = static_cast<std::int64_t>(outElements);
+  std::int64_t n = record.largerOfFirstTwo();
+  if (static_cast<std::uint64_t>(n) > record.elements) n = static_cast<std::int64_t>(record.elements);
+
+  std::vector<double> expected(static_cast<std::size_t>(outElements), 0.0);
+  if (nT >= 1) {
+    if (dt.elements == 0 || zeta.elements == 0) breach("returned with an empty dt or zeta");
+    if (!(dt.values[0] > 0.0) || std::isinf(dt.values[0])) breach("returned for a bad dt");
+    if (!std::isfinite(zeta.values[0])) breach("returned for a non-finite zeta");
+    for (std::int64_t i = 0; i < n; ++i)
+      if (!std::isfinite(record.values[static_cast<std::size_t>(i)]))
+        breach("returned for a non-finite sample");
+    kavrimo::responseSpectrum(record.values.data(), static_cast<std::int32_t>(n), dt.values[0],
+                              periods.values.data(), static_cast<std::int32_t>(nT),
+                              zeta.values[0], expected.data());
+  }
+  if (!sameBits(standinData(out), expected.data(), expected.size()))
+    breach("spectrum differs from the core's");
+}
+
+void checkRaised(mxArray* out) {
+  if (std::strncmp(standinErrorIdentifier(), "kavrimo:", 8) != 0) breach("error without kavrimo: identifier");
+  if (standinErrorMessage()[0] == '\0') breach("error without a message");
+  if (out != nullptr) breach("an error left an output behind");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Reader in{data, size};
+  const std::uint8_t countByte = in.byte();
+  const int inputCount = countByte < 0xE0 ? 4 : countByte % 7;
+  const int outputCount = kOutputCounts[in.byte() % 8];
+
+  std::vector<Input> inputs(static_cast<std::size_t>(inputCount));
+  for (Input& x : inputs) decodeShape(in, x);
+
+  // Stay within the budget: no big double array, output or sweep.
+  for (const Input& x : inputs)
+    if (x.classId == standinDouble && x.elements > kMaxElements) return 0;
+  if (inputCount >= 3) {
+    const Input& periods = inputs[2];
+    if (boundedProduct(periods.dims.data(), 2) > kMaxOutputElements) return 0;
+    if (inputs[0].classId == standinDouble && periods.classId == standinDouble &&
+        inputs[0].elements * periods.elements > kMaxSteps)
+      return 0;
+  }
+
+  for (Input& x : inputs) {
+    x.array = standinCreateArray(x.classId, x.isComplex, x.isSparse,
+                                 static_cast<int>(x.dims.size()), x.dims.data());
+    if (x.array == nullptr) breach("stand-in refused an array");
+    if (x.classId == standinDouble) {
+      decodeValues(in, x);
+      if (!x.values.empty())
+        std::memcpy(standinData(x.array), x.values.data(), x.values.size() * sizeof(double));
+    }
+  }
+
+  // Exactly as many slots as there are inputs, so ASan sees a read past them;
+  // at least one output slot, as MATLAB always provides.
+  std::unique_ptr<const mxArray*[]> inputSlots(new const mxArray*[inputs.size()]);
+  for (std::size_t i = 0; i < inputs.size(); ++i) inputSlots[i] = inputs[i].array;
+  const std::size_t outputSlotCount = outputCount > 1 ? static_cast<std::size_t>(outputCount) : 1;
+  std::unique_ptr<mxArray*[]> outputSlots(new mxArray*[outputSlotCount]());
+
+  const bool returned =
+      standinCall(mexFunction, outputCount, outputSlots.get(), inputCount, inputSlots.get());
+
+  if (returned) {
+    if (inputCount != 4) breach("returned for a wrong number of inputs");
+    checkReturned(inputs, outputSlots[0]);
+  } else {
+    checkRaised(outputSlots[0]);
+  }
+  for (std::size_t i = 1; i < outputSlotCount; ++i)
+    if (outputSlots[i] != nullptr) breach("an output slot beyond the first was set");
+
+  for (const Input& x : inputs) {
+    if (!standinGuardsIntact(x.array)) breach("a guard element of an input was written");
+    if (x.classId == standinDouble &&
+        !sameBits(standinData(x.array), x.values.data(), x.values.size()))
+      breach("an input was changed");
+    standinDestroyArray(x.array);
+  }
+  if (outputSlots[0] != nullptr) {
+    if (!standinGuardsIntact(outputSlots[0])) breach("a guard element of the output was written");
+    standinDestroyArray(outputSlots[0]);
+  }
+  if (standinLiveArrays() != 0) breach("an array was made and not handed back");
+  return 0;
+}
