@@ -1,6 +1,6 @@
 // libFuzzer target: the input bytes become one call of mexFunction through the
 // stand-in matrix interface, and the call must either return a correctly
-// shaped spectrum equal to the core's or raise an error with a "kavrimo:"
+// shaped spectrum (and sv, sd when asked for) equal to the core's or raise an error with a "kavrimo:"
 // identifier, never touching anything outside an array. Any breach aborts
 // with a message; ASan and UBSan report the rest.
 //
@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr int kOutputCounts[8] = {1, 1, 1, 0, 0, -1, 2, 3};
+constexpr int kOutputCounts[8] = {1, 1, 0, 0, -1, 2, 3, 4};
 constexpr int kDimensionCounts[8] = {2, 2, 2, 2, 1, 3, 4, 5};
 constexpr int kLargeDimensions[16] = {0,     1,     64,        100,        257,         1000,
                                       4096,  4097,  46341,     65535,      65536,       1 << 20,
@@ -173,10 +173,16 @@ bool sameBits(const double* a, const double* b, std::size_t count) {
   return count == 0 || std::memcmp(a, b, count * sizeof(double)) == 0;
 }
 
-// What a returned call must have produced: the period list's first two
-// dimensions, and the core's spectrum for the counts clamped to the elements
-// that exist, zeros elsewhere.
-void checkReturned(const std::vector<Input>& inputs, mxArray* out) {
+// The outputs a returned call makes: sa always, sv and sd when asked for.
+std::size_t outputsMade(int outputCount) {
+  return outputCount <= 1 ? 1 : static_cast<std::size_t>(outputCount > 3 ? 3 : outputCount);
+}
+
+// What a returned call must have produced in each of its outputs: the period
+// list's first two dimensions, and the core's peaks (sa, sv, sd) for the
+// counts clamped to the elements that exist, zeros elsewhere.
+void checkReturned(const std::vector<Input>& inputs, mxArray* const outputs[], std::size_t made) {
+  mxArray* out = outputs[0];
   const Input& record = inputs[0];
   const Input& dt = inputs[1];
   const Input& periods = inputs[2];
@@ -197,7 +203,8 @@ void checkReturned(const std::vector<Input>& inputs, mxArray* out) {
   std::int64_t n = record.largerOfFirstTwo();
   if (static_cast<std::uint64_t>(n) > record.elements) n = static_cast<std::int64_t>(record.elements);
 
-  std::vector<double> expected(static_cast<std::size_t>(outElements), 0.0);
+  std::vector<double> expected[3];
+  for (std::vector<double>& e : expected) e.assign(static_cast<std::size_t>(outElements), 0.0);
   if (nT >= 1) {
     if (dt.elements == 0 || zeta.elements == 0) breach("returned with an empty dt or zeta");
     if (!(dt.values[0] > 0.0) || std::isinf(dt.values[0])) breach("returned for a bad dt");
@@ -205,12 +212,22 @@ void checkReturned(const std::vector<Input>& inputs, mxArray* out) {
     for (std::int64_t i = 0; i < n; ++i)
       if (!std::isfinite(record.values[static_cast<std::size_t>(i)]))
         breach("returned for a non-finite sample");
-    kavrimo::responseSpectrum(record.values.data(), static_cast<std::int32_t>(n), dt.values[0],
-                              periods.values.data(), static_cast<std::int32_t>(nT),
-                              zeta.values[0], expected.data());
+    kavrimo::responseSpectra(record.values.data(), static_cast<std::int32_t>(n), dt.values[0],
+                             periods.values.data(), static_cast<std::int32_t>(nT),
+                             zeta.values[0], expected[0].data(), expected[1].data(),
+                             expected[2].data());
   }
-  if (!sameBits(standinData(out), expected.data(), expected.size()))
-    breach("spectrum differs from the core's");
+  for (std::size_t k = 0; k < made; ++k) {
+    mxArray* output = outputs[k];
+    if (output == nullptr) breach("returned without setting an output that was asked for");
+    if (standinNumberOfDimensions(output) != 2) breach("output is not two-dimensional");
+    const int* outDims = mxGetDimensions_700(output);
+    if (outDims[0] != dims[0] || outDims[1] != dims[1]) breach("outputs differ in shape");
+    if (!mxIsDouble(output) || mxIsComplex(output) || mxIsSparse(output))
+      breach("output not real double");
+    if (!sameBits(standinData(output), expected[k].data(), expected[k].size()))
+      breach("an output differs from the core's peaks");
+  }
 }
 
 void checkRaised(mxArray* out) {
@@ -264,12 +281,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (returned) {
     if (inputCount != 4) breach("returned for a wrong number of inputs");
-    checkReturned(inputs, outputSlots[0]);
+    checkReturned(inputs, outputSlots.get(), outputsMade(outputCount));
   } else {
     checkRaised(outputSlots[0]);
   }
-  for (std::size_t i = 1; i < outputSlotCount; ++i)
-    if (outputSlots[i] != nullptr) breach("an output slot beyond the first was set");
+  const std::size_t made = returned ? outputsMade(outputCount) : 1;
+  for (std::size_t i = made; i < outputSlotCount; ++i)
+    if (outputSlots[i] != nullptr) breach("an output slot that was not asked for was set");
 
   for (const Input& x : inputs) {
     if (!standinGuardsIntact(x.array)) breach("a guard element of an input was written");
@@ -278,9 +296,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       breach("an input was changed");
     standinDestroyArray(x.array);
   }
-  if (outputSlots[0] != nullptr) {
-    if (!standinGuardsIntact(outputSlots[0])) breach("a guard element of the output was written");
-    standinDestroyArray(outputSlots[0]);
+  for (std::size_t i = 0; i < made; ++i) {
+    if (outputSlots[i] == nullptr) continue;
+    if (!standinGuardsIntact(outputSlots[i])) breach("a guard element of an output was written");
+    standinDestroyArray(outputSlots[i]);
   }
   if (standinLiveArrays() != 0) breach("an array was made and not handed back");
   return 0;

@@ -76,7 +76,7 @@ bool cpuRunsLevel(SimdLevel level) {
   if (level == SimdLevel::scalar) return true;
 #if KAVRIMO_LANES
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  const unsigned maxLeaf = __get_cpuid_max(0, nullptr);
+  const auto maxLeaf = static_cast<unsigned>(__get_cpuid_max(0u, nullptr));
   if (maxLeaf < 1) return false;
   __cpuid(1, eax, ebx, ecx, edx);
   if (level == SimdLevel::sse2) return (edx & bit_SSE2) != 0;

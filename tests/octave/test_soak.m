@@ -145,7 +145,7 @@ function args = random_arguments()
 end
 
 % One call with nout outputs asked for: "" when it returned, or the error's
-% identifier. For a returned call with four arguments, ok tells whether the
+% identifier. For a returned call with four arguments, ok tells whether every
 % output has the period list's first two dimensions and is a real full double.
 function [id, ok] = call_once(args, nout)
   id = "";
@@ -157,13 +157,24 @@ function [id, ok] = call_once(args, nout)
         y = ans;
       case 1
         y = kavrimo(args{:});
-      otherwise
+      case 2
         [y, z] = kavrimo(args{:});
+        y = {y, z};
+      case 3
+        [y, z, w] = kavrimo(args{:});
+        y = {y, z, w};
+      otherwise
+        [y, z, w, extra] = kavrimo(args{:});
     end
     if (numel(args) == 4)
       p = args{3};
-      ok = isa(y, "double") && isreal(y) && ! issparse(y) && ndims(y) == 2 ...
-           && isequal(size(y), [size(p, 1) size(p, 2)]);
+      if (! iscell(y))
+        y = {y};
+      end
+      for k = 1:numel(y)
+        ok = ok && isa(y{k}, "double") && isreal(y{k}) && ! issparse(y{k}) ...
+             && ndims(y{k}) == 2 && isequal(size(y{k}), [size(p, 1) size(p, 2)]);
+      end
     end
   catch err
     id = err.identifier;
@@ -214,7 +225,7 @@ for i = 1:(warmup + calls)
     printf("  after %5d calls: VmRSS %d kB\n", i - warmup, resident_kb());
   end
   args = random_arguments();
-  nout = pick([0 1 1 1 1 2]);
+  nout = pick([0 1 1 1 1 2 3 4]);
   [id, ok] = call_once(args, nout);
   if (isempty(id))
     returned += 1;
