@@ -3,7 +3,7 @@
 // errors for bad input, and that no element outside an array is touched.
 //
 // The stand-in keeps guard elements around every array's data and, in the
-// AddressSanitizer build of this test (gateway_test_asan), poisons them, so a
+// AddressSanitizer build (KAVRIMO_SANITIZE=address,undefined), poisons them, so a
 // read beyond an array's end is reported there; here a write is caught by the
 // guard check and a read poisons the result with NaN.
 #include "matrix_interface.h"
