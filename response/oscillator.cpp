@@ -11,7 +11,12 @@
 // end of every sub-step. Each sub-step is advanced with the exact solution
 // for a linearly varying load, computed once per run from + - * / alone
 // (a Taylor series on 2^-j of the sub-step, doubled j times), so the cost
-// of a run is that of m cheap steps per sample whatever the period.
+// of a run is at most that of m cheap steps per sample whatever the period.
+// A sample whose motion provably stays within the peaks so far (the
+// particular motion under the linear load plus a free motion whose norm
+// cannot grow) is advanced by the m sub-steps composed into one map, without
+// visiting them: past the first few strong samples most of the record is, so
+// a run usually costs about one ordinary run.
 //
 // Where the oscillator is so stiff that its peak absolute acceleration is
 // the record's peak to within kStiffTolerance (stiffRelativeBound), the run
@@ -38,6 +43,12 @@ constexpr int kMaxSubSteps = 128;
 
 // Relative error allowed for the rigid limit of a stiff oscillator.
 constexpr double kStiffTolerance = 1e-4;
+
+// A sample whose sub-steps' bound, widened by this factor, stays within the
+// peaks so far is advanced in one map without visiting its sub-steps: the
+// widening is far above the rounding of the bound and of the sub-steps, so
+// passing over never lowers a peak by more than about 1e-12 of itself.
+constexpr double kBoundWidening = 1.0 + 1e-12;
 
 // Halving the sub-step more often than this cannot be needed for a finite
 // sub-step (2^1100 exceeds the largest double).
@@ -126,6 +137,33 @@ SubStepMap subStepMap(double H, double zeta) {
   return s;
 }
 
+// The m sub-steps of one sample composed: y <- W y + wp pPrev + wd dp, W = P^m.
+struct SampleMap {
+  double p11, p12, p21, p22;
+  double wp1, wp2, wd1, wd2;
+};
+
+// Runs the sub-steps of one sample on each unit input: the state (1, 0) and
+// (0, 1) with no load give W's columns, pPrev = 1 and dp = 1 from rest give wp
+// and wd.
+SampleMap sampleMap(const SubStepMap& s, double qs1, double qs2, const double g1[],
+                    const double g2[], int m) {
+  double y[4][2] = {{1.0, 0.0}, {0.0, 1.0}, {0.0, 0.0}, {0.0, 0.0}};
+  for (int j = 0; j < m; ++j) {
+    for (int b = 0; b < 4; ++b) {
+      const double l1 = b == 2 ? qs1 : (b == 3 ? g1[j] : 0.0);
+      const double l2 = b == 2 ? qs2 : (b == 3 ? g2[j] : 0.0);
+      const double n1 = (s.p11 * y[b][0] + s.p12 * y[b][1]) + l1;
+      const double n2 = (s.p21 * y[b][0] + s.p22 * y[b][1]) + l2;
+      y[b][0] = n1;
+      y[b][1] = n2;
+    }
+  }
+  SampleMap w;
+  w = {y[0][0], y[1][0], y[0][1], y[1][1], y[2][0], y[2][1], y[3][0], y[3][1]};
+  return w;
+}
+
 // Bound on |peak absolute acceleration / record peak - 1| for the exact
 // response to the linearly interpolated record, and on the same error of
 // k peakDisplacement, when the oscillator is underdamped (0 <= zeta < 1).
@@ -212,12 +250,46 @@ PeakResponse shortPeriodPeakResponse(const double record[], std::int32_t n, doub
     g2[j] = s.qa2 * from + s.qb2 * to;
   }
 
+  // The m sub-steps of one sample composed into one map, y <- W y + wp pPrev
+  // + wd dp, for samples whose sub-steps cannot raise a peak.
+  const SampleMap w = sampleMap(s, qs1, qs2, g1, g2, m);
+  // Samples are passed over only where the free motion cannot grow (no
+  // negative damping); sqrt(1 + 4 zeta^2) bounds its share of the absolute
+  // acceleration, and kBoundWidening covers the rounding of the bound and of
+  // the sub-steps.
+  const bool mayPassOver = zeta >= 0.0;
+  const double accShare = std::sqrt(1.0 + twoZeta * twoZeta);
+  const double invOmegaDt = 1.0 / omegaDt;
+
   double y1 = 0.0, y2 = 0.0;  // k u and omega v
   double peak1 = 0.0, peak2 = 0.0, peakAbs = 0.0;
   double pPrev = 0.0;
   for (std::int32_t i = 0; i < n; ++i) {
     const double p = -0.0 - record[i];
     const double dp = p - pPrev;
+    if (mayPassOver) {
+      // Over the sample the motion is the particular one, linear in time,
+      // y = (load - 2 zeta r, r) with r = dp / (omega dt), plus a free motion
+      // whose norm never grows; neither can take a peak beyond these bounds.
+      const double r = dp * invOmegaDt;
+      const double f1 = y1 - (pPrev - twoZeta * r);
+      const double f2 = y2 - r;
+      const double freeNorm = std::sqrt(f1 * f1 + f2 * f2);
+      const double startY1 = std::fabs(pPrev - twoZeta * r), endY1 = std::fabs(p - twoZeta * r);
+      const double startAbs = std::fabs(pPrev), endAbs = std::fabs(p);
+      const double bound1 = ((startY1 > endY1 ? startY1 : endY1) + freeNorm) * kBoundWidening;
+      const double bound2 = (std::fabs(r) + freeNorm) * kBoundWidening;
+      const double boundAbs =
+          ((startAbs > endAbs ? startAbs : endAbs) + accShare * freeNorm) * kBoundWidening;
+      if (bound1 <= peak1 && bound2 <= peak2 && boundAbs <= peakAbs) {
+        const double n1 = (w.p11 * y1 + w.p12 * y2) + (w.wp1 * pPrev + w.wd1 * dp);
+        const double n2 = (w.p21 * y1 + w.p22 * y2) + (w.wp2 * pPrev + w.wd2 * dp);
+        y1 = n1;
+        y2 = n2;
+        pPrev = p;
+        continue;
+      }
+    }
     const double l1 = qs1 * pPrev, l2 = qs2 * pPrev;
     for (int j = 0; j < m; ++j) {
       const double n1 = (s.p11 * y1 + s.p12 * y2) + (l1 + g1[j] * dp);

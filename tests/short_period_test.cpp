@@ -158,6 +158,37 @@ TEST(ShortPeriods, AgreeWithExactSolutionOnBroadbandRecord) {
   }
 }
 
+// The sub-stepped run takes its peaks at the ends of m = min(ceil(20 dt / T),
+// 128) equal sub-steps of every sample, and most samples, those that cannot
+// raise a peak, are advanced without visiting their sub-steps. So its peaks
+// must be those of the exact solution sampled at exactly those points, to
+// rounding, on records whose peaks come early, late, and from one lone spike
+// after a long quiet stretch.
+TEST(ShortPeriods, PeaksAreTheExactSolutionsAtEverySubStep) {
+  std::vector<double> spike = whiteNoise(9, 1500);
+  for (double& s : spike) s *= 0.01;
+  spike[1200] = 3.0;
+  std::vector<double> growing = whiteNoise(10, 1500);
+  for (std::size_t i = 0; i < growing.size(); ++i) growing[i] *= 0.2 + static_cast<double>(i) / 1500.0;
+  const std::vector<double> noise = whiteNoise(11, 1500);
+  const double dt = 0.02;
+  for (const std::vector<double>* x : std::vector<const std::vector<double>*>{&noise, &spike, &growing}) {
+    for (double zeta : {0.0, 0.02, 0.05, 0.3}) {
+      for (double ratio : {0.55, 0.3, 0.1, 0.01, 0.001}) {
+        const double T = ratio * dt;
+        const int m = std::min(128, static_cast<int>(std::ceil(20.0 / ratio)));
+        const PeakResponse got = kavrimo::oscillatorPeakResponse(
+            x->data(), static_cast<std::int32_t>(x->size()), 1 / dt, T, zeta);
+        const PeakResponse exact = exactPeaks(*x, dt, T, zeta, uniformPieces(m));
+        SCOPED_TRACE("T / dt " + std::to_string(ratio) + ", zeta " + std::to_string(zeta));
+        EXPECT_LT(relativeError(got.peakAbsAcceleration, exact.peakAbsAcceleration), 1e-8);
+        EXPECT_LT(relativeError(got.peakDisplacement, exact.peakDisplacement), 1e-8);
+        EXPECT_LT(relativeError(got.peakVelocity, exact.peakVelocity), 1e-8);
+      }
+    }
+  }
+}
+
 // Undamped, white noise piles up free vibration of period T from every
 // sample, a large share of the peak, which the sub-step grid samples at up to
 // T / 10 where dt / T > 6.4.
