@@ -52,12 +52,9 @@ KAVRIMO_MEX_EXPORT void mexFunction(int outputCount, mxArray* outputs[], int inp
 
 // --- libmex -----------------------------------------------------------------
 
-// Shows the message as an error of the host and ends the call: control never
-// comes back to the caller.
-KAVRIMO_MATRIX_API void mexErrMsgTxt(const char* message);
-
-// Same, with an error identifier ("component:reason") and a printf-style
-// message. Ends the call; control never comes back to the caller.
+// Shows the message as an error of the host with an error identifier
+// ("component:reason") and a printf-style message, and ends the call: control
+// never comes back to the caller.
 KAVRIMO_MATRIX_API void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...);
 
 // --- libmx ------------------------------------------------------------------

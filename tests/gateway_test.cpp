@@ -519,20 +519,4 @@ TEST(GatewayErrors, SamplesBeyondNAreNotChecked) {
   standinDestroyArray(outputs[0]);
 }
 
-// ---------------------------------------------------------------------------
-// The stand-in's own error routines never return into the caller.
-
-void callsErrMsgTxt(int, mxArray* outputs[], int, const mxArray*[]) {
-  mexErrMsgTxt("plain message");
-  outputs[0] = kUnset;  // not reached
-}
-
-TEST(Standin, ErrMsgTxtEndsTheCallWithNoIdentifier) {
-  mxArray* outputs[1] = {nullptr};
-  EXPECT_FALSE(standinCall(callsErrMsgTxt, 1, outputs, 0, nullptr));
-  EXPECT_STREQ(standinErrorIdentifier(), "");
-  EXPECT_STREQ(standinErrorMessage(), "plain message");
-  EXPECT_EQ(outputs[0], nullptr);
-}
-
 }  // namespace

@@ -13,7 +13,7 @@
 //                             and calls Octave's mxCreateDoubleMatrix, which
 //                             zero-fills.
 //   mxGetPr, mxIsDouble, mxIsComplex, mxIsSparse, mxGetNumberOfElements,
-//   mexErrMsgTxt, mexErrMsgIdAndTxt
+//   mexErrMsgIdAndTxt
 //                             not defined here: Octave exports them under the
 //                             same names with the same C ABI (checked below),
 //                             so the gateway's calls resolve straight to
@@ -38,7 +38,6 @@ static_assert(std::is_same_v<decltype(&mxIsDouble), bool (*)(const mxArray*)>);
 static_assert(std::is_same_v<decltype(&mxIsComplex), bool (*)(const mxArray*)>);
 static_assert(std::is_same_v<decltype(&mxIsSparse), bool (*)(const mxArray*)>);
 static_assert(std::is_same_v<decltype(&mxGetNumberOfElements), std::size_t (*)(const mxArray*)>);
-static_assert(std::is_same_v<decltype(&mexErrMsgTxt), void (*)(const char*)>);
 static_assert(
     std::is_same_v<decltype(&mexErrMsgIdAndTxt), void (*)(const char*, const char*, ...)>);
 static_assert(std::is_same_v<decltype(&mexFunction),

@@ -195,11 +195,6 @@ void standinSetObserver(StandinObserver observer, void* context) {
 
 // --- the matrix interface ---------------------------------------------------
 
-void mexErrMsgTxt(const char* message) {
-  observe("mexErrMsgTxt", nullptr);
-  raise("", message);
-}
-
 void mexErrMsgIdAndTxt(const char* identifier, const char* format, ...) {
   observe("mexErrMsgIdAndTxt", nullptr);
   char message[1024];

@@ -15,10 +15,10 @@
 // AddressSanitizer build the guards are poisoned so any access is reported.
 // mxGetPr returns null for an array with no element or of another class.
 //
-// Errors. mexErrMsgTxt and mexErrMsgIdAndTxt never return: inside
-// standinCall they record the identifier and message and jump back out of
+// Errors. mexErrMsgIdAndTxt never returns: inside
+// standinCall it records the identifier and message and jumps back out of
 // mexFunction (longjmp; the gateway holds nothing that needs unwinding).
-// Outside standinCall they print the message and abort the process.
+// Outside standinCall it prints the message and aborts the process.
 //
 // State. The stand-in keeps its error record, observer and array count in
 // process-wide variables: one call at a time, on one thread.
@@ -79,7 +79,7 @@ typedef void (*StandinMexFunction)(int outputCount, mxArray* outputs[], int inpu
                                    const mxArray* inputs[]);
 
 // Calls function with the arguments. True when it returned, false when it
-// raised an error; the error's identifier ("" for mexErrMsgTxt) and message
+// raised an error; the error's identifier and message
 // are then in standinErrorIdentifier and standinErrorMessage (both "" after a
 // call that returned).
 KAVRIMO_STANDIN_API bool standinCall(StandinMexFunction function, int outputCount,
