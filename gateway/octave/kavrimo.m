@@ -7,7 +7,8 @@
 %   acceleration of a linear, viscously damped single-degree-of-freedom
 %   oscillator of unit mass with that period and damping ratio ZETA, driven
 %   at its base by RECORD and integrated from rest with Newmark's
-%   linear-acceleration method (beta = 1/6, gamma = 1/2), one step per sample.
+%   linear-acceleration method (beta = 1/6, gamma = 1/2), one step per
+%   sample (sub-steps for short periods, see below).
 %   SV and SD hold the same oscillators' peak relative velocity and peak
 %   relative displacement; they are computed only when asked for.
 %
@@ -87,5 +88,5 @@
 
 function varargout = kavrimo(varargin)  %#ok<STOUT,INUSD>
   error("kavrimo:notBuilt", ...
-        "kavrimo: the MEX module kavrimo.mex was not found beside kavrimo.m; build it with 'bash scripts/demo.sh' or CMake");
+        "kavrimo: the MEX module (kavrimo.mex for Octave, kavrimo.mexw64 for MATLAB) was not found beside kavrimo.m; build it as the README says ('bash scripts/demo.sh' for Octave, build_matlab.m for MATLAB)");
 end
