@@ -64,7 +64,7 @@ TEST(RotationTable, EachEntryIsTheNearestDoubleToTheExactValue) {
       // Half an ulp of the entry, plus the long-double reference's own error.
       const double ulp = std::nextafter(std::fabs(got[j]), 2.0) - std::fabs(got[j]);
       const long double err = std::fabs(static_cast<long double>(got[j]) - ref[j]);
-      EXPECT_LE(err, 0.5L * ulp + 1e-19L) << (j == 0 ? "cos " : "sin ") << d;
+      EXPECT_LE(err, 0.5L * static_cast<long double>(ulp) + 1e-19L) << (j == 0 ? "cos " : "sin ") << d;
     }
   }
 }
