@@ -208,7 +208,8 @@ void checkReturned(const std::vector<Input>& inputs, mxArray* const outputs[], s
   if (nT >= 1) {
     if (dt.elements == 0 || zeta.elements == 0) breach("returned with an empty dt or zeta");
     if (!(dt.values[0] > 0.0) || std::isinf(dt.values[0])) breach("returned for a bad dt");
-    if (!std::isfinite(zeta.values[0])) breach("returned for a non-finite zeta");
+    if (!std::isfinite(zeta.values[0]) || zeta.values[0] < 0.0)
+      breach("returned for a non-finite or negative zeta");
     for (std::int64_t i = 0; i < n; ++i)
       if (!std::isfinite(record.values[static_cast<std::size_t>(i)]))
         breach("returned for a non-finite sample");

@@ -20,8 +20,10 @@
 //     a signed comparison, are clamped to the elements the array holds (a 0x5
 //     record, a 2x0 or 3x4x0 period list), and nT to the output's elements;
 //   - when there is at least one period: dt and zeta are not empty, dt is
-//     positive and finite, zeta is finite and every record sample is finite
-//     (the first bad sample is named by its 1-based index).
+//     positive and finite, zeta is finite and not negative (-0 counts as 0:
+//     a negative damping ratio feeds energy in, and its peaks mean nothing)
+//     and every record sample is finite (the first bad sample is named by
+//     its 1-based index).
 // With no period the time step, the damping ratio and the samples are not
 // read, so they may be empty.
 //
@@ -127,8 +129,9 @@ Job checkArguments(int outputCount, int inputCount, const mxArray* inputs[]) {
       fail("kavrimo:timeStep", "%s must be positive and finite, got %g", kInputNames[inputTimeStep],
            dt);
     const double zeta = firstElement(inputs[inputDamping], inputDamping);
-    if (!std::isfinite(zeta))
-      fail("kavrimo:damping", "%s must be finite, got %g", kInputNames[inputDamping], zeta);
+    if (!std::isfinite(zeta) || zeta < 0.0)
+      fail("kavrimo:damping", "%s must be finite and not negative, got %g",
+           kInputNames[inputDamping], zeta);
     const double* samples = mxGetPr(record);
     for (std::int32_t i = 0; i < job.n; ++i)
       if (!std::isfinite(samples[i]))
