@@ -199,7 +199,6 @@ void checkReturned(const std::vector<Input>& inputs, mxArray* const outputs[], s
   const std::uint64_t outElements = boundedProduct(dims, 2);
   std::int64_t nT = periods.largerOfFirstTwo();
   if (static_cast<std::uint64_t>(nT) > periods.elements) nT = static_cast<std::int64_t>(periods.elements);
-  if (static_cast<std::uint64_t>(nT) > outElements) nT = static_cast<std::int64_t>(outElements);
   std::int64_t n = record.largerOfFirstTwo();
   if (static_cast<std::uint64_t>(n) > record.elements) n = static_cast<std::int64_t>(record.elements);
 
