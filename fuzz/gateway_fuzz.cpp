@@ -22,6 +22,7 @@
 // dimension may still be large when another of the array's dimensions is 0.
 #include "matrix_interface.h"
 #include "response.h"
+#include "mex_cases.h"
 #include "standin.h"
 
 #include <bit>
@@ -173,9 +174,8 @@ bool sameBits(const double* a, const double* b, std::size_t count) {
   return count == 0 || std::memcmp(a, b, count * sizeof(double)) == 0;
 }
 
-// The outputs a returned call makes: sa always, sv and sd when asked for.
 std::size_t outputsMade(int outputCount) {
-  return outputCount <= 1 ? 1 : static_cast<std::size_t>(outputCount > 3 ? 3 : outputCount);
+  return static_cast<std::size_t>(kavrimo::testing::outputsMade(outputCount));
 }
 
 // What a returned call must have produced in each of its outputs: the period
