@@ -1,6 +1,8 @@
-% Bad input through Octave: every case raises an error whose identifier is
-% the expected kavrimo:<reason> and whose message names the argument; no
-% output variable is assigned.
+% Bad input through Octave: the errors arrive through Octave with their
+% kavrimo:<reason> identifier and a message naming the argument, one case of
+% each; Octave's own classes at every position; the dimensions only Octave can
+% make (kavrimo:tooLarge); no output variable is assigned. The gateway's full
+% table of bad input is run through the stand-in (tests/mex_cases).
 addpath(getenv("KAVRIMO_TEST_DIR"));
 kavrimo_test_setup();
 
@@ -25,8 +27,6 @@ end
 
 % Wrong number of inputs.
 kavrimo_error_case("0 inputs", "kavrimo:inputCount", "got 0", @() kavrimo());
-kavrimo_error_case("1 input", "kavrimo:inputCount", "got 1", @() kavrimo(rec));
-kavrimo_error_case("3 inputs", "kavrimo:inputCount", "got 3", @() kavrimo(rec, dt, p));
 kavrimo_error_case("5 inputs", "kavrimo:inputCount", "got 5", @() kavrimo(rec, dt, p, z, 1));
 
 % More than three outputs.
@@ -74,22 +74,23 @@ kavrimo_error_case("empty sparse periods", "kavrimo:sparse", names{3}, ...
 kavrimo_error_case("empty dt", "kavrimo:empty", names{2}, @() kavrimo(rec, [], p, z));
 kavrimo_error_case("empty zeta", "kavrimo:empty", names{4}, @() kavrimo(rec, dt, p, zeros(1, 0)));
 
-% dt must be positive and finite; zeta finite.
-for v = {0, -0, -0.01, NaN, Inf, -Inf}
-  kavrimo_error_case(sprintf("dt = %g", v{1}), "kavrimo:timeStep", names{2}, @() kavrimo(rec, v{1}, p, z));
-end
-for v = {NaN, Inf, -Inf}
-  kavrimo_error_case(sprintf("zeta = %g", v{1}), "kavrimo:damping", names{4}, @() kavrimo(rec, dt, p, v{1}));
+% dt must be positive and finite; zeta finite and not negative: a negative
+% damping ratio, which once gave a silent result, is an error.
+kavrimo_error_case("dt = -0.01", "kavrimo:timeStep", names{2}, @() kavrimo(rec, -0.01, p, z));
+kavrimo_error_case("zeta = NaN", "kavrimo:damping", names{4}, @() kavrimo(rec, dt, p, NaN));
+kavrimo_error_case("zeta = -0.01", "kavrimo:damping", "must be finite and not negative, got -0.01", ...
+                   @() kavrimo(sin((1:1000)' * 0.1), 0.01, [1e-6 1e-9], -0.01));
+try
+  sa = kavrimo(rec, dt, p, -0);
+  kavrimo_check("zeta = -0 counts as 0", isequal(sa, kavrimo(rec, dt, p, 0)));
+catch err
+  kavrimo_check("zeta = -0 counts as 0", false, err.message);
 end
 
-% Non-finite samples, named by the first bad one's 1-based index.
-r = rec; r(1) = NaN;
-kavrimo_error_case("NaN first sample", "kavrimo:nonFiniteSample", "record (argument 1) sample 1 is NaN", ...
-                   @() kavrimo(r, dt, p, z));
+% Non-finite samples, named by the first bad one's 1-based index, also in a
+% matrix record (whose dimensions come through the adapter).
 r = rec; r(57) = Inf; r(80) = NaN;
-kavrimo_error_case("Inf sample 57", "kavrimo:nonFiniteSample", "sample 57 is Inf", @() kavrimo(r, dt, p, z));
-r = rec; r(end) = -Inf;
-kavrimo_error_case("-Inf last sample", "kavrimo:nonFiniteSample", sprintf("sample %d is -Inf", numel(rec)), ...
+kavrimo_error_case("Inf sample 57", "kavrimo:nonFiniteSample", "record (argument 1) sample 57 is Inf", ...
                    @() kavrimo(r, dt, p, z));
 r = reshape(rec, 20, 10); r(15) = NaN;
 kavrimo_error_case("NaN in the 20 used samples of a 20x10 record", "kavrimo:nonFiniteSample", "sample 15", ...

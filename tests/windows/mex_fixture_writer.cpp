@@ -1,5 +1,5 @@
 // Writes the outcomes that the Linux build of the gateway gives for the
-// Windows test's table of cases (mex_cases.h), one line per case:
+// shared table of cases (tests/mex_cases/mex_cases.h), one line per case:
 //   NAME OUTCOME
 // The Windows host running kavrimo.mexw64 under Wine must reproduce every line.
 //   kavrimo_mex_fixture_writer FILE
@@ -16,14 +16,14 @@ int main(int argc, char** argv) {
   }
   std::ofstream file(argv[1], std::ios::binary | std::ios::trunc);
   int problems = 0;
-  for (const auto& mexCase : kavrimo::windows_test::mexCases()) {
-    std::string problem;
-    const std::string outcome = kavrimo::windows_test::runCase(mexCase, mexFunction, problem);
-    if (!problem.empty()) {
-      std::fprintf(stderr, "%s: %s\n", mexCase.name, problem.c_str());
+  for (const auto& mexCase : kavrimo::testing::mexCases()) {
+    const kavrimo::testing::MexOutcome outcome = kavrimo::testing::runCase(mexCase, mexFunction);
+    const std::string failure = kavrimo::testing::expectationFailure(mexCase, outcome);
+    if (!failure.empty()) {
+      std::fprintf(stderr, "%s: %s\n", mexCase.name.c_str(), failure.c_str());
       ++problems;
     }
-    file << mexCase.name << ' ' << outcome << '\n';
+    file << mexCase.name << ' ' << kavrimo::testing::outcomeText(outcome) << '\n';
   }
   file.close();
   if (!file) {

@@ -1,10 +1,10 @@
 // A stand-in for MATLAB on Windows: loads kavrimo.mexw64 with LoadLibrary,
 // finds mexFunction with GetProcAddress and runs the table of cases
-// (mex_cases.h) through it, with the stand-in libmx.dll and libmex.dll beside
+// (tests/mex_cases/mex_cases.h) through it, with the stand-in libmx.dll and libmex.dll beside
 // this program serving the module's imports. Each outcome must match, text
 // for text, the line that the Linux build wrote for the same case into the
-// fixture, and what the table expects (the error identifier, or the output's
-// dimensions). Each case runs twice: the module keeps nothing between calls.
+// fixture, and what the table expects (the error identifier and a part of
+// its message, or the outputs' dimensions). Each case runs twice: the module keeps nothing between calls.
 //   kavrimo_mex_host MODULE FIXTURE
 // Prints one line per case and "N passed, N failed"; exits 0 when all passed.
 #include "mex_cases.h"
@@ -16,10 +16,12 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
-using kavrimo::windows_test::MexCase;
+using kavrimo::testing::MexCase;
+using kavrimo::testing::MexOutcome;
 
 // NAME -> OUTCOME, from the fixture's lines "NAME OUTCOME".
 std::map<std::string, std::string> readFixture(const char* path) {
@@ -40,12 +42,6 @@ std::string difference(const std::string& got, const std::string& expected) {
   const std::size_t from = at < 40 ? 0 : at - 40;
   return "differs at character " + std::to_string(at) + ":\n    got      ..." +
          got.substr(from, 100) + "\n    expected ..." + expected.substr(from, 100);
-}
-
-// What the table expects of the outcome, as a prefix of it.
-std::string expectedPrefix(const MexCase& mexCase) {
-  if (mexCase.errorIdentifier != nullptr) return std::string("error ") + mexCase.errorIdentifier + " ";
-  return "ok " + std::to_string(mexCase.rows) + "x" + std::to_string(mexCase.columns);
 }
 
 }  // namespace
@@ -75,39 +71,38 @@ int main(int argc, char** argv) {
 
   int passed = 0;
   int failed = 0;
-  for (const MexCase& mexCase : kavrimo::windows_test::mexCases()) {
-    std::string failure;
-    std::string problem;
-    const std::string outcome = kavrimo::windows_test::runCase(mexCase, mexFunction, problem);
-    std::string againProblem;
-    const std::string again = kavrimo::windows_test::runCase(mexCase, mexFunction, againProblem);
+  const std::vector<MexCase> cases = kavrimo::testing::mexCases();
+  for (const MexCase& mexCase : cases) {
+    const MexOutcome first = kavrimo::testing::runCase(mexCase, mexFunction);
+    const MexOutcome second = kavrimo::testing::runCase(mexCase, mexFunction);
+    const std::string outcome = kavrimo::testing::outcomeText(first);
+    const std::string again = kavrimo::testing::outcomeText(second);
     const auto expected = fixture.find(mexCase.name);
-    const std::string prefix = expectedPrefix(mexCase);
 
-    if (!problem.empty() || !againProblem.empty())
-      failure = problem.empty() ? againProblem : problem;
-    else if (outcome.compare(0, prefix.size(), prefix) != 0)
-      failure = "expected \"" + prefix + "...\", got \"" + outcome.substr(0, 100) + "\"";
-    else if (expected == fixture.end())
-      failure = "not in the fixture";
-    else if (outcome != expected->second)
-      failure = "not as on Linux: " + difference(outcome, expected->second);
-    else if (again != outcome)
-      failure = "the second call " + difference(again, outcome);
+    std::string failure = kavrimo::testing::expectationFailure(mexCase, first);
+    if (failure.empty()) failure = kavrimo::testing::expectationFailure(mexCase, second);
+    if (failure.empty()) {
+      if (expected == fixture.end())
+        failure = "not in the fixture";
+      else if (outcome != expected->second)
+        failure = "not as on Linux: " + difference(outcome, expected->second);
+      else if (again != outcome)
+        failure = "the second call " + difference(again, outcome);
+    }
 
     if (failure.empty()) {
       ++passed;
-      std::printf("ok     %s\n", mexCase.name);
+      std::printf("ok     %s\n", mexCase.name.c_str());
     } else {
       ++failed;
-      std::printf("FAILED %s: %s\n", mexCase.name, failure.c_str());
+      std::printf("FAILED %s: %s\n", mexCase.name.c_str(), failure.c_str());
     }
   }
-  if (kavrimo::windows_test::mexCases().size() != fixture.size()) {
+  if (cases.size() != fixture.size()) {
     ++failed;
     std::printf("FAILED the fixture holds %s cases, the table %s\n",
                 std::to_string(fixture.size()).c_str(),
-                std::to_string(kavrimo::windows_test::mexCases().size()).c_str());
+                std::to_string(cases.size()).c_str());
   }
 
   if (FreeLibrary(module) == 0) {
