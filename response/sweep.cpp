@@ -21,8 +21,9 @@ struct Level {
   bool dispatched;  // false: run only when asked for by level (tests, benchmarks)
 };
 
-// AVX2+FMA is not dispatched: on the machines measured it was no faster than
-// AVX2 (README, Speed).
+// AVX2+FMA runs when asked for by level but is not dispatched: measured on an
+// AMD EPYC (Zen 3), whose divider is fast, it is slower than AVX2 at every
+// size of bench/sweep_bench (README, Speed).
 constexpr Level kLevels[kSimdLevelCount] = {
     {nullptr, 1, 1, true},
 #if KAVRIMO_LANES
