@@ -22,8 +22,8 @@ struct Level {
 };
 
 // AVX2+FMA runs when asked for by level but is not dispatched: measured on an
-// AMD EPYC (Zen 3), whose divider is fast, it is slower than AVX2 at every
-// size of bench/sweep_bench (README, Speed).
+// AMD EPYC (Zen 3), whose divider is fast, it is slower than AVX2 at the
+// benchmark's large sizes (README, Speed).
 constexpr Level kLevels[kSimdLevelCount] = {
     {nullptr, 1, 1, true},
 #if KAVRIMO_LANES
