@@ -1,7 +1,9 @@
 // The sweep's speed: ns per step-period (one sample of one oscillator) for
-// the scalar level and for the dispatched path, against the divider's
-// throughput measured in the same run. The step has two divisions, so two
-// divisions per step-period bound what any bit-exact sweep can reach.
+// the scalar level, the dispatched path and each lane level that this build
+// holds and this CPU runs, against the divider's throughput measured in the
+// same run. The step has two divisions, so two divisions per step-period
+// bound what a sweep through the divider can reach; the AVX2+FMA level
+// computes its quotients without the divider and is measured against both.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -51,7 +53,15 @@ void perItem(benchmark::State& state, const char* name, double items) {
       benchmark::Counter(items, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void sweep(benchmark::State& state, Size size, bool dispatched) {
+// The lane levels measured on their own, besides the dispatched path.
+struct LaneLevel {
+  SimdLevel level;
+  const char* name;
+};
+constexpr LaneLevel kLaneLevels[] = {{SimdLevel::avx2, "AVX2"}, {SimdLevel::avx2fma, "AVX2+FMA"}};
+
+// One sweep at the given level, or through the public call when dispatched.
+void sweep(benchmark::State& state, Size size, SimdLevel level, bool dispatched) {
   const std::vector<double> x = record(size.n);
   const std::vector<double> periods = periodList(size.nT);
   std::vector<double> sa(periods.size());
@@ -59,8 +69,8 @@ void sweep(benchmark::State& state, Size size, bool dispatched) {
     if (dispatched) {
       kavrimo::responseSpectrum(x.data(), size.n, kDt, periods.data(), size.nT, 0.05, sa.data());
     } else {
-      kavrimo::detail::sweepAtLevel(SimdLevel::scalar, x.data(), size.n, kDt, periods.data(), size.nT, 0.05,
-                                    sa.data(), nullptr, nullptr);
+      kavrimo::detail::sweepAtLevel(level, x.data(), size.n, kDt, periods.data(), size.nT, 0.05, sa.data(),
+                                    nullptr, nullptr);
     }
     benchmark::DoNotOptimize(sa.data());
     benchmark::ClobberMemory();
@@ -120,36 +130,62 @@ class Collector : public benchmark::ConsoleReporter {
   }
 };
 
+bool runsHere(SimdLevel level) {
+  return kavrimo::detail::levelIsCompiled(level) && kavrimo::detail::cpuRunsLevel(level);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   const SimdLevel level = kavrimo::detail::bestLevel();
-  const bool avx = level == SimdLevel::avx2;
+  const bool avx = level >= SimdLevel::avx2 || runsHere(SimdLevel::avx2);
   benchmark::RegisterBenchmark("division", avx ? divisionsAvx : divisionsSse2);
   for (const Size s : kSizes) {
-    benchmark::RegisterBenchmark(("scalar/" + sizeName(s)).c_str(), sweep, s, false);
-    benchmark::RegisterBenchmark(("dispatched/" + sizeName(s)).c_str(), sweep, s, true);
+    benchmark::RegisterBenchmark(("scalar/" + sizeName(s)).c_str(), sweep, s, SimdLevel::scalar, false);
+    benchmark::RegisterBenchmark(("dispatched/" + sizeName(s)).c_str(), sweep, s, level, true);
+    for (const LaneLevel& l : kLaneLevels) {
+      if (!runsHere(l.level)) continue;
+      benchmark::RegisterBenchmark((std::string(l.name) + "/" + sizeName(s)).c_str(), sweep, s, l.level, false);
+    }
   }
   Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();
 
-  const char* levelNames[] = {"scalar", "SSE2", "AVX2"};
+  const char* levelNames[] = {"scalar", "SSE2", "AVX2", "AVX2+FMA"};
   if (collector.value.count("division") == 0) return 0;
   const double division = collector.value["division"];
   std::printf("\nBest of each benchmark's runs. Dispatched level: %s.\n"
               "Division throughput: %.4f ns per double (%s vectors).\n",
               levelNames[static_cast<int>(level)], division, avx ? "4-wide" : "2-wide");
+  const auto find = [&collector](const std::string& name) {
+    const auto it = collector.value.find(name);
+    return it == collector.value.end() ? -1.0 : it->second;
+  };
   std::printf("%-12s %14s %14s %9s %16s\n", "size", "scalar ns/sp", "dispatched", "speedup",
               "vs 2-div bound");
   for (const Size s : kSizes) {
-    const auto scalar = collector.value.find("scalar/" + sizeName(s));
-    const auto dispatched = collector.value.find("dispatched/" + sizeName(s));
-    if (scalar == collector.value.end() || dispatched == collector.value.end()) continue;
-    std::printf("%-12s %14.4f %14.4f %8.2fx %15.2fx\n", sizeName(s).c_str(), scalar->second,
-                dispatched->second, scalar->second / dispatched->second,
-                dispatched->second / (2.0 * division));
+    const double scalar = find("scalar/" + sizeName(s)), dispatched = find("dispatched/" + sizeName(s));
+    if (scalar < 0.0 || dispatched < 0.0) continue;
+    std::printf("%-12s %14.4f %14.4f %8.2fx %15.2fx\n", sizeName(s).c_str(), scalar, dispatched,
+                scalar / dispatched, dispatched / (2.0 * division));
+  }
+  // The lane levels side by side: ns per step-period, and each over the bound.
+  std::printf("\n%-12s", "size");
+  for (const LaneLevel& l : kLaneLevels) std::printf(" %10s ns/sp %9s/bound", l.name, l.name);
+  std::printf("\n");
+  for (const Size s : kSizes) {
+    std::printf("%-12s", sizeName(s).c_str());
+    for (const LaneLevel& l : kLaneLevels) {
+      const double t = find(std::string(l.name) + "/" + sizeName(s));
+      if (t < 0.0) {
+        std::printf(" %16s %15s", "-", "-");
+      } else {
+        std::printf(" %16.4f %14.2fx", t, t / (2.0 * division));
+      }
+    }
+    std::printf("\n");
   }
   return 0;
 }

@@ -7,26 +7,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace kavrimo::detail {
 namespace {
 
-struct Avx2Ops {
-  using V = __m256d;
-  static constexpr int kWidth = avx2::kWidth;
-  static V load(const double* p) { return _mm256_loadu_pd(p); }
-  static void store(double* p, V x) { _mm256_storeu_pd(p, x); }
-  static V broadcast(const double* p) { return _mm256_broadcast_sd(p); }
-  static V set1(double x) { return _mm256_set1_pd(x); }
-  static V add(V a, V b) { return _mm256_add_pd(a, b); }
-  static V sub(V a, V b) { return _mm256_sub_pd(a, b); }
-  static V mul(V a, V b) { return _mm256_mul_pd(a, b); }
-  static V div(V a, V b) { return _mm256_div_pd(a, b); }
-  static V bitAndNot(V a, V b) { return _mm256_andnot_pd(a, b); }
-  static V maxFirst(V a, V b) { return _mm256_max_pd(a, b); }
-};
+#include "lanes_avx2_ops-inl.h"
 
-#include "lane_loop.h"
+static_assert(Avx2Ops::kWidth == avx2::kWidth);
+
+#include "lane_loop-inl.h"
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace kavrimo::detail {
 namespace {
@@ -26,7 +27,7 @@ struct Sse2Ops {
   static V maxFirst(V a, V b) { return _mm_max_pd(a, b); }
 };
 
-#include "lane_loop.h"
+#include "lane_loop-inl.h"
 
 }  // namespace
 

@@ -18,20 +18,27 @@ struct Level {
   LaneKernel kernel;  // null: every period runs on its own
   std::int32_t width;
   std::int32_t blockLanes;
+  bool dispatched;  // false: run only when asked for by level (tests, benchmarks)
 };
 
+// AVX2+FMA runs when asked for by level but is not dispatched: measured on an
+// AMD EPYC (Zen 3), whose divider is fast, it is slower than AVX2 at the
+// benchmark's large sizes (README, Speed).
 constexpr Level kLevels[kSimdLevelCount] = {
-    {nullptr, 1, 1},
+    {nullptr, 1, 1, true},
 #if KAVRIMO_LANES
-    {sse2::runLanes, sse2::kWidth, sse2::kBlockLanes},
-    {avx2::runLanes, avx2::kWidth, avx2::kBlockLanes},
+    {sse2::runLanes, sse2::kWidth, sse2::kBlockLanes, true},
+    {avx2::runLanes, avx2::kWidth, avx2::kBlockLanes, true},
+    {avx2fma::runLanes, avx2fma::kWidth, avx2fma::kBlockLanes, false},
 #else
-    {nullptr, 1, 1},
-    {nullptr, 1, 1},
+    {nullptr, 1, 1, true},
+    {nullptr, 1, 1, true},
+    {nullptr, 1, 1, false},
 #endif
 };
 
-static_assert(sse2::kBlockLanes <= kMaxBlockLanes && avx2::kBlockLanes <= kMaxBlockLanes);
+static_assert(sse2::kBlockLanes <= kMaxBlockLanes && avx2::kBlockLanes <= kMaxBlockLanes &&
+              avx2fma::kBlockLanes <= kMaxBlockLanes);
 
 const Level& levelOf(SimdLevel level) { return kLevels[static_cast<std::int32_t>(level)]; }
 
@@ -72,6 +79,8 @@ bool levelIsCompiled(SimdLevel level) {
   return level == SimdLevel::scalar || levelOf(level).kernel != nullptr;
 }
 
+bool levelIsDispatched(SimdLevel level) { return levelOf(level).dispatched; }
+
 bool cpuRunsLevel(SimdLevel level) {
   if (level == SimdLevel::scalar) return true;
 #if KAVRIMO_LANES
@@ -81,6 +90,7 @@ bool cpuRunsLevel(SimdLevel level) {
   __cpuid(1, eax, ebx, ecx, edx);
   if (level == SimdLevel::sse2) return (edx & bit_SSE2) != 0;
   if (maxLeaf < 7 || (ecx & bit_OSXSAVE) == 0 || (ecx & bit_AVX) == 0 || !osSavesAvxState()) return false;
+  if (level == SimdLevel::avx2fma && (ecx & bit_FMA) == 0) return false;
   __cpuid_count(7, 0, eax, ebx, ecx, edx);
   return (ebx & bit_AVX2) != 0;
 #else
@@ -91,7 +101,7 @@ bool cpuRunsLevel(SimdLevel level) {
 SimdLevel bestLevel() {
   for (std::int32_t l = kSimdLevelCount - 1; l > 0; --l) {
     const auto level = static_cast<SimdLevel>(l);
-    if (levelIsCompiled(level) && cpuRunsLevel(level)) return level;
+    if (levelIsDispatched(level) && levelIsCompiled(level) && cpuRunsLevel(level)) return level;
   }
   return SimdLevel::scalar;
 }

@@ -4,7 +4,7 @@
 // in its order; every other period runs through oscillatorPeakResponse.
 //
 // This header holds only declarations and plain data: it is included by the
-// files compiled for AVX2 and SSE2, and an inline function here would be
+// files compiled for each instruction set, and an inline function here would be
 // emitted by each of them, leaving the linker free to pick any copy.
 #pragma once
 
@@ -13,8 +13,9 @@
 namespace kavrimo::detail {
 
 // Instruction set levels, in increasing order of capability.
-enum class SimdLevel : std::int32_t { scalar = 0, sse2 = 1, avx2 = 2 };
-inline constexpr std::int32_t kSimdLevelCount = 3;
+// avx2fma is AVX2 with FMA, which computes the quotients without the divider.
+enum class SimdLevel : std::int32_t { scalar = 0, sse2 = 1, avx2 = 2, avx2fma = 3 };
+inline constexpr std::int32_t kSimdLevelCount = 4;
 
 // Largest number of periods that one pass over the record advances together.
 inline constexpr std::int32_t kMaxBlockLanes = 32;
@@ -54,6 +55,21 @@ inline constexpr std::int32_t kWidth = 4, kGroups = 4, kBlockLanes = kWidth * kG
 void runLanes(const double record[], std::int32_t n, const LaneConstants& lanes, std::int32_t count,
               LanePeaks& peaks);
 }  // namespace avx2
+namespace avx2fma {
+inline constexpr std::int32_t kWidth = 4, kGroups = 6, kBlockLanes = kWidth * kGroups;
+void runLanes(const double record[], std::int32_t n, const LaneConstants& lanes, std::int32_t count,
+              LanePeaks& peaks);
+
+// The lanes' division on its own, for checking it against the divider: for
+// each of count pairs, the quotient through the sequence that replaces the
+// division, and whether the lanes' guard lets it stand (divisor and
+// numerator in the range where the sequence is exact) rather than divide.
+void emulatedQuotients(const double numerator[],  // in: count numerators
+                       const double divisor[],    // in: count divisors
+                       std::int32_t count,        // in: number of pairs
+                       double quotient[],         // out: count quotients
+                       bool accepted[]);          // out: count flags, true where the guard accepts
+}  // namespace avx2fma
 
 // True when this build holds code for the level (scalar always).
 bool levelIsCompiled(SimdLevel level);
@@ -61,8 +77,12 @@ bool levelIsCompiled(SimdLevel level);
 // True when the CPU (and the operating system, for the AVX state) runs the level.
 bool cpuRunsLevel(SimdLevel level);
 
-// The best level that is compiled and that the CPU runs, asked of the CPU on
-// every call.
+// True when bestLevel may choose the level; the others run only when asked
+// for by level.
+bool levelIsDispatched(SimdLevel level);
+
+// The best dispatched level that is compiled and that the CPU runs, asked of
+// the CPU on every call.
 SimdLevel bestLevel();
 
 // Lanes per vector and periods per pass over the record at the level.

@@ -6,14 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "division_pairs.h"
+#include "literal_recurrence.h"
 #include "response.h"
 #include "white_noise.h"
 
@@ -39,6 +43,23 @@ std::vector<double> noiseWithNonFinite() {
   x[3000] = kInf;
   x[4000] = kNaN;
   x[4500] = -kInf;
+  return x;
+}
+
+// Noise scaled by a factor: 1e300 keeps every run finite; 1e-300 keeps the
+// quotients' numerators below 2^-969, and 1e-310 (subnormal samples) their
+// quotients subnormal too; 1e308 overflows.
+std::vector<double> scaledNoise(double scale) {
+  std::vector<double> x = whiteNoise(7, 2000);
+  for (double& s : x) s = s * scale;
+  return x;
+}
+
+// A short record followed by a long zero tail, in which the short periods'
+// motion decays into subnormal numbers (see the fixture check below).
+std::vector<double> noiseWithZeroTail() {
+  std::vector<double> x = whiteNoise(9, 300);
+  x.resize(14300, 0.0);
   return x;
 }
 
@@ -90,7 +111,12 @@ TEST_P(SweepLevel, MatchesOneScalarRunPerPeriodBitForBit) {
                                 {"one sample", {0.7}},
                                 {"5000 samples", whiteNoise(3, 5000)},
                                 {"non-finite samples", noiseWithNonFinite()},
-                                {"zeros of both signs", {0.0, -0.0, -0.0, 0.0, -0.0}}};
+                                {"zeros of both signs", {0.0, -0.0, -0.0, 0.0, -0.0}},
+                                {"long zero tail", noiseWithZeroTail()},
+                                {"scaled by 1e300", scaledNoise(1e300)},
+                                {"scaled by 1e-300", scaledNoise(1e-300)},
+                                {"scaled by 1e-310", scaledNoise(1e-310)},
+                                {"overflowing", scaledNoise(1e308)}};
   const double dts[] = {kDt, 0.0};  // a zero step makes every lane's du NaN
   for (const RecordCase& rc : records) {
     const auto n = static_cast<std::int32_t>(rc.x.size());
@@ -124,25 +150,69 @@ TEST_P(SweepLevel, MatchesOneScalarRunPerPeriodBitForBit) {
   }
 }
 
+// The records above reach what the AVX2+FMA lanes' guard must catch: in the
+// zero tail and the tiny records acc takes nonzero values below 2^-969
+// (numerators where the emulated division can differ from the divider's),
+// and the overflowing record's state becomes infinite or NaN. The literal
+// recurrence shows it.
+TEST(SweepRecords, ReachTheRangesTheGuardCatches) {
+  const auto states = [](const std::vector<double>& x, double T) {
+    kavrimo::testing::LiteralRecurrence r(1.0 / kDt, T, 0.05);
+    bool tiny = false, nonFinite = false;
+    for (const double s : x) {
+      r.step(s);
+      tiny = tiny || (r.acc != 0.0 && std::fabs(r.acc) < 0x1p-969);
+      nonFinite = nonFinite || !std::isfinite(r.u);
+    }
+    return std::pair{tiny, nonFinite};
+  };
+  EXPECT_TRUE(states(noiseWithZeroTail(), 2.0 * kDt).first);
+  EXPECT_TRUE(states(scaledNoise(1e-300), 100.0 * kDt).first);
+  EXPECT_TRUE(states(scaledNoise(1e-310), 100.0 * kDt).first);
+  EXPECT_FALSE(states(scaledNoise(1e300), 2.0 * kDt).second);
+  EXPECT_TRUE(states(scaledNoise(1e308), 100.0 * kDt).second);
+}
+
 std::string levelName(const ::testing::TestParamInfo<SimdLevel>& param) {
   switch (param.param) {
     case SimdLevel::scalar: return "scalar";
     case SimdLevel::sse2: return "sse2";
     case SimdLevel::avx2: return "avx2";
+    case SimdLevel::avx2fma: return "avx2fma";
   }
   return "unknown";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SweepLevel,
-                         ::testing::Values(SimdLevel::scalar, SimdLevel::sse2, SimdLevel::avx2), levelName);
+                         ::testing::Values(SimdLevel::scalar, SimdLevel::sse2, SimdLevel::avx2,
+                                                           SimdLevel::avx2fma),
+                         levelName);
 
-TEST(SweepDispatch, ChoosesALevelThatIsCompiledAndRuns) {
+// The AVX2+FMA lanes' division on its own: on 10^7 pairs of every kind of
+// tests/division_pairs.h (bench/division_check runs 10^9 and more), the
+// guard accepts exactly the pairs inside the exact range, and every quotient
+// it accepts is the divider's, bits and signs of zeros included. Outside the
+// range the sequence does differ from the division, which is why the guard
+// must take over there.
+TEST(EmulatedDivision, IsTheDividersWhereverTheGuardAcceptsIt) {
+  if (!kavrimo::detail::levelIsCompiled(SimdLevel::avx2fma)) GTEST_SKIP() << "AVX2+FMA level not compiled";
+  if (!kavrimo::detail::cpuRunsLevel(SimdLevel::avx2fma)) GTEST_SKIP() << "CPU lacks AVX2 with FMA";
+  const kavrimo::testing::DivisionTally t = kavrimo::testing::checkEmulatedDivision(1, 10'000'000);
+  EXPECT_EQ(t.acceptedMismatches, 0u);
+  EXPECT_EQ(t.rejectedInside, 0u);
+  EXPECT_EQ(t.acceptedOutside, 0u);
+  EXPECT_GT(t.rejectedMismatches, 0u);
+}
+
+TEST(SweepDispatch, ChoosesTheHighestDispatchedLevelThatIsCompiledAndRuns) {
   const SimdLevel level = kavrimo::detail::bestLevel();
+  EXPECT_TRUE(kavrimo::detail::levelIsDispatched(level));
   EXPECT_TRUE(kavrimo::detail::levelIsCompiled(level));
   EXPECT_TRUE(kavrimo::detail::cpuRunsLevel(level));
   for (int l = static_cast<int>(level) + 1; l < kavrimo::detail::kSimdLevelCount; ++l) {
     const auto higher = static_cast<SimdLevel>(l);
-    EXPECT_FALSE(kavrimo::detail::levelIsCompiled(higher) && kavrimo::detail::cpuRunsLevel(higher));
+    EXPECT_FALSE(kavrimo::detail::levelIsDispatched(higher) && kavrimo::detail::levelIsCompiled(higher) &&
+                 kavrimo::detail::cpuRunsLevel(higher));
   }
 }
 
