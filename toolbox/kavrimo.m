@@ -88,5 +88,5 @@
 
 function varargout = kavrimo(varargin)  %#ok<STOUT,INUSD>
   error("kavrimo:notBuilt", ...
-        "kavrimo: the MEX module (kavrimo.mex for Octave, kavrimo.mexw64 for MATLAB) was not found beside kavrimo.m; build it as the README says ('bash scripts/demo.sh' for Octave, build_matlab.m for MATLAB)");
+        "kavrimo: the MEX module (kavrimo.mex for Octave, kavrimo.mexw64 for MATLAB) was not found beside kavrimo.m; build it as the README says ('bash scripts/demo.sh' for Octave, toolbox/build_matlab.m for MATLAB)");
 end
