@@ -188,6 +188,15 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
     % the samples alone could miss up to (pi/64)^2/2 = 0.12 % of a peak.
     factors(~rigid) = min(16, max(2, ceil(8 * dt ./ periods(~rigid))));
     jobs(periods .* factors < 64 * dt) = 1;
+  end
+  % Each component is scaled by a power of two near its peak, exactly, so
+  % that neither the FFT nor the recurrence overflows or underflows for
+  % records near the limits of double; the peaks are scaled back.
+  [~, exponent] = log2(pga);        % pga = f * 2^exponent, 0.5 <= f < 1
+  scale = pow2(exponent - 1);
+  scale(pga == 0) = 1;
+  record = record ./ scale;
+  if (fourier)
     spectrum = padded_spectrum(record);
   end
   for m = unique(factors(~rigid)).'
@@ -203,19 +212,21 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
           continue;
         end
         peaks = kavrimo_spectra_mex(fine, dt / m, periods(group), zetas, job);
-        sd(group, :, k) = peaks(:, 1:nZ);
-        sv(group, :, k) = peaks(:, nZ + 1:2 * nZ);
-        sa(group, :, k) = peaks(:, 2 * nZ + 1:3 * nZ);
+        sd(group, :, k) = scale(k) * peaks(:, 1:nZ);
+        sv(group, :, k) = scale(k) * peaks(:, nZ + 1:2 * nZ);
+        sa(group, :, k) = scale(k) * peaks(:, 2 * nZ + 1:3 * nZ);
       end
     end
   end
-  sa(rigid, :, :) = repmat(reshape(pga, 1, 1, c), [nnz(rigid), nZ, 1]);
 
   omega = zeros(nT, 1);
   omega(~rigid) = 2 * pi ./ periods(~rigid);
   psv = omega .* sd;
   psa = omega .* psv;
-  psa(rigid, :, :) = sa(rigid, :, :);
+  if (any(rigid))
+    sa(rigid, :, :) = repmat(reshape(pga, 1, 1, c), [nnz(rigid), nZ, 1]);
+    psa(rigid, :, :) = sa(rigid, :, :);
+  end
 
   S = struct('periods', periods, 'damping', zetas, 'pga', pga, 'psa', psa, 'sa', sa, ...
              'psv', psv, 'sv', sv, 'sd', sd, 'factors', factors);
@@ -252,7 +263,7 @@ end
 % prefix, in any case), or 0.
 function which = match_string(text, choices)
   which = 0;
-  if (~ischar(text) || size(text, 1) ~= 1 || isempty(text))
+  if (~ischar(text) || ndims(text) ~= 2 || size(text, 1) ~= 1 || isempty(text))
     return;
   end
   exact = find(strcmpi(text, choices));
