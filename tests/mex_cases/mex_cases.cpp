@@ -269,6 +269,58 @@ std::vector<MexCase> mexCases() {
   return cases;
 }
 
+std::vector<MexCase> spectraMexCases() {
+  const InputArray rec = column(groundRecord(1500, 5));
+  const InputArray h = scalar(0.0025);
+  const InputArray per = row({0.0, 0.004, 0.01, 0.05, 0.3, 1.0, 4.0});
+  const InputArray zetas = row({0.0, 0.02, 0.05, 0.2, 0.9});
+  const InputArray atSamples = scalar(0.0);
+  const InputArray between = scalar(1.0);
+  return {
+      // The spectra, bit for bit: nT x 3 nZ.
+      returns("peaks_at_samples", 1, {rec, h, per, zetas, atSamples}, 7, 15, 1500, 7),
+      returns("peaks_between_samples", 1, {rec, h, per, zetas, between}, 7, 15, 1500, 7),
+      returns("row_record_column_periods", 1,
+              {row(groundRecord(400, 9)), scalar(0.01), column(periodRange(12, 0.1)),
+               scalar(0.05), between},
+              12, 3, 400, 12),
+      returns("no_output_asked", 0, {rec, h, per, zetas, between}, 7, 15, 1500, 7),
+      returns("empty_record", 1, {emptyDouble(), h, per, zetas, between}, 7, 15, 0, 7),
+      returns("empty_periods", 1, {rec, h, emptyDouble(), zetas, between}, 0, 15, 1500, 0),
+      returns("empty_zetas", 1, {rec, h, per, doubles({1, 0}), between}, 7, 0, 1500, 7),
+
+      // Errors.
+      raises("four_inputs", 1, {rec, h, per, zetas}, "kavrimo:inputCount", "got 4"),
+      raises("two_outputs", 2, {rec, h, per, zetas, between}, "kavrimo:outputCount", "2"),
+      raises("single_record", 1,
+             {withFlags(rec, standinSingle, false, false), h, per, zetas, between},
+             "kavrimo:notDouble", "record (argument 1)"),
+      raises("complex_periods", 1,
+             {rec, h, withFlags(per, standinDouble, true, false), zetas, between},
+             "kavrimo:complex", "periods (argument 3)"),
+      raises("sparse_job", 1,
+             {rec, h, per, zetas, withFlags(between, standinDouble, false, true)},
+             "kavrimo:sparse", "job (argument 5)"),
+      raises("matrix_record", 1, {doubles({2, 750}, groundRecord(1500, 5)), h, per, zetas, between},
+             "kavrimo:record", "record (argument 1)"),
+      raises("nan_sample", 1, {withSample(rec, 700, kNaN), h, per, zetas, between},
+             "kavrimo:nonFiniteSample", "sample 701 is NaN"),
+      raises("zero_h", 1, {rec, scalar(0.0), per, zetas, between}, "kavrimo:timeStep",
+             "h (argument 2)"),
+      raises("negative_period", 1, {rec, h, row({0.1, -0.1}), zetas, between}, "kavrimo:period",
+             "element 2"),
+      raises("zeta_one", 1, {rec, h, per, scalar(1.0), between}, "kavrimo:damping",
+             "zetas (argument 4)"),
+      raises("job_two", 1, {rec, h, per, zetas, scalar(2.0)}, "kavrimo:job", "job (argument 5)"),
+  };
+}
+
+std::vector<MexCase> mexCasesOf(const std::string& module) {
+  if (module == "kavrimo") return mexCases();
+  if (module == "kavrimo_spectra_mex") return spectraMexCases();
+  return {};
+}
+
 MexOutcome runCase(const MexCase& mexCase, StandinMexFunction mexFunction) {
   MexOutcome outcome{};
   const int liveBefore = standinLiveArrays();

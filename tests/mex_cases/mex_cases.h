@@ -50,8 +50,17 @@ struct MexCase {
   int periodsUsed;
 };
 
-// The cases, in a fixed order.
+// kavrimo's cases, in a fixed order.
 std::vector<MexCase> mexCases();
+
+// kavrimo_spectra_mex's cases (record, h, periods, zetas, job; one nT x 3 nZ
+// output), in a fixed order. A returned case asks for at most one output, so
+// outputsMade below holds for it too.
+std::vector<MexCase> spectraMexCases();
+
+// The cases of the MEX module of that name (kavrimo, kavrimo_spectra_mex);
+// none for another name.
+std::vector<MexCase> mexCasesOf(const std::string& module);
 
 // The outputs a returned call makes: sa always (also when no output is asked
 // for, as MATLAB then sets ans), sv and sd when asked for. More than three
