@@ -35,7 +35,7 @@ struct ScalarOps {
   static V maxFirst(V a, V b) { return a > b ? a : b; }
   static V minFirst(V a, V b) { return a < b ? a : b; }
   static Mask greater(V a, V b) { return a > b; }
-  static Mask anyOf(Mask a, Mask b, Mask c) { return a || b || c; }
+  static Mask either(Mask a, Mask b) { return a || b; }
   static bool any(Mask m) { return m; }
   static V select(Mask m, V a) { return m ? a : 0.0; }
 };
