@@ -163,6 +163,7 @@ inline typename Ops::V stepPeak(const ExactVector<Ops>& c, typename Ops::V reach
   return Ops::maxFirst(Ops::select(mayExceed, interior), Ops::maxFirst(Ops::abs(f1), peak));
 }
 
+// The three peaks after a kept step from `from` to `to`.
 template <class Ops>
 inline void keepStepPeaks(const ExactVector<Ops>& c, const SampleState<Ops>& from, const SampleState<Ops>& to,
                           Peaks<Ops>& peaks) {
