@@ -9,7 +9,6 @@
 #include <initializer_list>
 
 #include "exact_lanes.h"
-#include "newmark.h"
 #include "propagator.h"
 #include "response.h"
 #include "sweep.h"
@@ -35,7 +34,7 @@ struct ScalarOps {
   static V maxFirst(V a, V b) { return a > b ? a : b; }
   static V minFirst(V a, V b) { return a < b ? a : b; }
   static Mask greater(V a, V b) { return a > b; }
-  static Mask anyOf(Mask a, Mask b, Mask c) { return a || b || c; }
+  static Mask either(Mask a, Mask b) { return a || b; }
   static bool any(Mask m) { return m; }
   static V select(Mask m, V a) { return m ? a : 0.0; }
 };
@@ -136,7 +135,7 @@ void exactSpectraAtLevel(SimdLevel level, const double record[], std::int32_t n,
   const double rigidPeak = n >= 1 ? recordPeak(record, n) : 0.0;
   ExactLaneConstants lanes;
   ExactLanePeaks peaks;
-  std::int32_t pair[kMaxExactLanes];  // output index of each lane in use
+  std::size_t pair[kMaxExactLanes];  // output index of each lane in use
   double omega[kMaxExactLanes];
   std::int32_t count = 0;
   // Pads the block to whole vectors with copies of its last lane, runs it and
@@ -153,7 +152,7 @@ void exactSpectraAtLevel(SimdLevel level, const double record[], std::int32_t n,
   };
   for (std::int32_t z = 0; z < nZ; ++z) {
     for (std::int32_t t = 0; t < nT; ++t) {
-      const std::int32_t k = t + nT * z;
+      const auto k = static_cast<std::size_t>(t) + static_cast<std::size_t>(nT) * static_cast<std::size_t>(z);
       if (periods[t] == 0.0) {
         sd[k] = 0.0;
         sv[k] = 0.0;

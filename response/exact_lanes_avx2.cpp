@@ -33,7 +33,7 @@ struct Avx2Ops {
   static V maxFirst(V a, V b) { return _mm256_max_pd(a, b); }
   static V minFirst(V a, V b) { return _mm256_min_pd(a, b); }
   static Mask greater(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
-  static Mask anyOf(Mask a, Mask b, Mask c) { return _mm256_or_pd(_mm256_or_pd(a, b), c); }
+  static Mask either(Mask a, Mask b) { return _mm256_or_pd(a, b); }
   static bool any(Mask m) { return _mm256_movemask_pd(m) != 0; }
   static V select(Mask m, V a) { return _mm256_and_pd(m, a); }
 };

@@ -32,7 +32,7 @@ struct Sse2Ops {
   static V maxFirst(V a, V b) { return _mm_max_pd(a, b); }
   static V minFirst(V a, V b) { return _mm_min_pd(a, b); }
   static Mask greater(V a, V b) { return _mm_cmpgt_pd(a, b); }
-  static Mask anyOf(Mask a, Mask b, Mask c) { return _mm_or_pd(_mm_or_pd(a, b), c); }
+  static Mask either(Mask a, Mask b) { return _mm_or_pd(a, b); }
   static bool any(Mask m) { return _mm_movemask_pd(m) != 0; }
   static V select(Mask m, V a) { return _mm_and_pd(m, a); }
 };

@@ -8,9 +8,8 @@
 // broadcast(const double*), set1, add, sub, mul, div, sqrt; abs(a) (the sign
 // bit cleared), copySign(a, b) (a's magnitude with b's sign bit);
 // maxFirst(a, b) = (a > b ? a : b) and minFirst(a, b) = (a < b ? a : b), each
-// b when either is NaN; greater(a, b) = (a > b) per lane; anyOf(m1, m2, m3)
-// (per lane, any of three masks); any(mask); select(mask, a) = (mask ? a : +0)
-// per lane.
+// b when either is NaN; greater(a, b) = (a > b) per lane; either(m1, m2) (per
+// lane, m1 or m2); any(mask); select(mask, a) = (mask ? a : +0) per lane.
 //
 // Every lane computes the same operations in the same order and grouping on
 // every level, so all levels give the same bits.
@@ -131,17 +130,24 @@ inline Reaches<Ops> reachesOf(const ExactVector<Ops>& c, const SampleState<Ops>&
   return {reachOf<Ops>(c, s.y1, s.y2), reachOf<Ops>(c, s.y2, s.d2), reachOf<Ops>(c, s.a, s.dA)};
 }
 
-// The larger of each quantity's reaches at a step's two ends.
-template <class Ops>
-inline Reaches<Ops> stepReaches(const Reaches<Ops>& from, const Reaches<Ops>& to) {
-  return {Ops::maxFirst(from.y1, to.y1), Ops::maxFirst(from.y2, to.y2), Ops::maxFirst(from.a, to.a)};
-}
-
 // The peaks of a vector of lanes.
 template <class Ops>
 struct Peaks {
   typename Ops::V y1, y2, a;
 };
+
+// The lanes in which some quantity's reach exceeds its peak.
+template <class Ops>
+inline typename Ops::Mask exceeds(const Reaches<Ops>& r, const Peaks<Ops>& peaks) {
+  return Ops::either(Ops::either(Ops::greater(r.y1, peaks.y1), Ops::greater(r.y2, peaks.y2)),
+                     Ops::greater(r.a, peaks.a));
+}
+
+// The larger of each quantity's reaches at a step's two ends.
+template <class Ops>
+inline Reaches<Ops> stepReaches(const Reaches<Ops>& from, const Reaches<Ops>& to) {
+  return {Ops::maxFirst(from.y1, to.y1), Ops::maxFirst(from.y2, to.y2), Ops::maxFirst(from.a, to.a)};
+}
 
 // One quantity's peak over a step: in the lanes where its reach exceeds the
 // peak, the interpolant's interior extremes (none where the lane is not
@@ -157,13 +163,21 @@ inline typename Ops::V stepPeak(const ExactVector<Ops>& c, typename Ops::V reach
   return Ops::maxFirst(Ops::select(mayExceed, interior), Ops::maxFirst(Ops::abs(f1), peak));
 }
 
+// The three peaks after a kept step from `from` to `to`.
 template <class Ops>
 inline void keepStepPeaks(const ExactVector<Ops>& c, const SampleState<Ops>& from, const SampleState<Ops>& to,
                           Peaks<Ops>& peaks) {
   const Reaches<Ops> reach = stepReaches<Ops>(reachesOf<Ops>(c, from), reachesOf<Ops>(c, to));
-  peaks.y1 = stepPeak<Ops>(c, reach.y1, from.y1, to.y1, from.y2, to.y2, peaks.y1);
-  peaks.y2 = stepPeak<Ops>(c, reach.y2, from.y2, to.y2, from.d2, to.d2, peaks.y2);
-  peaks.a = stepPeak<Ops>(c, reach.a, from.a, to.a, from.dA, to.dA, peaks.a);
+  // A quantity whose reach exceeds its peak in no lane keeps its peak.
+  if (Ops::any(Ops::greater(reach.y1, peaks.y1))) {
+    peaks.y1 = stepPeak<Ops>(c, reach.y1, from.y1, to.y1, from.y2, to.y2, peaks.y1);
+  }
+  if (Ops::any(Ops::greater(reach.y2, peaks.y2))) {
+    peaks.y2 = stepPeak<Ops>(c, reach.y2, from.y2, to.y2, from.d2, to.d2, peaks.y2);
+  }
+  if (Ops::any(Ops::greater(reach.a, peaks.a))) {
+    peaks.a = stepPeak<Ops>(c, reach.a, from.a, to.a, from.dA, to.dA, peaks.a);
+  }
 }
 
 template <class Ops>
@@ -216,7 +230,9 @@ inline constexpr std::int32_t kChunk = 32;
 // they then are. A step left out has every reach within the peaks, so taking
 // it would change none: the result is that of taking every step in turn,
 // whichever steps are kept, and so the same at every vector width. The
-// first pass thus needs few registers and no division.
+// first pass thus needs few registers and no division; since a chunk's peaks
+// stay put during it, a step is kept where the reaches at its end or at its
+// start (the step before's end) exceed them.
 template <class Ops, std::size_t G>
 void betweenSamplesLoop(const double record[], std::int32_t n, const ExactLaneConstants& lanes,
                         std::size_t first, ExactLanePeaks& out) {
@@ -225,12 +241,10 @@ void betweenSamplesLoop(const double record[], std::int32_t n, const ExactLaneCo
   const V zero = Ops::set1(0.0);
   const V negZero = Ops::set1(-0.0);
   SampleState<Ops> state[G];
-  Reaches<Ops> reach[G];
   Peaks<Ops> peaks[G];
 #pragma GCC unroll 16
   for (std::size_t g = 0; g < G; ++g) {
     state[g] = {zero, zero, zero, zero, zero};
-    reach[g] = {zero, zero, zero};
     peaks[g] = {zero, zero, zero};
   }
   struct Step {
@@ -241,24 +255,26 @@ void betweenSamplesLoop(const double record[], std::int32_t n, const ExactLaneCo
   V pPrev = zero;
   for (std::int32_t start = 0; start < n; start += (n - start < kChunk ? n - start : kChunk)) {
     const std::int32_t end = start + (n - start < kChunk ? n - start : kChunk);
+    typename Ops::Mask startExceeds[G];  // at the last sample
 #pragma GCC unroll 16
-    for (std::size_t g = 0; g < G; ++g) count[g] = 0;
+    for (std::size_t g = 0; g < G; ++g) {
+      count[g] = 0;
+      startExceeds[g] = exceeds<Ops>(reachesOf<Ops>(ExactVector<Ops>(lanes, first + g * W), state[g]), peaks[g]);
+    }
     for (std::int32_t i = start; i < end; ++i) {
       const V p = Ops::sub(negZero, Ops::broadcast(record + i));
 #pragma GCC unroll 16
       for (std::size_t g = 0; g < G; ++g) {
         const ExactVector<Ops> c(lanes, first + g * W);
         const SampleState<Ops> to = stepFrom<Ops>(c, state[g], pPrev, p);
-        const Reaches<Ops> toReach = reachesOf<Ops>(c, to);
-        const Reaches<Ops> r = stepReaches<Ops>(reach[g], toReach);
-        if (Ops::any(Ops::anyOf(Ops::greater(r.y1, peaks[g].y1), Ops::greater(r.y2, peaks[g].y2),
-                                Ops::greater(r.a, peaks[g].a)))) [[unlikely]] {
+        const auto endExceeds = exceeds<Ops>(reachesOf<Ops>(c, to), peaks[g]);
+        if (Ops::any(Ops::either(startExceeds[g], endExceeds))) [[unlikely]] {
           Step& k = kept[g][count[g]++];
           copyState<Ops>(k.from, state[g]);
           copyState<Ops>(k.to, to);
         }
         copyState<Ops>(state[g], to);
-        reach[g] = toReach;
+        startExceeds[g] = endExceeds;
       }
       pPrev = p;
     }

@@ -111,7 +111,7 @@ TEST(ExactSpectra, AtSamplesIsTheClosedFormRecurrence) {
   }
 }
 
-// Between samples: within 1e-3 of the continuous peaks (the closed form at
+// Between samples: within 6e-4 of the continuous peaks (the closed form at
 // 64 points per sample) wherever a period spans 16 samples or more (the
 // largest error, 5e-4, is at 16 samples per period with zeta 0.9), and never
 // below the peaks at samples.
@@ -132,9 +132,9 @@ TEST(ExactSpectra, BetweenSamplesFindsTheContinuousPeaks) {
         EXPECT_GE(got.sa[k], atSamples.sa[k]);
         if (periods[t] < 16 * dt) continue;
         const Peaks ref = closedFormPeaks(x, dt, periods[t], zetas[z], 64);
-        EXPECT_LT(relativeError(got.sd[k], ref.sd), 1e-3);
-        EXPECT_LT(relativeError(got.sv[k], ref.sv), 1e-3);
-        EXPECT_LT(relativeError(got.sa[k], ref.sa), 1e-3);
+        EXPECT_LT(relativeError(got.sd[k], ref.sd), 6e-4);
+        EXPECT_LT(relativeError(got.sv[k], ref.sv), 6e-4);
+        EXPECT_LT(relativeError(got.sa[k], ref.sa), 6e-4);
       }
     }
   }
