@@ -199,7 +199,6 @@ void checkReturned(const std::vector<Input>& inputs, mxArray* const outputs[], s
   const std::uint64_t outElements = boundedProduct(dims, 2);
   std::int64_t nT = periods.largerOfFirstTwo();
   if (static_cast<std::uint64_t>(nT) > periods.elements) nT = static_cast<std::int64_t>(periods.elements);
-  if (static_cast<std::uint64_t>(nT) > outElements) nT = static_cast<std::int64_t>(outElements);
   std::int64_t n = record.largerOfFirstTwo();
   if (static_cast<std::uint64_t>(n) > record.elements) n = static_cast<std::int64_t>(record.elements);
 
@@ -208,7 +207,8 @@ void checkReturned(const std::vector<Input>& inputs, mxArray* const outputs[], s
   if (nT >= 1) {
     if (dt.elements == 0 || zeta.elements == 0) breach("returned with an empty dt or zeta");
     if (!(dt.values[0] > 0.0) || std::isinf(dt.values[0])) breach("returned for a bad dt");
-    if (!std::isfinite(zeta.values[0])) breach("returned for a non-finite zeta");
+    if (!std::isfinite(zeta.values[0]) || zeta.values[0] < 0.0)
+      breach("returned for a non-finite or negative zeta");
     for (std::int64_t i = 0; i < n; ++i)
       if (!std::isfinite(record.values[static_cast<std::size_t>(i)]))
         breach("returned for a non-finite sample");

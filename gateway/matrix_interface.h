@@ -10,7 +10,7 @@
 //     defines the two _700 operations on top of Octave's 64-bit MEX API; the
 //     other names resolve straight to Octave's own exports, whose C ABI is the
 //     same (see the adapter);
-//   - standin/, a small C-ABI matrix interface for the tests (and, on Windows,
+//   - tests/standin/, a small C-ABI matrix interface for the tests (and, on Windows,
 //     for libmx.dll and libmex.dll built from the same source).
 //
 // What the gateway relies on from each operation is written beside it.

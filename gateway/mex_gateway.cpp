@@ -18,10 +18,14 @@
 //   - every input is a real, full (non-sparse) double array;
 //   - the counts n and nT, the larger of each array's first two dimensions by
 //     a signed comparison, are clamped to the elements the array holds (a 0x5
-//     record, a 2x0 or 3x4x0 period list), and nT to the output's elements;
+//     record, a 2x0 or 3x4x0 period list). The output, rows x columns, then
+//     has room for nT values: with both dimensions at least 1, nT <= max(rows,
+//     columns) <= rows x columns; otherwise the list has no element and nT is 0;
 //   - when there is at least one period: dt and zeta are not empty, dt is
-//     positive and finite, zeta is finite and every record sample is finite
-//     (the first bad sample is named by its 1-based index).
+//     positive and finite, zeta is finite and not negative (-0 counts as 0:
+//     a negative damping ratio feeds energy in, and its peaks mean nothing)
+//     and every record sample is finite (the first bad sample is named by
+//     its 1-based index).
 // With no period the time step, the damping ratio and the samples are not
 // read, so they may be empty.
 //
@@ -116,10 +120,6 @@ Job checkArguments(int outputCount, int inputCount, const mxArray* inputs[]) {
   job.columns = dimsT[1];
   job.nT = clampToElements(largerOfFirstTwo(dimsT), periods);
   job.n = clampToElements(largerOfFirstTwo(dimsR), record);
-  // The output holds rows x columns elements; never write more.
-  const std::int64_t outputElements =
-      static_cast<std::int64_t>(job.rows) * static_cast<std::int64_t>(job.columns);
-  if (job.nT > outputElements) job.nT = static_cast<std::int32_t>(outputElements);
 
   if (job.nT >= 1) {
     const double dt = firstElement(inputs[inputTimeStep], inputTimeStep);
@@ -127,8 +127,9 @@ Job checkArguments(int outputCount, int inputCount, const mxArray* inputs[]) {
       fail("kavrimo:timeStep", "%s must be positive and finite, got %g", kInputNames[inputTimeStep],
            dt);
     const double zeta = firstElement(inputs[inputDamping], inputDamping);
-    if (!std::isfinite(zeta))
-      fail("kavrimo:damping", "%s must be finite, got %g", kInputNames[inputDamping], zeta);
+    if (!std::isfinite(zeta) || zeta < 0.0)
+      fail("kavrimo:damping", "%s must be finite and not negative, got %g",
+           kInputNames[inputDamping], zeta);
     const double* samples = mxGetPr(record);
     for (std::int32_t i = 0; i < job.n; ++i)
       if (!std::isfinite(samples[i]))

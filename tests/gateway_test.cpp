@@ -484,8 +484,8 @@ TEST(GatewayErrors, DtMustBePositiveAndFinite) {
   }
 }
 
-TEST(GatewayErrors, ZetaMustBeFinite) {
-  for (double zeta : {kNaN, kInf, -kInf}) {
+TEST(GatewayErrors, ZetaMustBeFiniteAndNotNegative) {
+  for (double zeta : {kNaN, kInf, -kInf, -0.01, -std::numeric_limits<double>::denorm_min()}) {
     SCOPED_TRACE(zeta);
     Inputs in(scalar(1), scalar(0.01), scalar(0.5), scalar(zeta));
     expectError(1, 4, in.get(), {"kavrimo:damping", "zeta (argument 4)"});

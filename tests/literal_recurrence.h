@@ -1,7 +1,11 @@
 // The linear-acceleration recurrence written out a second time for the tests,
-// as a step function over an explicit state. Kept free of the core's code on
-// purpose: for periods at which the record's step is stable, both must come
-// to the same bits.
+// as a step function over an explicit state, sharing no code with the core.
+// It repeats the core's coefficients and order of operations one for one, so
+// that for periods at which the record's step is stable both come to the same
+// bits: a guard against changes to the core's arithmetic (a reordered sum, a
+// fused multiply-add), not an independent check of its physics. That check is
+// made by the tests against closed-form responses and separately derived
+// solutions, with stated tolerances.
 #pragma once
 
 #include <cmath>

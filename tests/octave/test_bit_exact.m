@@ -17,7 +17,7 @@ cases = {
   "noise, dt 0.005, zeta 0.02",         noise,                      0.005, periods,         0.02
   "noise, undamped",                    noise,                      0.01,  periods,         0
   "noise, overdamped",                  noise,                      0.01,  periods,         1.5
-  "noise, negative damping",            noise(1:500),               0.01,  periods,         -0.01
+  "noise, damping -0 (as 0)",           noise(1:500),               0.01,  periods,         -0
   "quake as a row, column periods",     quake',                     0.01,  periods',        0.05
   "quake as a 100x30 matrix",           reshape(quake, 100, 30),    0.01,  periods,         0.05
   "quake, periods as a 4x9 matrix",     quake,                      0.01,  reshape(periods(1:36), 4, 9), 0.05

@@ -74,11 +74,11 @@ kavrimo_error_case("empty sparse periods", "kavrimo:sparse", names{3}, ...
 kavrimo_error_case("empty dt", "kavrimo:empty", names{2}, @() kavrimo(rec, [], p, z));
 kavrimo_error_case("empty zeta", "kavrimo:empty", names{4}, @() kavrimo(rec, dt, p, zeros(1, 0)));
 
-% dt must be positive and finite; zeta finite.
+% dt must be positive and finite; zeta finite and not negative.
 for v = {0, -0, -0.01, NaN, Inf, -Inf}
   kavrimo_error_case(sprintf("dt = %g", v{1}), "kavrimo:timeStep", names{2}, @() kavrimo(rec, v{1}, p, z));
 end
-for v = {NaN, Inf, -Inf}
+for v = {NaN, Inf, -Inf, -0.01, -1e-300}
   kavrimo_error_case(sprintf("zeta = %g", v{1}), "kavrimo:damping", names{4}, @() kavrimo(rec, dt, p, v{1}));
 end
 

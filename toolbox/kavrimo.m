@@ -24,7 +24,7 @@
 %              of an array only the first max(size(PERIODS, 1),
 %              size(PERIODS, 2)) elements are used.
 %     ZETA     damping ratio, a fraction of critical damping (0.05 for 5 %);
-%              finite. Only ZETA(1) is read.
+%              finite and >= 0 (0 for no damping). Only ZETA(1) is read.
 %
 %   Outputs:
 %     SA       real double matrix of size [size(PERIODS, 1), size(PERIODS, 2)],
@@ -62,7 +62,7 @@
 %       kavrimo:sparse           a sparse input
 %       kavrimo:empty            DT or ZETA empty while PERIODS has an element
 %       kavrimo:timeStep         DT(1) zero, negative, NaN or infinite
-%       kavrimo:damping          ZETA(1) NaN or infinite
+%       kavrimo:damping          ZETA(1) negative, NaN or infinite
 %       kavrimo:nonFiniteSample  a NaN or infinite sample (its 1-based index
 %                                is in the message)
 %       kavrimo:tooLarge         a dimension above 2^31 - 1
@@ -88,5 +88,5 @@
 
 function varargout = kavrimo(varargin)  %#ok<STOUT,INUSD>
   error("kavrimo:notBuilt", ...
-        "kavrimo: the MEX module (kavrimo.mex for Octave, kavrimo.mexw64 for MATLAB) was not found beside kavrimo.m; build it as the README says ('bash scripts/demo.sh' for Octave, build_matlab.m for MATLAB)");
+        "kavrimo: the MEX module (kavrimo.mex for Octave, kavrimo.mexw64 for MATLAB) was not found beside kavrimo.m; build it as the README says ('bash scripts/demo.sh' for Octave, toolbox/build_matlab.m for MATLAB)");
 end

@@ -1,8 +1,10 @@
 % BUILD_MATLAB  Builds the kavrimo MEX module with MATLAB's own mex command.
 %
-%   Run from MATLAB in this directory: build_matlab. The module (kavrimo.mexw64
-%   on 64-bit Windows, .mexa64 on Linux, .mexmaci64 / .mexmaca64 on macOS) and
-%   the help file kavrimo.m land in build-matlab/; addpath that directory.
+%   Run from MATLAB in the repository's toolbox/ directory: build_matlab.
+%   The module (kavrimo.mexw64 on 64-bit Windows, .mexa64 on Linux, .mexmaci64
+%   / .mexmaca64 on macOS) and the M-files of toolbox/ (the help file
+%   kavrimo.m and its companions) land in build-matlab/ at the repository's
+%   root; addpath that directory.
 %
 %   UNTESTED: the project builds and tests with GNU Octave (scripts/test.sh);
 %   no MATLAB is available there. The gateway includes no MATLAB header: it
@@ -14,17 +16,18 @@
 %   sources are compiled with -ffp-contract=off (GCC, Clang) or /fp:precise
 %   (MSVC, which then does not contract). The sweep's SIMD lanes need their own
 %   per-file target flags, which one mex command cannot give: this build runs
-%   every period on its own, with the same results, only slower.
-here = fileparts(mfilename('fullpath'));
-outdir = fullfile(here, 'build-matlab');
+%   every period on its own, with the same results, only slower (the lane
+%   files compile empty without KAVRIMO_LANES).
+here = fileparts(mfilename('fullpath'));   % toolbox/
+root = fileparts(here);
+outdir = fullfile(root, 'build-matlab');
 if ~exist(outdir, 'dir')
   mkdir(outdir);
 end
-sources = {fullfile(here, 'gateway', 'mex_gateway.cpp'), ...
-           fullfile(here, 'response', 'oscillator.cpp'), ...
-           fullfile(here, 'response', 'spectrum.cpp'), ...
-           fullfile(here, 'response', 'sweep.cpp')};
-flags = {'-R2017b', ['-I' fullfile(here, 'gateway')], ['-I' fullfile(here, 'response')], ...
+core = dir(fullfile(root, 'response', '*.cpp'));
+sources = [{fullfile(root, 'gateway', 'mex_gateway.cpp')}, ...
+           cellfun(@(name) fullfile(root, 'response', name), {core.name}, 'UniformOutput', false)];
+flags = {'-R2017b', ['-I' fullfile(root, 'gateway')], ['-I' fullfile(root, 'response')], ...
          '-outdir', outdir, '-output', 'kavrimo'};
 cc = mex.getCompilerConfigurations('C++', 'Selected');
 if ~isempty(cc) && contains(cc.ShortName, 'MSVC')
@@ -33,5 +36,11 @@ else
   flags{end + 1} = 'CXXFLAGS=$CXXFLAGS -std=c++20 -ffp-contract=off -fno-fast-math';
 end
 mex(flags{:}, sources{:});
-copyfile(fullfile(here, 'gateway', 'octave', 'kavrimo.m'), fullfile(outdir, 'kavrimo.m'));
+% Every M-file of toolbox/ but this script goes beside the module.
+mfiles = dir(fullfile(here, '*.m'));
+for k = 1:numel(mfiles)
+  if ~strcmp(mfiles(k).name, 'build_matlab.m')
+    copyfile(fullfile(here, mfiles(k).name), fullfile(outdir, mfiles(k).name));
+  end
+end
 fprintf('Built %s; addpath(''%s'') to use kavrimo.\n', outdir, outdir);
