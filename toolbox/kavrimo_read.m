@@ -132,13 +132,18 @@ end
 % ---------------------------------------------------------------------------
 % Recognising the formats from their content.
 
+% The lines of text, without their ends (LF or CR LF), as a column.
 function lines = split_lines(text)
   text = strrep(text, sprintf('\r\n'), sprintf('\n'));
-  lines = regexp(text, '\n', 'split');
-  if ~isempty(lines) && isempty(lines{end})
-    lines(end) = [];
+  if isempty(text)
+    lines = cell(0, 1);
+    return;
   end
-  lines = reshape(lines, [], 1);
+  breaks = find(text == sprintf('\n'));
+  if isempty(breaks) || breaks(end) ~= numel(text)
+    breaks(end + 1) = numel(text) + 1;      % a last line without its end
+  end
+  lines = mat2cell(text(text ~= sprintf('\n')), 1, diff([0, breaks]) - 1)';
 end
 
 function yes = is_cosmos(lines)
@@ -615,17 +620,14 @@ function values = read_fields(lines, first, count, layout, file)
   decimals = decimals(1:count);
 
   % Each field: one number, blanks around it only.
-  joined = reshape([fields, repmat(sprintf('\n'), count, 1)]', 1, []);
-  isReal = false(count, 1);
-  isReal(field_matches(joined, '[+-]?(\d+\.?\d*|\.\d+)([EeDd][+-]?\d+)?', wide)) = true;
-  isInteger = false(count, 1);
-  isInteger(field_matches(joined, '[+-]?\d+', wide)) = true;
-  bad = find(~(isReal & ~integer | isInteger & integer), 1);
+  bad = min([first_bad(fields, find(~integer), '[+-]?(\d+\.?\d*|\.\d+)([EeDd][+-]?\d+)?'), ...
+             first_bad(fields, find(integer), '[+-]?\d+')]);
   if ~isempty(bad)
     error('kavrimo:readValue', ...
           'kavrimo_read: line %d of ''%s'' holds ''%s'' in field %d, which is not a number of its format', ...
           first + floor((bad - 1) / perLine), file, strtrim(fields(bad, :)), mod(bad - 1, perLine) + 1);
   end
+  joined = reshape([fields, repmat(sprintf('\n'), count, 1)]', 1, []);
   joined(joined == 'D' | joined == 'd') = 'E';
   values = sscanf(joined, '%f');
   % Fortran: a real field without a decimal point or exponent has the
@@ -642,11 +644,21 @@ function values = read_fields(lines, first, count, layout, file)
   end
 end
 
-% The indices of the rows of joined (rows of wide characters, each ended by a
-% newline) that hold exactly one match of pattern between blanks.
-function rows = field_matches(joined, pattern, wide)
-  starts = regexp(joined, ['^ *', pattern, ' *$'], 'start', 'lineanchors');
-  rows = (starts - 1) / (wide + 1) + 1;
+% The first of fields(rows, :) that is not exactly one match of pattern
+% between blanks, as an index into fields; [] if none. One search for a
+% mismatch (the host's regexp is slow at returning many matches), which
+% consumes a character: Octave drops empty matches.
+function bad = first_bad(fields, rows, pattern)
+  bad = [];
+  if isempty(rows)
+    return;
+  end
+  wide = size(fields, 2);
+  joined = reshape([fields(rows, :), repmat(sprintf('\n'), numel(rows), 1)]', 1, []);
+  at = regexp(joined(1:end - 1), ['^(?! *', pattern, ' *$).'], 'once', 'start', 'lineanchors');
+  if ~isempty(at)
+    bad = rows((at - 1) / (wide + 1) + 1);
+  end
 end
 
 % ---------------------------------------------------------------------------
