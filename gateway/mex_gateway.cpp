@@ -31,17 +31,18 @@
 //
 // The gateway allocates nothing and holds nothing that needs unwinding, so the
 // host's error routine may leave it by an exception or a long jump.
+#include "gateway_errors.h"
 #include "matrix_interface.h"
 #include "response.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
+
+using kavrimo::gateway::fail;
+using kavrimo::gateway::nonFiniteName;
 
 // The inputs, in the order MATLAB passes them.
 enum Input : int { inputRecord = 0, inputTimeStep, inputPeriods, inputDamping, inputCountExpected };
@@ -52,20 +53,6 @@ enum Output : int { outputSa = 0, outputSv, outputSd, outputCountMax };
 // How the messages name each input.
 constexpr const char* kInputNames[inputCountExpected] = {
     "record (argument 1)", "dt (argument 2)", "periods (argument 3)", "zeta (argument 4)"};
-
-[[noreturn]]
-#if defined(__GNUC__)
-__attribute__((format(printf, 2, 3)))
-#endif
-void fail(const char* identifier, const char* format, ...) {
-  char message[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(message, sizeof message, format, args);
-  va_end(args);
-  mexErrMsgIdAndTxt(identifier, "%s", message);
-  std::abort();  // not reached: the error routine never returns
-}
 
 // The larger of the array's first two dimensions, by a signed comparison.
 std::int32_t largerOfFirstTwo(const int* dims) { return dims[0] < dims[1] ? dims[1] : dims[0]; }
@@ -92,8 +79,6 @@ double firstElement(const mxArray* input, Input which) {
     fail("kavrimo:empty", "%s must not be empty when periods has an element", kInputNames[which]);
   return mxGetPr(input)[0];
 }
-
-const char* nonFiniteName(double x) { return std::isnan(x) ? "NaN" : (x < 0 ? "-Inf" : "Inf"); }
 
 Job checkArguments(int outputCount, int inputCount, const mxArray* inputs[]) {
   if (inputCount != inputCountExpected)

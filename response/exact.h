@@ -11,6 +11,15 @@
 // sin and cos, whose bits differ between platforms' libraries), so every
 // platform computes the same bits.
 //
+// The state is kept scaled, y1 = omega^2 u and y2 = omega v, so the step is
+// y <- P y + qa pPrev + qb p with p = -x; the peaks of |y1|, |y2| and |y1 + 2 zeta y2| (the absolute acceleration,
+// c v + k u in magnitude) are scaled back once at the end: sd = (peak of
+// |y1| / omega) / omega and sv = (peak of |y2|) / omega, omega = 2 pi / T.
+// Where omega h exceeds 2^30 (T below 6e-9 h) the step is the particular
+// motion under the linear load alone; the free motion it leaves out has
+// decayed to exp(-zeta omega h) of itself and, undamped, is at most
+// 4 peak / (omega h) for each slope change.
+//
 // The routines keep no state, allocate nothing and check no argument:
 // validation belongs to the caller (periods finite and >= 0, 0 <= zeta < 1,
 // h positive and finite, samples finite).
@@ -26,7 +35,26 @@ enum class PeakSampling : std::int32_t {
   betweenSamples = 1,  // also between samples, from the state and the load at both ends of each step
 };
 
-// Peaks of every (period, damping ratio) pair, each a separate run from rest.
+// betweenSamples: on each step, each quantity q (y1, y2 and y1 + 2 zeta y2)
+// is taken as the cubic Hermite interpolant of its values and its
+// derivatives at the step's two ends, known exactly from the state and the
+// load (y1' = y2, y2' = p - y1 - 2 zeta y2 in tau = omega t), and the peak
+// also takes the cubic's largest magnitude at its interior extremes (the
+// roots of its derivative), computed wherever a bound says the cubic could
+// exceed the peak so far: |q0|, |q1| plus 0.15 omega h (|q0'| + |q1'|). The
+// interpolant is within (omega h)^4 / 384 max |q''''| of the response, so
+// for the oscillator's own motion (2 pi h / T)^4 / 384 of its amplitude:
+// 6e-5 at 16 samples per period. Measured on white-noise records, the peaks
+// are within 2e-4 of the continuous ones at 16 or more samples per period
+// for zeta <= 0.2 and within 6e-4 up to zeta = 0.9 (the derivatives grow
+// with 1 + 2 zeta); about 4e-3 at 8 to 16 samples per period and 3e-2 at 4
+// to 8. Below 4 samples per period (omega h > pi / 2) the cubic cannot
+// follow the motion within a step, and the peaks are those at samples. The
+// peaks are never below those at samples.
+
+// Peaks of every (period, damping ratio) pair, each a separate run from rest,
+// as the caller's CPU runs them best (SIMD lanes of pairs, the same bits as
+// one pair at a time).
 // Pair (i, j) is element i + nT * j of each output (periods vary fastest). A
 // zero period is the rigid oscillator: sa is the record's largest magnitude
 // (0 for n <= 0), sd and sv are 0. For n <= 0 no sample is read and every
@@ -46,8 +74,11 @@ void exactSpectra(const double record[],   // in: n samples
 // The response history of one oscillator at the record's samples, for
 // quantities that combine several records' responses (rotated components):
 // pseudoAcceleration[i] = omega^2 u and absAcceleration[i] = the absolute
-// acceleration at time (i + 1) h, from the same recurrence as exactSpectra.
-// A zero period gives pseudoAcceleration 0 and absAcceleration = x[i].
+// acceleration -(y1 + 2 zeta y2) at time (i + 1) h: the very state that
+// exactSpectra sees, so that the largest |absAcceleration| is its sa and the
+// largest |pseudoAcceleration| divided twice by omega its sd, to the bit.
+// A zero period gives pseudoAcceleration 0 and absAcceleration = x[i]. For
+// n <= 0 nothing is read or written.
 void exactHistory(const double record[],       // in: n samples
                   std::int32_t n,              // in: number of samples
                   double h,                    // in: time step of the record

@@ -5,6 +5,7 @@
 #include "response.h"
 
 #include "literal_recurrence.h"
+#include "nigam_jennings.h"
 #include "white_noise.h"
 
 #include <gtest/gtest.h>
@@ -30,33 +31,7 @@ std::uint64_t bits(double x) { return std::bit_cast<std::uint64_t>(x); }
 
 using kavrimo::testing::whiteNoise;
 
-// The closed-form recurrence of Nigam and Jennings for
-// u'' + 2 zeta w u' + w^2 u = -x(t), exact over a step of length d on which x
-// is linear, for 0 <= zeta < 1:
-//   [u; v](t + d) = Aexp [u; v](t) + Bx [x(t); x(t + d)].
-struct NigamJennings {
-  double a11, a12, a21, a22, b11, b12, b21, b22;
-
-  NigamJennings(double w, double zeta, double d) {
-    const double root = std::sqrt(1.0 - zeta * zeta);
-    const double wd = w * root;
-    const double e = std::exp(-zeta * w * d);
-    const double s = std::sin(wd * d);
-    const double c = std::cos(wd * d);
-    a11 = e * (zeta / root * s + c);
-    a12 = e * s / wd;
-    a21 = -w / root * e * s;
-    a22 = e * (c - zeta / root * s);
-    const double w2 = w * w, w3 = w2 * w;
-    const double r = (2 * zeta * zeta - 1) / (w2 * d);
-    const double q = 2 * zeta / (w3 * d);
-    b11 = e * ((r + zeta / w) * s / wd + (q + 1 / w2) * c) - q;
-    b12 = -e * (r * s / wd + q * c) - 1 / w2 + q;
-    b21 = e * ((r + zeta / w) * (c - zeta / root * s) - (q + 1 / w2) * (wd * s + zeta * w * c)) +
-          1 / (w2 * d);
-    b22 = -e * (r * (c - zeta / root * s) - q * (wd * s + zeta * w * c)) - 1 / (w2 * d);
-  }
-};
+using NigamJennings = kavrimo::testing::NigamJennings<double>;
 
 // Exact peaks of the oscillator under the record interpolated linearly
 // (from 0 at time 0), taken at the ends of the pieces that split every
@@ -290,6 +265,35 @@ TEST(StiffLimit, IsTheRecordsPeakWithinTheBound) {
         EXPECT_LE(exact.peakVelocity, got.peakVelocity * (1 + 2 * overshoot));
       }
     }
+  }
+}
+
+// The rigid limit is taken only within its tolerance: at the longest period
+// for which the run returns it (its displacement is then peak / k, which a
+// sub-stepped run exceeds by the damper's share), the exact peak absolute
+// acceleration of a square wave, whose slope changes by the most at every
+// sample, still lies within 1e-4 of the record's peak.
+TEST(StiffLimit, IsTakenOnlyWithinItsTolerance) {
+  const double dt = 0.01;
+  const std::vector<double> x = squareWave(300);
+  const auto n = static_cast<std::int32_t>(x.size());
+  const double peak = kavrimo::recordPeak(x.data(), n);
+  for (double zeta : {0.05, 0.2}) {
+    const auto isRigid = [&](double T) {
+      const double w = 2 * kPi / T;
+      const PeakResponse got = kavrimo::oscillatorPeakResponse(x.data(), n, 1 / dt, T, zeta);
+      return relativeError(got.peakDisplacement * w * w, peak) <= 1e-12;
+    };
+    double rigid = 1e-7 * dt, subStepped = 0.05 * dt;
+    ASSERT_TRUE(isRigid(rigid));
+    ASSERT_FALSE(isRigid(subStepped));
+    while (subStepped / rigid > 1 + 1e-6) {
+      const double mid = std::sqrt(rigid * subStepped);
+      (isRigid(mid) ? rigid : subStepped) = mid;
+    }
+    const PeakResponse exact = exactStiffPeaks(x, dt, rigid, zeta);
+    SCOPED_TRACE("T / dt " + std::to_string(rigid / dt) + ", zeta " + std::to_string(zeta));
+    EXPECT_LE(relativeError(exact.peakAbsAcceleration, peak), 1e-4);
   }
 }
 

@@ -1,8 +1,8 @@
-% BUILD_MATLAB  Builds the kavrimo MEX module with MATLAB's own mex command.
+% BUILD_MATLAB  Builds the kavrimo MEX modules with MATLAB's own mex command.
 %
 %   Run from MATLAB in the repository's toolbox/ directory: build_matlab.
-%   The module (kavrimo.mexw64 on 64-bit Windows, .mexa64 on Linux, .mexmaci64
-%   / .mexmaca64 on macOS) and the M-files of toolbox/ (the help file
+%   The modules kavrimo and kavrimo_spectra_mex (.mexw64 on 64-bit Windows,
+%   .mexa64 on Linux, .mexmaci64 / .mexmaca64 on macOS) and the M-files of toolbox/ (the help file
 %   kavrimo.m and its companions) land in build-matlab/ at the repository's
 %   root; addpath that directory.
 %
@@ -25,17 +25,20 @@ if ~exist(outdir, 'dir')
   mkdir(outdir);
 end
 core = dir(fullfile(root, 'response', '*.cpp'));
-sources = [{fullfile(root, 'gateway', 'mex_gateway.cpp')}, ...
-           cellfun(@(name) fullfile(root, 'response', name), {core.name}, 'UniformOutput', false)];
+core = cellfun(@(name) fullfile(root, 'response', name), {core.name}, 'UniformOutput', false);
 flags = {'-R2017b', ['-I' fullfile(root, 'gateway')], ['-I' fullfile(root, 'response')], ...
-         '-outdir', outdir, '-output', 'kavrimo'};
+         '-outdir', outdir};
 cc = mex.getCompilerConfigurations('C++', 'Selected');
 if ~isempty(cc) && contains(cc.ShortName, 'MSVC')
   flags{end + 1} = 'COMPFLAGS=$COMPFLAGS /std:c++20 /fp:precise';
 else
   flags{end + 1} = 'CXXFLAGS=$CXXFLAGS -std=c++20 -ffp-contract=off -fno-fast-math';
 end
-mex(flags{:}, sources{:});
+% Each module: its gateway and the core.
+modules = {'kavrimo', 'mex_gateway.cpp'; 'kavrimo_spectra_mex', 'spectra_gateway.cpp'};
+for k = 1:size(modules, 1)
+  mex(flags{:}, '-output', modules{k, 1}, fullfile(root, 'gateway', modules{k, 2}), core{:});
+end
 % Every M-file of toolbox/ but this script goes beside the module.
 mfiles = dir(fullfile(here, '*.m'));
 for k = 1:numel(mfiles)

@@ -1,4 +1,4 @@
-# Checks the export and import tables of kavrimo.mexw64 (objdump -p):
+# Checks the export and import tables of a module (kavrimo.mexw64, ...; objdump -p):
 #   - it is a 64-bit Windows DLL whose only export is mexFunction;
 #   - it imports from libmx.dll and libmex.dll only operations that
 #     matrix_interface.h declares (mx... from libmx, mex... from libmex), and
@@ -129,5 +129,5 @@ foreach(lib libmx libmex)
 endforeach()
 
 if(failures)
-  message(FATAL_ERROR "kavrimo.mexw64 tables:\n${failures}")
+  message(FATAL_ERROR "${MODULE} tables:\n${failures}")
 endif()

@@ -1,4 +1,4 @@
-// The table of mexFunction calls shared by the Linux fixture writer and the
+// The tables of mexFunction calls shared by the Linux fixture writers and the
 // Windows host (see mex_cases.h).
 #include "mex_cases.h"
 
@@ -73,9 +73,7 @@ void appendHex(std::string& text, std::uint64_t bits) {
   text.append(digits, sizeof digits);
 }
 
-}  // namespace
-
-std::vector<MexCase> mexCases() {
+std::vector<MexCase> kavrimoCases() {
   const std::vector<double> record = groundRecord(2000, 1);
   const InputArray rec = row(record);
   const InputArray dt = scalar(0.01);
@@ -168,7 +166,63 @@ std::vector<MexCase> mexCases() {
   return cases;
 }
 
-std::string runCase(const MexCase& mexCase, StandinMexFunction mexFunction, std::string& problem) {
+// kavrimo_spectra_mex(record, h, periods, zetas, job): one output of
+// nT x 3 nZ.
+std::vector<MexCase> spectraCases() {
+  const InputArray rec = column(groundRecord(1500, 5));
+  const InputArray h = scalar(0.0025);
+  const InputArray per = row({0.0, 0.004, 0.01, 0.05, 0.3, 1.0, 4.0});
+  const InputArray zetas = row({0.0, 0.02, 0.05, 0.2, 0.9});
+  const InputArray atSamples = scalar(0.0);
+  const InputArray between = scalar(1.0);
+  return {
+      // The spectra, bit for bit.
+      {"peaks_at_samples", 1, {rec, h, per, zetas, atSamples}, nullptr, 7, 15},
+      {"peaks_between_samples", 1, {rec, h, per, zetas, between}, nullptr, 7, 15},
+      {"row_record_column_periods", 1,
+       {row(groundRecord(400, 9)), scalar(0.01), column(periodRange(12, 0.1)), scalar(0.05),
+        between},
+       nullptr, 12, 3},
+      {"no_output_asked", 0, {rec, h, per, zetas, between}, nullptr, 7, 15},
+      {"empty_record", 1, {emptyDouble(), h, per, zetas, between}, nullptr, 7, 15},
+      {"empty_periods", 1, {rec, h, emptyDouble(), zetas, between}, nullptr, 0, 15},
+      {"empty_zetas", 1, {rec, h, per, doubles({1, 0}), between}, nullptr, 7, 0},
+
+      // Errors.
+      {"four_inputs", 1, {rec, h, per, zetas}, "kavrimo:inputCount", 0, 0},
+      {"two_outputs", 2, {rec, h, per, zetas, between}, "kavrimo:outputCount", 0, 0},
+      {"single_record", 1, {withFlags(rec, standinSingle, false, false), h, per, zetas, between},
+       "kavrimo:notDouble", 0, 0},
+      {"complex_periods", 1, {rec, h, withFlags(per, standinDouble, true, false), zetas, between},
+       "kavrimo:complex", 0, 0},
+      {"sparse_job", 1, {rec, h, per, zetas, withFlags(between, standinDouble, false, true)},
+       "kavrimo:sparse", 0, 0},
+      {"matrix_record", 1, {doubles({2, 750}, groundRecord(1500, 5)), h, per, zetas, between},
+       "kavrimo:record", 0, 0},
+      {"nan_sample", 1, {withSample(rec, 700, kNaN), h, per, zetas, between},
+       "kavrimo:nonFiniteSample", 0, 0},
+      {"zero_h", 1, {rec, scalar(0.0), per, zetas, between}, "kavrimo:timeStep", 0, 0},
+      {"negative_period", 1, {rec, h, row({0.1, -0.1}), zetas, between}, "kavrimo:period", 0, 0},
+      {"zeta_one", 1, {rec, h, per, scalar(1.0), between}, "kavrimo:damping", 0, 0},
+      {"job_two", 1, {rec, h, per, zetas, scalar(2.0)}, "kavrimo:job", 0, 0},
+  };
+}
+
+constexpr MexModule kModules[] = {
+    {"kavrimo", 3, kavrimoCases},
+    {"kavrimo_spectra_mex", 1, spectraCases},
+};
+
+}  // namespace
+
+const MexModule* findMexModule(const std::string& name) {
+  for (const MexModule& module : kModules)
+    if (name == module.name) return &module;
+  return nullptr;
+}
+
+std::string runCase(const MexModule& module, const MexCase& mexCase,
+                    StandinMexFunction mexFunction, std::string& problem) {
   problem.clear();
   const int liveBefore = standinLiveArrays();
 
@@ -186,8 +240,10 @@ std::string runCase(const MexCase& mexCase, StandinMexFunction mexFunction, std:
   const bool returned = standinCall(mexFunction, mexCase.outputCount, outputs,
                                     static_cast<int>(inputs.size()), inputs.data());
 
-  // The outputs the call makes: sa always, sv and sd when asked for.
-  const int made = mexCase.outputCount < 1 ? 1 : (mexCase.outputCount > 3 ? 3 : mexCase.outputCount);
+  // The outputs the call makes: the first always, the others when asked for.
+  const int made = mexCase.outputCount < 1 ? 1
+                   : (mexCase.outputCount > module.maxOutputs ? module.maxOutputs
+                                                              : mexCase.outputCount);
   std::string outcome;
   if (returned) {
     outcome = "ok";

@@ -1,9 +1,9 @@
-// A stand-in for MATLAB on Windows: loads kavrimo.mexw64 with LoadLibrary,
-// finds mexFunction with GetProcAddress and runs the table of cases
-// (mex_cases.h) through it, with the stand-in libmx.dll and libmex.dll beside
+// A stand-in for MATLAB on Windows: loads a module (kavrimo.mexw64, ...) with
+// LoadLibrary, finds mexFunction with GetProcAddress and runs the module's
+// table of cases (mex_cases.h, chosen by the module's file name) through it, with the stand-in libmx.dll and libmex.dll beside
 // this program serving the module's imports. Each outcome must match, text
 // for text, the line that the Linux build wrote for the same case into the
-// fixture, and what the table expects (the error identifier, or the output's
+// fixture (its lines "MODULE.NAME OUTCOME"), and what the table expects (the error identifier, or the output's
 // dimensions). Each case runs twice: the module keeps nothing between calls.
 //   kavrimo_mex_host MODULE FIXTURE
 // Prints one line per case and "N passed, N failed"; exits 0 when all passed.
@@ -16,21 +16,33 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
 using kavrimo::windows_test::MexCase;
+using kavrimo::windows_test::MexModule;
 
-// NAME -> OUTCOME, from the fixture's lines "NAME OUTCOME".
-std::map<std::string, std::string> readFixture(const char* path) {
+// NAME -> OUTCOME, from the fixture's lines "MODULE.NAME OUTCOME" of the module.
+std::map<std::string, std::string> readFixture(const char* path, const std::string& module) {
   std::map<std::string, std::string> outcomes;
   std::ifstream file(path, std::ios::binary);
   std::string line;
+  const std::string prefix = module + ".";
   while (std::getline(file, line)) {
     const std::size_t space = line.find(' ');
-    if (space != std::string::npos) outcomes[line.substr(0, space)] = line.substr(space + 1);
+    if (space != std::string::npos && line.compare(0, prefix.size(), prefix) == 0)
+      outcomes[line.substr(prefix.size(), space - prefix.size())] = line.substr(space + 1);
   }
   return outcomes;
+}
+
+// The module's name: its file name without directory and suffix.
+std::string moduleName(const std::string& path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
 // Where two outcomes first differ, with a little of each.
@@ -55,9 +67,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s MODULE FIXTURE\n", argv[0]);
     return 2;
   }
-  const std::map<std::string, std::string> fixture = readFixture(argv[2]);
+  const std::string name = moduleName(argv[1]);
+  const MexModule* table = kavrimo::windows_test::findMexModule(name);
+  if (table == nullptr) {
+    std::fprintf(stderr, "no table of cases for the module %s\n", name.c_str());
+    return 1;
+  }
+  const std::map<std::string, std::string> fixture = readFixture(argv[2], name);
   if (fixture.empty()) {
-    std::fprintf(stderr, "no cases in the fixture %s\n", argv[2]);
+    std::fprintf(stderr, "no cases of %s in the fixture %s\n", name.c_str(), argv[2]);
     return 1;
   }
 
@@ -75,12 +93,15 @@ int main(int argc, char** argv) {
 
   int passed = 0;
   int failed = 0;
-  for (const MexCase& mexCase : kavrimo::windows_test::mexCases()) {
+  const std::vector<MexCase> cases = table->cases();
+  for (const MexCase& mexCase : cases) {
     std::string failure;
     std::string problem;
-    const std::string outcome = kavrimo::windows_test::runCase(mexCase, mexFunction, problem);
+    const std::string outcome =
+        kavrimo::windows_test::runCase(*table, mexCase, mexFunction, problem);
     std::string againProblem;
-    const std::string again = kavrimo::windows_test::runCase(mexCase, mexFunction, againProblem);
+    const std::string again =
+        kavrimo::windows_test::runCase(*table, mexCase, mexFunction, againProblem);
     const auto expected = fixture.find(mexCase.name);
     const std::string prefix = expectedPrefix(mexCase);
 
@@ -103,11 +124,10 @@ int main(int argc, char** argv) {
       std::printf("FAILED %s: %s\n", mexCase.name, failure.c_str());
     }
   }
-  if (kavrimo::windows_test::mexCases().size() != fixture.size()) {
+  if (cases.size() != fixture.size()) {
     ++failed;
     std::printf("FAILED the fixture holds %s cases, the table %s\n",
-                std::to_string(fixture.size()).c_str(),
-                std::to_string(kavrimo::windows_test::mexCases().size()).c_str());
+                std::to_string(fixture.size()).c_str(), std::to_string(cases.size()).c_str());
   }
 
   if (FreeLibrary(module) == 0) {

@@ -1,0 +1,145 @@
+// libFuzzer target: the input bytes become one call of kavrimo_spectra_mex's
+// mexFunction through the stand-in matrix interface. The call must either
+// return one output of nT x 3 nZ holding the exact kernel's [sd sv sa] bit for
+// bit, for inputs that satisfy every rule of the gateway, or raise an error
+// with a "kavrimo:" identifier and make no output; it never touches anything
+// outside an array nor changes an input. Any breach aborts with a message;
+// ASan and UBSan report the rest.
+//
+// Byte layout, read front to back (missing bytes read as 0):
+//   inputCount   1 byte: 5 below 0xE0, else byte % 8 (0 ... 7)
+//   outputCount  1 byte: kOutputCounts[byte % 4]
+//   per input: class, flags, dimensions and values as for gateway_fuzz
+//   (fuzz_input.h).
+// Inputs whose double arrays, output or oscillator steps would exceed a small
+// budget are skipped, so that no call allocates or computes for long.
+#include "exact.h"
+#include "fuzz_input.h"
+#include "matrix_interface.h"
+#include "standin.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace kavrimo::fuzz;
+
+constexpr int kOutputCounts[4] = {1, 0, 1, 2};
+constexpr std::uint64_t kMaxElements = 4096;
+constexpr std::uint64_t kMaxOutputElements = 1 << 16;
+constexpr std::uint64_t kMaxSteps = 1 << 16;  // samples x periods x damping ratios
+
+// A vector or empty: no element, or every dimension beyond the second 1 (the
+// stand-in drops them) and one of the first two 1.
+bool isVector(const Input& x) {
+  if (x.elements == 0) return true;
+  for (std::size_t i = 2; i < x.dims.size(); ++i)
+    if (x.dims[i] != 1) return false;
+  return x.dims[0] == 1 || x.dims[1] == 1;
+}
+
+// Whether the gateway must accept the five inputs.
+bool acceptable(const std::vector<Input>& inputs) {
+  for (const Input& x : inputs)
+    if (!x.isRealFullDouble()) return false;
+  const Input& record = inputs[0];
+  const Input& h = inputs[1];
+  const Input& periods = inputs[2];
+  const Input& zetas = inputs[3];
+  const Input& job = inputs[4];
+  if (!isVector(record) || !isVector(periods) || !isVector(zetas)) return false;
+  for (const double x : record.values)
+    if (!std::isfinite(x)) return false;
+  if (h.elements != 1 || !(h.values[0] > 0.0) || std::isinf(h.values[0])) return false;
+  for (const double p : periods.values)
+    if (!(p >= 0.0) || std::isinf(p)) return false;
+  for (const double z : zetas.values)
+    if (!(z >= 0.0 && z < 1.0)) return false;
+  return job.elements == 1 && (job.values[0] == 0.0 || job.values[0] == 1.0);
+}
+
+void checkReturned(const std::vector<Input>& inputs, mxArray* out) {
+  if (!acceptable(inputs)) breach("returned for an input that breaks a rule");
+  if (out == nullptr) breach("returned without setting outputs[0]");
+  const Input& record = inputs[0];
+  const Input& periods = inputs[2];
+  const Input& zetas = inputs[3];
+  const auto nT = static_cast<std::int32_t>(periods.elements);
+  const auto nZ = static_cast<std::int32_t>(zetas.elements);
+  if (standinNumberOfDimensions(out) != 2) breach("output is not two-dimensional");
+  const int* dims = standinDimensions(out);
+  if (dims[0] != nT || dims[1] != 3 * nZ) breach("output is not nT x 3 nZ");
+  if (!mxIsDouble(out) || mxIsComplex(out) || mxIsSparse(out)) breach("output not real double");
+
+  const std::size_t block = static_cast<std::size_t>(nT) * static_cast<std::size_t>(nZ);
+  std::vector<double> expected(3 * block, 0.0);
+  const auto sampling = inputs[4].values[0] == 0.0 ? kavrimo::PeakSampling::atSamples
+                                                   : kavrimo::PeakSampling::betweenSamples;
+  kavrimo::exactSpectra(record.values.data(), static_cast<std::int32_t>(record.elements),
+                        inputs[1].values[0], periods.values.data(), nT, zetas.values.data(), nZ,
+                        sampling, expected.data(), expected.data() + block,
+                        expected.data() + 2 * block);
+  if (!sameBits(standinData(out), expected.data(), expected.size()))
+    breach("the output differs from the kernel's peaks");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Reader in{data, size};
+  const std::uint8_t countByte = in.byte();
+  const int inputCount = countByte < 0xE0 ? 5 : countByte % 8;
+  const int outputCount = kOutputCounts[in.byte() % 4];
+
+  std::vector<Input> inputs(static_cast<std::size_t>(inputCount));
+  for (Input& x : inputs) decodeShape(in, x);
+
+  // Stay within the budget: no big double array, output or run.
+  for (const Input& x : inputs)
+    if (x.classId == standinDouble && x.elements > kMaxElements) return 0;
+  if (inputCount >= 4) {
+    const std::uint64_t nT = inputs[2].elements;
+    const std::uint64_t nZ = inputs[3].elements;
+    if (3 * nT * nZ > kMaxOutputElements) return 0;
+    if (inputs[0].elements * nT * nZ > kMaxSteps) return 0;
+  }
+
+  createArrays(in, inputs);
+
+  // Exactly as many slots as there are inputs, so ASan sees a read past them;
+  // at least one output slot, as MATLAB always provides.
+  std::unique_ptr<const mxArray*[]> inputSlots(new const mxArray*[inputs.size()]);
+  for (std::size_t i = 0; i < inputs.size(); ++i) inputSlots[i] = inputs[i].array;
+  const std::size_t outputSlotCount = outputCount > 1 ? static_cast<std::size_t>(outputCount) : 1;
+  std::unique_ptr<mxArray*[]> outputSlots(new mxArray*[outputSlotCount]());
+
+  const bool returned =
+      standinCall(mexFunction, outputCount, outputSlots.get(), inputCount, inputSlots.get());
+
+  if (returned) {
+    if (inputCount != 5 || outputCount > 1) breach("returned for a wrong number of arguments");
+    checkReturned(inputs, outputSlots[0]);
+  } else {
+    if (std::strncmp(standinErrorIdentifier(), "kavrimo:", 8) != 0)
+      breach("error without kavrimo: identifier");
+    if (standinErrorMessage()[0] == '\0') breach("error without a message");
+    if (outputSlots[0] != nullptr) breach("an error left an output behind");
+  }
+  for (std::size_t i = 1; i < outputSlotCount; ++i)
+    if (outputSlots[i] != nullptr) breach("an output slot that was not asked for was set");
+
+  releaseInputs(inputs);
+  if (outputSlots[0] != nullptr) {
+    if (!standinGuardsIntact(outputSlots[0])) breach("a guard element of the output was written");
+    standinDestroyArray(outputSlots[0]);
+  }
+  if (standinLiveArrays() != 0) breach("an array was made and not handed back");
+  return 0;
+}

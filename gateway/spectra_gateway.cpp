@@ -1,0 +1,158 @@
+// The MEX entry behind kavrimo_spectra.m:
+//   peaks = kavrimo_spectra_mex(record, h, periods, zetas, job)
+//
+// One record (a vector of n samples, sample i at time i h, at rest at t = 0),
+// nT periods and nZ damping ratios. The job selects what is computed and the
+// layout of the one output:
+//   job 0  exact spectra, peaks at the samples;
+//   job 1  exact spectra, peaks also between the samples.
+// Both give an nT x 3 nZ matrix [sd sv sa]: columns 1 ... nZ hold the peak
+// relative displacements for each damping ratio, then the relative
+// velocities, then the absolute accelerations; row i is periods(i).
+//
+// mexFunction runs in two blocks. The first checks every argument and
+// reports the first problem as an error whose identifier starts with
+// "kavrimo:" and whose message names the argument; nothing is made before
+// it ends. Every input must be a real, full double array; the record, the
+// periods and the damping ratios vectors (or empty); h a positive, finite
+// scalar; every sample finite, every period finite and >= 0, every damping
+// ratio 0 <= zeta < 1; job a scalar naming a job. The second block creates
+// the zero-filled output, stores it in outputs[0] and runs the kernel
+// straight into its storage.
+//
+// The gateway allocates nothing and holds nothing that needs unwinding, so the
+// host's error routine may leave it by an exception or a long jump.
+#include "exact.h"
+#include "gateway_errors.h"
+#include "matrix_interface.h"
+
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+using kavrimo::gateway::fail;
+using kavrimo::gateway::nonFiniteName;
+
+// The inputs, in the order the caller passes them.
+enum Input : int {
+  inputRecord = 0,
+  inputTimeStep,
+  inputPeriods,
+  inputDamping,
+  inputJob,
+  inputCountExpected
+};
+
+// How the messages name each input.
+constexpr const char* kInputNames[inputCountExpected] = {
+    "record (argument 1)", "h (argument 2)", "periods (argument 3)", "zetas (argument 4)",
+    "job (argument 5)"};
+
+// The jobs, by their code in the job argument.
+enum Job : int { jobAtSamples = 0, jobBetweenSamples, jobCount };
+
+// Columns of the output per damping ratio: sd, sv and sa.
+constexpr int kSpectraPerDamping = 3;
+
+// The number of elements of an input that must be a vector or empty: at most
+// two dimensions, one of them 1 unless the array is empty.
+std::int32_t vectorLength(const mxArray* array, Input which, const char* identifier) {
+  const int* dims = mxGetDimensions_700(array);
+  const std::size_t elements = mxGetNumberOfElements(array);
+  const bool twoDimensional = elements == static_cast<std::size_t>(dims[0]) * static_cast<std::size_t>(dims[1]);
+  if (elements != 0 && (!twoDimensional || (dims[0] != 1 && dims[1] != 1)))
+    fail(identifier, "%s must be a vector", kInputNames[which]);
+  // A vector's length is one of its two dimensions, so it fits 32 bits.
+  return static_cast<std::int32_t>(elements);
+}
+
+// The value of an input that must hold exactly one element.
+double scalarValue(const mxArray* array, Input which, const char* identifier) {
+  if (mxGetNumberOfElements(array) != 1)
+    fail(identifier, "%s must be a scalar", kInputNames[which]);
+  return mxGetPr(array)[0];
+}
+
+// What the second block needs, established by the first.
+struct Call {
+  Job job;
+  std::int32_t n;   // record samples
+  std::int32_t nT;  // periods: rows of the output
+  std::int32_t nZ;  // damping ratios
+  double h;         // time step
+};
+
+Call checkArguments(int outputCount, int inputCount, const mxArray* inputs[]) {
+  if (inputCount != inputCountExpected)
+    fail("kavrimo:inputCount", "expected 5 inputs (record, h, periods, zetas, job), got %d",
+         inputCount);
+  if (outputCount > 1)
+    fail("kavrimo:outputCount", "returns one output, %d were asked for", outputCount);
+
+  for (int i = 0; i < inputCountExpected; ++i) {
+    const mxArray* input = inputs[i];
+    if (!mxIsDouble(input)) fail("kavrimo:notDouble", "%s must be a double array", kInputNames[i]);
+    if (mxIsComplex(input)) fail("kavrimo:complex", "%s must be real, not complex", kInputNames[i]);
+    if (mxIsSparse(input)) fail("kavrimo:sparse", "%s must be full, not sparse", kInputNames[i]);
+  }
+
+  Call call{};
+  const double job = scalarValue(inputs[inputJob], inputJob, "kavrimo:job");
+  if (!(job == 0.0 || job == 1.0))
+    fail("kavrimo:job", "%s must be 0 (peaks at the samples) or 1 (also between them), got %g",
+         kInputNames[inputJob], job);
+  call.job = job == 0.0 ? jobAtSamples : jobBetweenSamples;
+
+  call.h = scalarValue(inputs[inputTimeStep], inputTimeStep, "kavrimo:timeStep");
+  if (!(call.h > 0.0) || std::isinf(call.h))
+    fail("kavrimo:timeStep", "%s must be positive and finite, got %g", kInputNames[inputTimeStep],
+         call.h);
+
+  call.n = vectorLength(inputs[inputRecord], inputRecord, "kavrimo:record");
+  const double* samples = mxGetPr(inputs[inputRecord]);
+  for (std::int32_t i = 0; i < call.n; ++i)
+    if (!std::isfinite(samples[i]))
+      fail("kavrimo:nonFiniteSample", "%s sample %lld is %s; every sample must be finite",
+           kInputNames[inputRecord], static_cast<long long>(i) + 1, nonFiniteName(samples[i]));
+
+  call.nT = vectorLength(inputs[inputPeriods], inputPeriods, "kavrimo:period");
+  const double* periods = mxGetPr(inputs[inputPeriods]);
+  for (std::int32_t i = 0; i < call.nT; ++i)
+    if (!(periods[i] >= 0.0) || std::isinf(periods[i]))
+      fail("kavrimo:period", "%s element %lld is %g; every period must be finite and >= 0",
+           kInputNames[inputPeriods], static_cast<long long>(i) + 1, periods[i]);
+
+  call.nZ = vectorLength(inputs[inputDamping], inputDamping, "kavrimo:damping");
+  const double* zetas = mxGetPr(inputs[inputDamping]);
+  for (std::int32_t j = 0; j < call.nZ; ++j)
+    if (!(zetas[j] >= 0.0 && zetas[j] < 1.0))
+      fail("kavrimo:damping", "%s element %lld is %g; every damping ratio must be 0 <= zeta < 1",
+           kInputNames[inputDamping], static_cast<long long>(j) + 1, zetas[j]);
+  if (call.nZ > INT_MAX / kSpectraPerDamping)
+    fail("kavrimo:tooLarge", "%s has %d elements; the output's %d columns per damping ratio "
+         "would exceed 2147483647", kInputNames[inputDamping], call.nZ, kSpectraPerDamping);
+  return call;
+}
+
+void run(const Call& call, mxArray* outputs[], const mxArray* inputs[]) {
+  outputs[0] = mxCreateDoubleMatrix_700(call.nT, kSpectraPerDamping * call.nZ, mxREAL);
+  double* peaks = mxGetPr(outputs[0]);
+  if (call.nT == 0 || call.nZ == 0) return;
+  const std::size_t block = static_cast<std::size_t>(call.nT) * static_cast<std::size_t>(call.nZ);
+  const auto sampling = call.job == jobAtSamples ? kavrimo::PeakSampling::atSamples
+                                                 : kavrimo::PeakSampling::betweenSamples;
+  kavrimo::exactSpectra(mxGetPr(inputs[inputRecord]), call.n, call.h,
+                        mxGetPr(inputs[inputPeriods]), call.nT, mxGetPr(inputs[inputDamping]),
+                        call.nZ, sampling, peaks, peaks + block, peaks + 2 * block);
+}
+
+}  // namespace
+
+extern "C" void mexFunction(int outputCount, mxArray* outputs[], int inputCount,
+                            const mxArray* inputs[]) {
+  const Call call = checkArguments(outputCount, inputCount, inputs);
+  run(call, outputs, inputs);
+}

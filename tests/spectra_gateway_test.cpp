@@ -1,0 +1,234 @@
+// kavrimo_spectra_mex's mexFunction through the stand-in matrix interface:
+// its output is the kernel's [sd sv sa] bit for bit for both jobs and the
+// list shapes; every bad input is its kavrimo: error, raised before any
+// output is made; no call writes outside an array, changes an input or
+// leaves an array behind. (Under AddressSanitizer the stand-in's guard
+// elements are poisoned, so a read outside an array is reported too.)
+#include "exact.h"
+#include "matrix_interface.h"
+#include "standin.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// An input: class, flags, dimensions and values (the rest 0).
+struct Arg {
+  StandinClass classId = standinDouble;
+  bool isComplex = false;
+  bool isSparse = false;
+  std::vector<int> dims;
+  std::vector<double> values;
+};
+
+Arg doubles(std::vector<int> dims, std::vector<double> values) {
+  return {standinDouble, false, false, std::move(dims), std::move(values)};
+}
+Arg row(std::vector<double> values) {
+  const int count = static_cast<int>(values.size());
+  return doubles({1, count}, std::move(values));
+}
+Arg column(std::vector<double> values) {
+  const int count = static_cast<int>(values.size());
+  return doubles({count, 1}, std::move(values));
+}
+Arg scalar(double value) { return doubles({1, 1}, {value}); }
+Arg classed(Arg arg, StandinClass classId, bool isComplex = false, bool isSparse = false) {
+  arg.classId = classId;
+  arg.isComplex = isComplex;
+  arg.isSparse = isSparse;
+  if (classId != standinDouble) arg.values.clear();
+  return arg;
+}
+
+std::vector<double> record(int n) {
+  std::vector<double> x(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const double t = 0.004 * (i + 1);
+    x[static_cast<std::size_t>(i)] = std::exp(-0.5 * t) * (std::sin(9.0 * t) + 0.3 * std::cos(61.0 * t));
+  }
+  return x;
+}
+
+struct Outcome {
+  bool returned = false;
+  std::string identifier;
+  std::vector<int> dims;
+  std::vector<double> values;
+};
+
+// One call with the inputs, checking what holds for every call.
+Outcome callGateway(int outputCount, const std::vector<Arg>& args) {
+  const int liveBefore = standinLiveArrays();
+  std::vector<mxArray*> arrays;
+  for (const Arg& arg : args) {
+    mxArray* array = standinCreateArray(arg.classId, arg.isComplex, arg.isSparse,
+                                        static_cast<int>(arg.dims.size()), arg.dims.data());
+    if (!arg.values.empty())
+      std::memcpy(standinData(array), arg.values.data(), arg.values.size() * sizeof(double));
+    arrays.push_back(array);
+  }
+  std::vector<const mxArray*> inputs(arrays.begin(), arrays.end());
+  mxArray* outputs[3] = {nullptr, nullptr, nullptr};
+  Outcome outcome;
+  outcome.returned = standinCall(mexFunction, outputCount, outputs, static_cast<int>(inputs.size()),
+                                 inputs.data());
+  outcome.identifier = standinErrorIdentifier();
+  if (outcome.returned) {
+    EXPECT_NE(outputs[0], nullptr);
+    if (outputs[0] != nullptr) {
+      const int* dims = standinDimensions(outputs[0]);
+      outcome.dims = {dims[0], dims[1]};
+      const double* data = standinData(outputs[0]);
+      outcome.values.assign(data, data + standinNumberOfElements(outputs[0]));
+      EXPECT_TRUE(standinGuardsIntact(outputs[0]));
+    }
+  } else {
+    EXPECT_EQ(outputs[0], nullptr) << "an output was made before the error";
+  }
+  EXPECT_EQ(outputs[1], nullptr);
+  EXPECT_EQ(outputs[2], nullptr);
+  standinDestroyArray(outputs[0]);
+  for (std::size_t k = 0; k < arrays.size(); ++k) {
+    EXPECT_TRUE(standinGuardsIntact(arrays[k])) << "input " << k + 1;
+    const std::vector<double>& values = args[k].values;
+    if (!values.empty()) {
+      EXPECT_EQ(std::memcmp(standinData(arrays[k]), values.data(), values.size() * sizeof(double)), 0)
+          << "input " << k + 1 << " was changed";
+    }
+    standinDestroyArray(arrays[k]);
+  }
+  EXPECT_EQ(standinLiveArrays(), liveBefore) << "an array was left behind";
+  return outcome;
+}
+
+// The kernel's [sd sv sa], nT x 3 nZ.
+std::vector<double> kernel(const std::vector<double>& x, double h, const std::vector<double>& periods,
+                           const std::vector<double>& zetas, kavrimo::PeakSampling sampling) {
+  const std::size_t block = periods.size() * zetas.size();
+  std::vector<double> peaks(3 * block);
+  kavrimo::exactSpectra(x.data(), static_cast<std::int32_t>(x.size()), h, periods.data(),
+                        static_cast<std::int32_t>(periods.size()), zetas.data(),
+                        static_cast<std::int32_t>(zetas.size()), sampling, peaks.data(),
+                        peaks.data() + block, peaks.data() + 2 * block);
+  return peaks;
+}
+
+TEST(SpectraGateway, OutputIsTheKernelsBitForBit) {
+  const std::vector<double> x = record(700);
+  const std::vector<double> periods = {0.0, 0.003, 0.02, 0.1, 0.5, 2.0, 0.7};
+  const std::vector<double> zetas = {0.0, 0.05, 0.3};
+  struct Shape {
+    const char* name;
+    Arg rec;
+    Arg per;
+    Arg zet;
+  };
+  const Shape shapes[] = {
+      {"column, row, row", column(x), row(periods), row(zetas)},
+      {"row, column, column", row(x), column(periods), column(zetas)},
+  };
+  for (const Shape& shape : shapes) {
+    for (const double job : {0.0, 1.0}) {
+      const auto sampling =
+          job == 0.0 ? kavrimo::PeakSampling::atSamples : kavrimo::PeakSampling::betweenSamples;
+      const Outcome outcome = callGateway(1, {shape.rec, scalar(0.004), shape.per, shape.zet, scalar(job)});
+      ASSERT_TRUE(outcome.returned) << shape.name << ": " << outcome.identifier;
+      EXPECT_EQ(outcome.dims, (std::vector<int>{7, 9})) << shape.name;
+      const std::vector<double> expected = kernel(x, 0.004, periods, zetas, sampling);
+      ASSERT_EQ(outcome.values.size(), expected.size());
+      EXPECT_EQ(std::memcmp(outcome.values.data(), expected.data(), expected.size() * sizeof(double)), 0)
+          << shape.name << ", job " << job;
+    }
+  }
+}
+
+TEST(SpectraGateway, EmptyListsAndRecords) {
+  struct Case {
+    const char* name;
+    int outputCount;
+    std::vector<Arg> args;
+    std::vector<int> dims;
+  };
+  const std::vector<double> x = record(50);
+  const Case cases[] = {
+      {"no output asked", 0, {column(x), scalar(0.01), row({0.1, 0.2}), scalar(0.05), scalar(1.0)}, {2, 3}},
+      {"0x0 periods", 1, {column(x), scalar(0.01), doubles({0, 0}, {}), row({0.02, 0.05}), scalar(0.0)}, {0, 6}},
+      {"1x0 zetas", 1, {column(x), scalar(0.01), row({0.1}), doubles({1, 0}, {}), scalar(1.0)}, {1, 0}},
+      {"0x3 record", 1, {doubles({0, 3}, {}), scalar(0.01), row({0.0, 0.1}), scalar(0.05), scalar(1.0)}, {2, 3}},
+      {"1x0x4 record", 1, {doubles({1, 0, 4}, {}), scalar(0.01), row({0.1}), scalar(0.05), scalar(0.0)}, {1, 3}},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = callGateway(c.outputCount, c.args);
+    ASSERT_TRUE(outcome.returned) << c.name << ": " << outcome.identifier;
+    EXPECT_EQ(outcome.dims, c.dims) << c.name;
+  }
+  // With no sample every peak is 0.
+  const Outcome empty = callGateway(1, cases[3].args);
+  for (const double v : empty.values) EXPECT_EQ(v, 0.0);
+}
+
+TEST(SpectraGateway, BadInputIsAnError) {
+  const Arg rec = column(record(100));
+  const Arg h = scalar(0.004);
+  const Arg per = row({0.0, 0.1, 1.0});
+  const Arg zet = row({0.02, 0.05});
+  const Arg job = scalar(1.0);
+  std::vector<double> withNaN = record(100);
+  withNaN[37] = kNaN;
+  struct Case {
+    const char* name;
+    int outputCount;
+    std::vector<Arg> args;
+    const char* identifier;
+  };
+  const Case cases[] = {
+      {"no inputs", 1, {}, "kavrimo:inputCount"},
+      {"4 inputs", 1, {rec, h, per, zet}, "kavrimo:inputCount"},
+      {"6 inputs", 1, {rec, h, per, zet, job, job}, "kavrimo:inputCount"},
+      {"2 outputs", 2, {rec, h, per, zet, job}, "kavrimo:outputCount"},
+      {"single record", 1, {classed(rec, standinSingle), h, per, zet, job}, "kavrimo:notDouble"},
+      {"cell h", 1, {rec, classed(h, standinCell), per, zet, job}, "kavrimo:notDouble"},
+      {"struct job", 1, {rec, h, per, zet, classed(job, standinStruct)}, "kavrimo:notDouble"},
+      {"complex zetas", 1, {rec, h, per, classed(zet, standinDouble, true), job}, "kavrimo:complex"},
+      {"sparse periods", 1, {rec, h, classed(per, standinDouble, false, true), zet, job}, "kavrimo:sparse"},
+      {"matrix record", 1, {doubles({2, 50}, record(100)), h, per, zet, job}, "kavrimo:record"},
+      {"1x2x50 record", 1, {doubles({1, 2, 50}, record(100)), h, per, zet, job}, "kavrimo:record"},
+      {"NaN sample", 1, {column(withNaN), h, per, zet, job}, "kavrimo:nonFiniteSample"},
+      {"Inf sample", 1, {row({1.0, -kInf}), h, per, zet, job}, "kavrimo:nonFiniteSample"},
+      {"empty h", 1, {rec, doubles({0, 0}, {}), per, zet, job}, "kavrimo:timeStep"},
+      {"two h", 1, {rec, row({0.01, 0.01}), per, zet, job}, "kavrimo:timeStep"},
+      {"h = 0", 1, {rec, scalar(0.0), per, zet, job}, "kavrimo:timeStep"},
+      {"h NaN", 1, {rec, scalar(kNaN), per, zet, job}, "kavrimo:timeStep"},
+      {"h Inf", 1, {rec, scalar(kInf), per, zet, job}, "kavrimo:timeStep"},
+      {"negative period", 1, {rec, h, row({0.1, -0.1}), zet, job}, "kavrimo:period"},
+      {"NaN period", 1, {rec, h, row({kNaN}), zet, job}, "kavrimo:period"},
+      {"Inf period", 1, {rec, h, row({kInf}), zet, job}, "kavrimo:period"},
+      {"2x2 periods", 1, {rec, h, doubles({2, 2}, {0.1, 0.2, 0.3, 0.4}), zet, job}, "kavrimo:period"},
+      {"zeta 1", 1, {rec, h, per, row({0.05, 1.0}), job}, "kavrimo:damping"},
+      {"zeta < 0", 1, {rec, h, per, scalar(-0.01), job}, "kavrimo:damping"},
+      {"zeta NaN", 1, {rec, h, per, scalar(kNaN), job}, "kavrimo:damping"},
+      {"job 2", 1, {rec, h, per, zet, scalar(2.0)}, "kavrimo:job"},
+      {"job NaN", 1, {rec, h, per, zet, scalar(kNaN)}, "kavrimo:job"},
+      {"job empty", 1, {rec, h, per, zet, doubles({1, 0}, {})}, "kavrimo:job"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = callGateway(c.outputCount, c.args);
+    EXPECT_FALSE(outcome.returned) << c.name;
+    EXPECT_EQ(outcome.identifier, c.identifier) << c.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,331 @@
+% KAVRIMO_SPECTRA  Exact response spectra at several damping ratios at once.
+%
+%   S = kavrimo_spectra(RECORD, DT, PERIODS, ZETA)
+%   S = kavrimo_spectra(RECORD, DT, PERIODS, ZETA, 'Interpolation', 'none')
+%
+%   For every natural period in PERIODS and every damping ratio in ZETA, the
+%   peaks of a linear, viscously damped single-degree-of-freedom oscillator
+%   of unit mass, driven at its base by RECORD from rest: the exact solution
+%   of u'' + 2 zeta omega u' + omega^2 u = -x(t), omega = 2 pi / T, with no
+%   time-stepping error. The oscillator is at rest at t = 0 under zero load
+%   and sample i of RECORD is the ground acceleration at t = i*DT, as in
+%   kavrimo; the response runs to the record's last sample.
+%
+%   By default ('Interpolation', 'fourier') the record is first interpolated
+%   by zero-padded FFT to a finer step, so that the spectra are those of the
+%   band-limited ground motion that the samples represent, peaks between
+%   samples included: this is what kavrimo's one-step-per-sample Newmark
+%   method approximates, to within 0.5 % for every period (see "Accuracy").
+%   With 'Interpolation', 'none' the load is the record interpolated
+%   linearly between its samples and the peaks are taken at the samples
+%   only: Nigam and Jennings' exact recurrence, the convention of PEER's
+%   NGA-West2 tables and of Boore's programs.
+%
+%   Inputs (real, full double arrays):
+%     RECORD   ground acceleration, uniformly sampled, in any unit of
+%              acceleration (m/s^2, g, ...): an n x c matrix, one component
+%              per column; a row or column vector is one component. Every
+%              sample must be finite.
+%     DT       time step, in seconds (or any unit of time shared with
+%              PERIODS); a positive, finite scalar.
+%     PERIODS  natural periods, in the unit of DT: a vector (or empty), each
+%              finite and >= 0. A period of 0 is the rigid oscillator.
+%     ZETA     damping ratios, fractions of critical damping (0.05 for 5 %):
+%              a vector (or empty), each 0 <= ZETA < 1.
+%
+%   Options (name-value pairs; names and values in any case):
+%     'Interpolation'  'fourier' (default): for each period, the record
+%                      interpolated by zero-padded FFT to DT / m, the factor
+%                      m chosen from the period (S.factors), and the exact
+%                      response to that fine record with its peaks taken
+%                      between the fine samples too.
+%                      'none': the exact response to the record itself,
+%                      linear between samples, peaks at the samples.
+%
+%   Output: a struct S with the fields (nT = numel(PERIODS), nZ = numel(ZETA))
+%     periods  nT x 1, PERIODS as given, in the unit of DT
+%     damping  1 x nZ, ZETA as given
+%     pga      1 x c, the largest sample magnitude of each component, in the
+%              unit of RECORD
+%     psa      nT x nZ x c, pseudo-spectral acceleration omega^2 * SD, in the
+%              unit of RECORD: S.psa(i, j, k) is for PERIODS(i), ZETA(j) and
+%              component k, as are the other spectra
+%     sa       nT x nZ x c, peak absolute acceleration, in the unit of RECORD
+%     psv      nT x nZ x c, pseudo-spectral velocity omega * SD, in the unit
+%              of RECORD x the unit of DT (g and s give g*s: multiply by
+%              980.665 for cm/s)
+%     sv       nT x nZ x c, peak relative velocity, in the unit of PSV
+%     sd       nT x nZ x c, peak relative displacement, in the unit of
+%              RECORD x (unit of DT)^2 (g and s give g*s^2: multiply by
+%              980.665 for cm)
+%     factors  nT x 1, the interpolation factor m each period used (1 for a
+%              zero period and with 'none')
+%     A period of 0 gives psa = sa = pga and psv = sv = sd = 0. Most
+%     ground-motion models and design codes use PSA; SA differs from it by
+%     the damping force, noticeably at long periods and high damping.
+%
+%   Fourier interpolation: the record, preceded by the rest sample 0 at
+%   t = 0, is padded with zeros (at least a quarter of its length, so that
+%   its end does not wrap around onto its start) to a length that FFTs
+%   well and transformed once; for a factor m the spectrum is extended with
+%   zeros to m times the length and transformed back (fft and ifft of the
+%   host). Each frequency f is divided by sinc(f*DT/m)^2 beforehand: the
+%   exact recurrence treats the load as linear between the fine samples,
+%   which attenuates content at f by that factor, so the load that the
+%   oscillator feels has the record's band-limited spectrum. The factor is
+%   m = ceil(8*DT/T) clamped to 2 ... 16, at least 8 fine samples per
+%   oscillator period, with the peaks found between the fine samples from
+%   the state and load at both ends of each step; periods that share a
+%   factor share one fine record. Even long periods use m >= 2: the
+%   absolute acceleration carries the ground velocity's high-frequency
+%   content through the damping force.
+%
+%   Accuracy: against the closed-form response of band-limited records
+%   (sums of sinusoids below 0.8 times the Nyquist frequency 1/(2*DT)), for
+%   DT from 0.005 to 0.02 s, periods from 0.01 to 10 s and damping ratios
+%   from 0.02 to 0.2, every value of psa, sa, sv and sd with 'fourier' is
+%   within 0.5 %. With 'none', peaks at the samples fall below the
+%   band-limited ones at short periods when DT is coarse (by up to a
+%   quarter at T near 2*DT), and SA at long periods is slightly low.
+%
+%   Cost: with 'fourier', about two passes over the record per period and
+%   damping ratio, more for periods under 4*DT (at most 16); several damping
+%   ratios share each fine record.
+%
+%   Bad input: an error whose identifier starts with "kavrimo:" and whose
+%   message names the argument:
+%     kavrimo:inputCount       fewer than 4 inputs, or an option without
+%                              its value
+%     kavrimo:notDouble        an input that is not of class double
+%     kavrimo:complex          a complex input
+%     kavrimo:sparse           a sparse input
+%     kavrimo:record           RECORD with more than two dimensions
+%     kavrimo:nonFiniteSample  a NaN or infinite sample (its row and column
+%                              are in the message)
+%     kavrimo:timeStep         DT not a positive, finite scalar
+%     kavrimo:period           PERIODS not a vector of finite values >= 0
+%     kavrimo:damping          ZETA not a vector of values 0 <= ZETA < 1
+%     kavrimo:option           an option name that is not a string, or is
+%                              not known
+%     kavrimo:optionValue      an option value that is not one of the
+%                              option's values
+%
+%   Example:
+%     dt = 0.01;                                       % s
+%     t = (1:3000)' * dt;
+%     record = 2.5 * exp(-0.2 * t) .* sin(2*pi*2*t);   % m/s^2
+%     periods = [0 0.05 0.1 0.2 0.5 1 2 4];            % s
+%     S = kavrimo_spectra(record, dt, periods, [0.02 0.05 0.1]);
+%     S.psa(:, 2)                                      % 5 %, m/s^2
+%     peer = kavrimo_spectra(record, dt, periods, 0.05, 'Interpolation', 'none');
+%
+%   See also kavrimo, kavrimo_read_at2.
+
+% The compiled part is the MEX module kavrimo_spectra_mex beside this file
+% (one fine record, a group of periods and every damping ratio per call);
+% everything else, the FFT included, is done here.
+function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
+  if (nargin < 4)
+    error('kavrimo:inputCount', ...
+          'kavrimo_spectra: expected at least 4 inputs (record, dt, periods, zeta), got %d', nargin);
+  end
+  options = parse_options(varargin);
+  check_class(record, 'record (argument 1)');
+  check_class(dt, 'dt (argument 2)');
+  check_class(periods, 'periods (argument 3)');
+  check_class(zeta, 'zeta (argument 4)');
+
+  if (ndims(record) > 2)
+    error('kavrimo:record', ...
+          'kavrimo_spectra: record (argument 1) must be a vector or an n x c matrix, not %s', ...
+          size_text(record));
+  end
+  if (size(record, 1) == 1)
+    record = record.';
+  end
+  bad = find(~isfinite(record), 1);
+  if (~isempty(bad))
+    [row, column] = ind2sub(size(record), bad);
+    error('kavrimo:nonFiniteSample', ...
+          'kavrimo_spectra: record (argument 1) sample %d of component %d is %s; every sample must be finite', ...
+          row, column, num2str(record(bad)));
+  end
+  if (numel(dt) ~= 1 || ~(dt > 0) || ~isfinite(dt))
+    error('kavrimo:timeStep', ...
+          'kavrimo_spectra: dt (argument 2) must be a positive, finite scalar');
+  end
+  if (~is_vector_or_empty(periods) || ~all(isfinite(periods(:)) & periods(:) >= 0))
+    error('kavrimo:period', ...
+          'kavrimo_spectra: periods (argument 3) must be a vector of finite values >= 0');
+  end
+  if (~is_vector_or_empty(zeta) || ~all(zeta(:) >= 0 & zeta(:) < 1))
+    error('kavrimo:damping', ...
+          'kavrimo_spectra: zeta (argument 4) must be a vector of damping ratios, each 0 <= zeta < 1');
+  end
+
+  [n, c] = size(record);
+  periods = periods(:);
+  zetas = zeta(:).';
+  nT = numel(periods);
+  nZ = numel(zetas);
+  pga = zeros(1, c);
+  if (n > 0)
+    pga = max(abs(record), [], 1);
+  end
+
+  sd = zeros(nT, nZ, c);
+  sv = zeros(nT, nZ, c);
+  sa = zeros(nT, nZ, c);
+  rigid = periods == 0;
+  factors = ones(nT, 1);
+  if (strcmp(options.interpolation, 'fourier'))
+    factors(~rigid) = min(16, max(2, ceil(8 * dt ./ periods(~rigid))));
+    betweenSamples = 1;
+    spectrum = padded_spectrum(record);
+  else
+    betweenSamples = 0;
+  end
+  for m = unique(factors(~rigid)).'
+    group = find(~rigid & factors == m);
+    for k = 1:c
+      if (m == 1)
+        fine = record(:, k);
+      else
+        fine = fine_record(spectrum(:, k), n, m);
+      end
+      peaks = kavrimo_spectra_mex(fine, dt / m, periods(group), zetas, betweenSamples);
+      sd(group, :, k) = peaks(:, 1:nZ);
+      sv(group, :, k) = peaks(:, nZ + 1:2 * nZ);
+      sa(group, :, k) = peaks(:, 2 * nZ + 1:3 * nZ);
+    end
+  end
+  sa(rigid, :, :) = repmat(reshape(pga, 1, 1, c), [nnz(rigid), nZ, 1]);
+
+  omega = zeros(nT, 1);
+  omega(~rigid) = 2 * pi ./ periods(~rigid);
+  psv = omega .* sd;
+  psa = omega .* psv;
+  psa(rigid, :, :) = sa(rigid, :, :);
+
+  S = struct('periods', periods, 'damping', zetas, 'pga', pga, 'psa', psa, 'sa', sa, ...
+             'psv', psv, 'sv', sv, 'sd', sd, 'factors', factors);
+end
+
+% The options as a struct with their defaults; names and values matched
+% case-insensitively, a unique prefix being enough (as validatestring does).
+function options = parse_options(args)
+  options = struct('interpolation', 'fourier');
+  names = {'Interpolation'};
+  values = {{'fourier', 'none'}};
+  if (mod(numel(args), 2) ~= 0)
+    error('kavrimo:inputCount', ...
+          'kavrimo_spectra: options come in name-value pairs; the last option has no value');
+  end
+  for i = 1:2:numel(args)
+    which = match_string(args{i}, names);
+    if (which == 0)
+      error('kavrimo:option', ...
+            'kavrimo_spectra: option name (argument %d) must be one of: %s', ...
+            4 + i, strjoin(names, ', '));
+    end
+    value = match_string(args{i + 1}, values{which});
+    if (value == 0)
+      error('kavrimo:optionValue', ...
+            'kavrimo_spectra: the value of option ''%s'' (argument %d) must be one of: %s', ...
+            names{which}, 5 + i, strjoin(values{which}, ', '));
+    end
+    options.(lower(names{which})) = values{which}{value};
+  end
+end
+
+% The index of the one entry of choices that text matches (in full or as a
+% prefix, in any case), or 0.
+function which = match_string(text, choices)
+  which = 0;
+  if (~ischar(text) || size(text, 1) ~= 1 || isempty(text))
+    return;
+  end
+  exact = find(strcmpi(text, choices));
+  prefix = find(strncmpi(text, choices, numel(text)));
+  if (numel(exact) == 1)
+    which = exact;
+  elseif (numel(prefix) == 1)
+    which = prefix;
+  end
+end
+
+function check_class(x, name)
+  if (~isa(x, 'double'))
+    error('kavrimo:notDouble', 'kavrimo_spectra: %s must be a double array, not %s', name, class(x));
+  end
+  if (~isreal(x))
+    error('kavrimo:complex', 'kavrimo_spectra: %s must be real, not complex', name);
+  end
+  if (issparse(x))
+    error('kavrimo:sparse', 'kavrimo_spectra: %s must be full, not sparse', name);
+  end
+end
+
+function ok = is_vector_or_empty(x)
+  ok = isempty(x) || (ndims(x) == 2 && min(size(x)) == 1);
+end
+
+function text = size_text(x)
+  text = sprintf('%dx', size(x));
+  text = text(1:end - 1);
+end
+
+% The FFT of each component preceded by the rest sample 0 and followed by
+% zeros: at least a quarter of the record's length (and 64 samples), so
+% that the end of the record does not wrap around onto its start, up to a
+% length whose only prime factors are 2, 3 and 5.
+function spectrum = padded_spectrum(record)
+  [n, c] = size(record);
+  total = fft_length(n + 1 + max(64, ceil(n / 4)));
+  spectrum = fft([zeros(1, c); record; zeros(total - n - 1, c)]);
+end
+
+% The smallest 2^a 3^b 5^c >= n.
+function best = fft_length(n)
+  best = 2^nextpow2(n);
+  for p5 = 5.^(0:floor(log(n) / log(5)) + 1)
+    for p3 = 3.^(0:floor(log(n) / log(3)) + 1)
+      base = p5 * p3;
+      if (base >= n)
+        best = min(best, base);
+      else
+        best = min(best, base * 2^nextpow2(n / base));
+      end
+    end
+  end
+end
+
+% The record interpolated to DT/m from its padded spectrum (one column of
+% length N): the spectrum extended with zeros to m*N (an even length's
+% Nyquist term split between its two images, so the result is real and, up
+% to the pre-emphasis, passes through the samples), each frequency divided
+% by the attenuation sinc(f*h)^2 that a load linear between the fine
+% samples h = DT/m apart gives, transformed back; the m*n fine samples at
+% h, 2 h, ..., n*DT.
+function fine = fine_record(spectrum, n, m)
+  N = numel(spectrum);
+  half = floor(N / 2);
+  bins = [0:half, (half - N + 1):-1].';     % signed frequency index of each term
+  x = pi * bins / (N * m);                   % pi * f * h
+  attenuation = ones(N, 1);
+  nonzero = bins ~= 0;
+  attenuation(nonzero) = (sin(x(nonzero)) ./ x(nonzero)).^2;
+  spectrum = spectrum ./ attenuation;
+  extended = zeros(m * N, 1);
+  if (mod(N, 2) == 0)
+    extended(1:half) = spectrum(1:half);
+    extended(half + 1) = spectrum(half + 1) / 2;
+    extended(m * N - half + 1) = spectrum(half + 1) / 2;
+    extended(m * N - half + 2:m * N) = spectrum(half + 2:N);
+  else
+    extended(1:half + 1) = spectrum(1:half + 1);
+    extended(m * N - half + 1:m * N) = spectrum(half + 2:N);
+  end
+  fine = real(ifft(extended));
+  fine = m * fine(2:m * n + 1);
+end
