@@ -43,8 +43,8 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %   damping ratio: the record's index k in R, the component (1..c), the
 %   damping ratio, then one value per period (17 significant digits, so
 %   every double reads back to the same bits). Failed records have no line.
-%   The header line is text: read the numbers with csvread(path, 1, 0) or
-%   readmatrix(path), which skip it.
+%   The header line is text: read the numbers with csvread(path, 1, 0), or
+%   in MATLAB readmatrix(path), which skip it.
 %
 %   Every core: in MATLAB, records run in a parfor loop when a parallel pool
 %   is open (parpool); in Octave, through parcellfun of the parallel package

@@ -526,6 +526,9 @@ function [items, at] = format_group(s, at, line, file, depth)
     end
     if s(at) == '('
       [inner, at] = format_group(s, at, line, file, depth + 1);
+      if size(inner, 1) * repeat > 10000          % before it is built
+        format_error(s, line, file);
+      end
       item = repmat(inner, repeat, 1);
     elseif s(at) == 'X'
       item = [0, repeat, 0];

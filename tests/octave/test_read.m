@@ -244,6 +244,8 @@ badFormat = acc1;
 badFormat.format = "(8Q10.5)";
 slashFormat = acc1;
 slashFormat.format = "(8F10.5/)";
+hugeFormat = acc1;
+hugeFormat.format = "(9999(9999F1.0))";
 shortData = acc1;
 shortData.data = shortData.data(1);
 % Line numbers in a block: 1-13 text, 14 integer count, 15-24 integers,
@@ -268,6 +270,7 @@ malformed = {
   "kavrimo:readHeader", "line 46 .*NPTS acceleration pts", replace_line(oneChannel, 46, "12 acceleration pts")
   "kavrimo:readHeader", "line 46 .* Fortran format '\\(8Q10.5\\)'", cosmos_block(badFormat)
   "kavrimo:readHeader", "line 46 .* Fortran format '\\(8F10.5/\\)'", cosmos_block(slashFormat)
+  "kavrimo:readHeader", "line 46 .* Fortran format '\\(9999\\(9999F1.0\\)\\)'", cosmos_block(hugeFormat)
   "kavrimo:readHeader", "real 34 .* must be positive and finite, not -999", cosmos_block(badDt)
   "kavrimo:readHeader", "last 12 s, but line 46 .* says approx 0 secs", cosmos_block(longDt)
   "kavrimo:readUnit", "line 46 .* units=counts", cosmos_block(counts)
