@@ -65,8 +65,8 @@
 %     the damping force, noticeably at long periods and high damping.
 %
 %   Fourier interpolation: the record, preceded by the rest sample 0 at
-%   t = 0, is padded with zeros (at least a quarter of its length, so that
-%   its end does not wrap around onto its start) to a length that FFTs
+%   t = 0, is padded with zeros (at least a sixteenth of its length and 64
+%   samples, so that its end does not wrap around onto its start) to a length that FFTs
 %   well and transformed once; for a factor m the spectrum is extended with
 %   zeros to m times the length and transformed back (fft and ifft of the
 %   host). Each frequency f is divided by sinc(f*DT/m)^2 beforehand: the
@@ -74,11 +74,11 @@
 %   which attenuates content at f by that factor, so the load that the
 %   oscillator feels has the record's band-limited spectrum. The factor is
 %   m = ceil(8*DT/T) clamped to 2 ... 16, at least 8 fine samples per
-%   oscillator period, with the peaks found between the fine samples from
-%   the state and load at both ends of each step; periods that share a
-%   factor share one fine record. Even long periods use m >= 2: the
-%   absolute acceleration carries the ground velocity's high-frequency
-%   content through the damping force.
+%   oscillator period; where a period spans fewer than 64 fine samples the
+%   peaks are also found between the fine samples, from the state and load
+%   at both ends of each step. Periods that share a factor share one fine
+%   record. Even long periods use m >= 2: the absolute acceleration carries
+%   the ground velocity's high-frequency content through the damping force.
 %
 %   Accuracy: against the closed-form response of band-limited records
 %   (sums of sinusoids below 0.8 times the Nyquist frequency 1/(2*DT)), for
@@ -88,9 +88,11 @@
 %   band-limited ones at short periods when DT is coarse (by up to a
 %   quarter at T near 2*DT), and SA at long periods is slightly low.
 %
-%   Cost: with 'fourier', about two passes over the record per period and
-%   damping ratio, more for periods under 4*DT (at most 16); several damping
-%   ratios share each fine record.
+%   Cost: with 'fourier', two passes over the record per period and damping
+%   ratio, more for periods under 4*DT (at most 16); the damping ratios and
+%   the periods of one factor share a fine record. On a 16,000-sample record
+%   at DT = 0.005 s with PEER's 111 periods it takes about 7 to 9 times as
+%   long as kavrimo; 'none' about as long as kavrimo.
 %
 %   Bad input: an error whose identifier starts with "kavrimo:" and whose
 %   message names the argument:
@@ -178,25 +180,33 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
   sa = zeros(nT, nZ, c);
   rigid = periods == 0;
   factors = ones(nT, 1);
-  if (strcmp(options.interpolation, 'fourier'))
+  jobs = zeros(nT, 1);          % 0: peaks at the samples, 1: also between them
+  fourier = strcmp(options.interpolation, 'fourier');
+  if (fourier)
+    % At least 8 fine samples per oscillator period, m from 2 to 16; peaks
+    % refined between the fine samples below 64 samples per period, where
+    % the samples alone could miss up to (pi/64)^2/2 = 0.12 % of a peak.
     factors(~rigid) = min(16, max(2, ceil(8 * dt ./ periods(~rigid))));
-    betweenSamples = 1;
+    jobs(periods .* factors < 64 * dt) = 1;
     spectrum = padded_spectrum(record);
-  else
-    betweenSamples = 0;
   end
   for m = unique(factors(~rigid)).'
-    group = find(~rigid & factors == m);
     for k = 1:c
-      if (m == 1)
-        fine = record(:, k);
-      else
+      if (fourier)
         fine = fine_record(spectrum(:, k), n, m);
+      else
+        fine = record(:, k);
       end
-      peaks = kavrimo_spectra_mex(fine, dt / m, periods(group), zetas, betweenSamples);
-      sd(group, :, k) = peaks(:, 1:nZ);
-      sv(group, :, k) = peaks(:, nZ + 1:2 * nZ);
-      sa(group, :, k) = peaks(:, 2 * nZ + 1:3 * nZ);
+      for job = 0:1
+        group = find(~rigid & factors == m & jobs == job);
+        if (isempty(group))
+          continue;
+        end
+        peaks = kavrimo_spectra_mex(fine, dt / m, periods(group), zetas, job);
+        sd(group, :, k) = peaks(:, 1:nZ);
+        sv(group, :, k) = peaks(:, nZ + 1:2 * nZ);
+        sa(group, :, k) = peaks(:, 2 * nZ + 1:3 * nZ);
+      end
     end
   end
   sa(rigid, :, :) = repmat(reshape(pga, 1, 1, c), [nnz(rigid), nZ, 1]);
@@ -276,12 +286,12 @@ function text = size_text(x)
 end
 
 % The FFT of each component preceded by the rest sample 0 and followed by
-% zeros: at least a quarter of the record's length (and 64 samples), so
+% zeros: at least a sixteenth of the record's length (and 64 samples), so
 % that the end of the record does not wrap around onto its start, up to a
 % length whose only prime factors are 2, 3 and 5.
 function spectrum = padded_spectrum(record)
   [n, c] = size(record);
-  total = fft_length(n + 1 + max(64, ceil(n / 4)));
+  total = fft_length(n + 1 + max(64, ceil(n / 16)));
   spectrum = fft([zeros(1, c); record; zeros(total - n - 1, c)]);
 end
 
