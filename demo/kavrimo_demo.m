@@ -8,6 +8,10 @@
 %                           into the PNG file PNGFILE and prints where
 %   [periods, sa, record, dt] = kavrimo_demo(...)   also returns the data
 %                           (the record in m/s^2)
+%   kavrimo_demo(FOLDER)    the 5 % spectra of every record in FOLDER (any
+%                           format kavrimo_read reads), by kavrimo_batch: one
+%                           line per record, its PGA and its largest PSA
+%   R = kavrimo_demo(FOLDER)  also returns kavrimo_batch's result
 %
 %   The record is made here, with no data file: 30 s of Gaussian white noise
 %   at dt = 0.01 s (a fixed-seed generator, so every run gives the same
@@ -23,6 +27,13 @@
 %   periods it falls well below the PGA.
 function varargout = kavrimo_demo(at2File, pngFile)
   g = 9.80665;          % m/s^2
+  if (nargin >= 1 && ! isempty(at2File) && isfolder(at2File))
+    R = folder_spectra(at2File);
+    if (nargout > 0)
+      varargout = {R};
+    end
+    return;
+  end
   if (nargin >= 1 && ! isempty(at2File))
     [record, dt, header] = kavrimo_read_at2(at2File);
     if (isempty(record))
@@ -73,6 +84,25 @@ function varargout = kavrimo_demo(at2File, pngFile)
   end
   if (nargout > 0)
     varargout = {periods, sa, record, dt};
+  end
+end
+
+% Every record of a folder through kavrimo_batch, a line each.
+function R = folder_spectra(folder)
+  periods = logspace(log10(0.01), log10(4), 100);   % s
+  R = kavrimo_batch(folder, periods, 0.05);
+  printf("\nRecords in %s, 5 %% damping:\n\n", folder);
+  printf("  %-28s %6s %8s %9s %12s %8s\n", "file", "comps", "samples", "dt [s]", "PGA [g]", "max PSA");
+  for k = 1:numel(R)
+    [~, base, ext] = fileparts(R(k).file);
+    if (! isempty(R(k).error))
+      printf("  %-28s  %s\n", [base ext], R(k).error.message);
+      continue;
+    end
+    [peak, at] = max(R(k).psa(:));
+    [i, ~, c] = ind2sub(size(R(k).psa), at);
+    printf("  %-28s %6d %8d %9g %12.4f %8.4f g at %.2f s (component %d)\n", [base ext], ...
+           numel(R(k).pga), R(k).npts, R(k).dt, max(R(k).pga), peak, R(k).periods(i), c);
   end
 end
 

@@ -3,12 +3,13 @@
 # builds the Octave module kavrimo.mex and runs the demonstration
 # demo/kavrimo_demo.m: the 5 % spectrum (0-4 s) of a synthetic 0.3 g record,
 # or of the PEER NGA .AT2 record given as the one argument, as a table and as
-# a PNG plot (SA, SV, SD against period) in build-demo/kavrimo_spectrum.png.
+# a PNG plot (SA, SV, SD against period) in build-demo/kavrimo_spectrum.png;
+# given a folder, one line for each record in it (kavrimo_batch).
 #
-#   bash scripts/demo.sh [RECORD.AT2]
+#   bash scripts/demo.sh [RECORD.AT2 | FOLDER]
 set -euo pipefail
 if [ "$#" -gt 1 ]; then
-  echo "usage: bash scripts/demo.sh [RECORD.AT2]" >&2
+  echo "usage: bash scripts/demo.sh [RECORD.AT2 | FOLDER]" >&2
   exit 2
 fi
 # The record's path, made absolute before leaving the caller's directory.

@@ -1,7 +1,8 @@
 % The demonstration demo/kavrimo_demo.m runs and its spectrum looks as it
 % tells the reader it does: SA(0) = PGA = 0.3 g, a peak of 2 to 3 times the
 % PGA at a short period, a decay well below the PGA at 4 s. It writes its PNG
-% plot where it says, and takes a .AT2 record in place of its own.
+% plot where it says, takes a .AT2 record in place of its own, and a folder
+% of records.
 addpath(getenv("KAVRIMO_TEST_DIR"));
 kavrimo_test_setup();
 addpath(fullfile(getenv("KAVRIMO_TEST_DIR"), "..", "..", "demo"));
@@ -49,5 +50,17 @@ kavrimo_check(".AT2 record read and converted to m/s^2", dt == h && isequal(reco
 kavrimo_check(".AT2 record: periods as short as dt stay bounded", any(periods == 0.02) ...
               && all(isfinite(sa)) && all(sa < 10 * max(abs(record))));
 kavrimo_check(".AT2 record: table printed", ! isempty(strfind(shown, "SA(0) = PGA: yes")));
+
+% A folder: a line for each record, through kavrimo_batch.
+folder = tempname();
+mkdir(folder);
+kavrimo_write_record(fullfile(folder, "one.AT2"), "AT2", values', h);
+kavrimo_write_record(fullfile(folder, "two.v2c"), "COSMOS", [values', values' / 2], h);
+[shown, R] = evalc("kavrimo_demo(folder)");
+confirm_recursive_rmdir(false, "local");
+rmdir(folder, "s");
+kavrimo_check("a folder: a line for each record", numel(R) == 2 && all(cellfun(@isempty, {R.error})) ...
+              && ! isempty(regexp(shown, "one.AT2 +1 +500", "once")) ...
+              && ! isempty(regexp(shown, "two.v2c +2 +500", "once")), shown);
 
 kavrimo_check("summary");

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what the batch benchmark needs (Octave, its development files and
+# its parallel package), builds the Octave module and runs bench/batch_bench.m:
+# records per second of kavrimo_batch on 1000 generated two-component records,
+# serial and on every core. KAVRIMO_BENCH_RECORDS=N changes the number.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+
+need_packages cmake make g++ octave liboctave-dev octave-parallel
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j4 --target kavrimo_octave_module >/dev/null
+exec octave-cli --no-gui --no-window-system --norc --no-history --quiet \
+     --eval "addpath('build/octave', 'tests/octave', 'bench'); batch_bench()"

@@ -1,0 +1,338 @@
+% kavrimo_read on small PEER .AT2, USGS SMC and COSMOS V2 files that the test
+% writes itself from the formats' descriptions: files read back exactly, and
+% one file for each way of breaking them.
+addpath(getenv("KAVRIMO_TEST_DIR"));
+kavrimo_test_setup();
+
+nl = sprintf("\n");
+g = 980.665;                 % cm/s^2 in 1 g
+
+function path = write_file(folder, name, text)
+  path = fullfile(folder, name);
+  fid = fopen(path, "w");
+  fwrite(fid, text, "char");
+  fclose(fid);
+end
+
+% Lines of values, per_line to a line, each printed with the sprintf format fmt.
+function lines = fixed_lines(values, fmt, per_line)
+  lines = {};
+  for first = 1:per_line:numel(values)
+    lines{end + 1, 1} = sprintf(fmt, values(first:min(first + per_line - 1, end)));
+  end
+end
+
+function text = join_lines(lines)
+  text = [strjoin(reshape(lines, 1, []), "\n") "\n"];
+end
+
+% One COSMOS block (one channel, one quantity) as text. b: struct with
+% dataType, station, chan, quantity, dt, units, code, format and data (lines),
+% npts and approx; optional fields override the lines built here.
+function text = cosmos_block(b)
+  head = cell(13, 1);
+  head{1} = sprintf("%-25s(Format v01.20 with 13 text lines) Src: synthetic", b.dataType);
+  head{2} = "Synthetic earthquake       January 2, 2003 04:05 UTC";
+  head{3} = "Hypocenter: 34.000 -118.000 H= 10km (TEST) M=6.0";
+  head{4} = "Origin: 01/02/2003, 04:05:06.0 UTC (TEST)";
+  head{5} = b.station;
+  head{6} = "Coords: 34.100 -118.100   Site geology: rock";
+  head{7} = "Recorder: TEST s/n 1 (  3 Chns of  3 at Sta) Sensor: TEST";
+  head{8} = "Rcrd start time: 1/2/2003, 04:05:00.000 UTC (Q=5) RcrdId: TEST.01";
+  head{9} = b.chan;
+  head{10} = "Raw record length = 40.000 sec, Uncor max = 100.000 cm/sec2 at 5.000 sec";
+  head{11} = "Processed: 01/02/03  Max = 90.000 cm/sec2 at 5.000 sec";
+  head{12} = "Record filtered below 0.10 Hz and above 25.0 Hz";
+  head{13} = "Values used when parameter or data value is unknown/unspecified: -999, -999.0";
+  integers = -999 * ones(1, 100);
+  integers(1:3) = [2 1 3];
+  reals = -999 * ones(1, 100);
+  reals(34) = b.dt;
+  lines = [head
+           {" 100 Integer-header values follow on  10 lines, Format= (10I8)"}
+           fixed_lines(integers, repmat("%8d", 1, 10), 10)
+           {" 100 Real-header values follow on  17 lines, Format= (6F13.6)"}
+           fixed_lines(reals, repmat("%13.6f", 1, 6), 6)
+           {"   2 Comment line(s) follow, each starting with a ""|"":"
+            "| Written by the test from the format's description."
+            "| Second comment line."}
+           {sprintf("%8d %s pts, approx %4d secs, units=%s (%02d), Format=%s", ...
+                    b.npts, b.quantity, b.approx, b.units, b.code, b.format)}
+           b.data
+           {sprintf("End-of-data for Chan  1 %s", b.quantity)}];
+  text = join_lines(lines);
+end
+
+% expect_error(NAME, IDENTIFIER, PATTERN, ARGS...): kavrimo_read(ARGS...)
+% raises IDENTIFIER with a message matching PATTERN.
+function expect_error(name, identifier, pattern, varargin)
+  try
+    kavrimo_read(varargin{:});
+    kavrimo_check(name, false, ["no error; expected " identifier]);
+  catch err
+    kavrimo_check(name, strcmp(err.identifier, identifier) && ! isempty(regexp(err.message, pattern, "once")), ...
+                  sprintf("%s: %s", err.identifier, err.message));
+  end
+end
+
+folder = tempname();
+mkdir(folder);
+
+% --- COSMOS --------------------------------------------------------------------
+% Channel 1: eight F10.5 fields a line, touching where a value fills its field.
+c1.values = {"-123.45678", "   1.00000", "   0.00001", "  98.06650", "-980.66500", ...
+             "   2.50000", "  -0.12500", "1234.56789", "   3.14159", "  -2.71828", ...
+             "     12345", "     1.5D1"};
+% What each field means: the last two lines' "12345" has F10.5's five implied
+% decimals, and D is Fortran's double-precision exponent.
+c1.expected = [-123.45678; 1; 0.00001; 98.0665; -980.665; 2.5; -0.125; 1234.56789; ...
+               3.14159; -2.71828; 0.12345; 15];
+acc1 = struct("dataType", "Corrected acceleration", ...
+              "station", "Statn No: 01-12345  Code:TS-12345  TEST  Synthetic Station One", ...
+              "chan", "Sta Chan   1: 360 deg (Rcrdr Chan  1) Location: free field", ...
+              "quantity", "acceleration", "npts", 12, "approx", 0, "dt", 0.01, ...
+              "units", "cm/sec2", "code", 4, "format", "(8F10.5)", ...
+              "data", {{strjoin(c1.values(1:8), ""); strjoin(c1.values(9:12), "")}});
+vel1 = acc1;
+vel1.dataType = "Velocity";
+vel1.quantity = "velocity";
+vel1.units = "cm/sec";
+vel1.code = 5;
+vel1.npts = 3;
+vel1.data = {"   1.00000   2.00000   3.00000"};
+dis1 = vel1;
+dis1.dataType = "Displacement";
+dis1.quantity = "displacement";
+dis1.units = "cm";
+dis1.code = 6;
+% Channel 2: in g, a group format with a blank column before each E field.
+acc2 = acc1;
+acc2.station = acc1.station;
+acc2.chan = "Sta Chan   2:  90 deg (Rcrdr Chan  2) Location: free field";
+acc2.units = "g";
+acc2.code = 2;
+acc2.format = "(5(1X,E14.7))";
+acc2.dt = 0.005;
+acc2.npts = 7;
+acc2.data = {" -0.1234567E-01  0.5000000E+00  1.0000000E+00 -1.0000000E+00  0.0000000E+00"
+             "  2.5000000E-03 -7.7777777E+01"};
+acc2.expected = [-0.1234567E-01; 0.5; 1; -1; 0; 2.5E-3; -7.7777777E+01];
+% Channel 3: in m/s^2, integers written as reals.
+acc3 = acc1;
+acc3.chan = "Sta Chan   3:  UP     (Rcrdr Chan  3) Location: free field";
+acc3.units = "m/sec/sec";
+acc3.code = 10;
+acc3.format = "(10F8.3)";
+acc3.dt = 0.02;
+acc3.npts = 3;
+acc3.data = {"   1.000  -2.000   9.807"};
+acc3.expected = [1; -2; 9.807];
+
+% Approximate durations as a writer would give them.
+acc1.approx = 0;  acc2.approx = 0;  acc3.approx = 0;
+oneChannel = cosmos_block(acc1);
+threeChannels = [cosmos_block(acc1) cosmos_block(vel1) cosmos_block(dis1) nl ...
+                 cosmos_block(acc2) cosmos_block(vel1) ...
+                 cosmos_block(acc3)];
+
+% {name, text, channel, the file's values, dt, unit, factor, channels, chan line}
+cosmosGood = {
+  "one channel, cm/s^2", oneChannel, 1, c1.expected, 0.01, "cm/s^2", 1 / g, 1, acc1.chan
+  "three channels: 1, cm/s^2", threeChannels, 1, c1.expected, 0.01, "cm/s^2", 1 / g, 3, acc1.chan
+  "three channels: 2, g", threeChannels, 2, acc2.expected, 0.005, "g", 1, 3, acc2.chan
+  "three channels: 3, m/s^2", threeChannels, 3, acc3.expected, 0.02, "m/s^2", 1 / 9.80665, 3, acc3.chan
+  "CRLF line ends", strrep(threeChannels, nl, "\r\n"), 2, acc2.expected, 0.005, "g", 1, 3, acc2.chan
+};
+for k = 1:rows(cosmosGood)
+  [name, text, channel, values, expectedDt, unit, factor, channels, chan] = cosmosGood{k, :};
+  path = write_file(folder, sprintf("good%d.v2c", k), text);
+  [record, dt, meta] = kavrimo_read(path, channel);
+  % Each value is the nearest double to its literal, times the unit's factor.
+  kavrimo_check(["COSMOS reads: " name], isequal(record, values * factor) && isa(record, "double") ...
+                && isequal(dt, expectedDt) && strcmp(meta.format, "COSMOS") && strcmp(meta.unit, unit) ...
+                && isequal(meta.factor, factor) && isequal(meta.channels, channels) ...
+                && isequal(meta.channel, channel) && isequal(meta.npts, numel(values)) ...
+                && strcmp(meta.station, acc1.station) && strcmp(meta.component, chan) ...
+                && iscellstr(meta.header) && size(meta.header, 2) == 1 && numel(meta.header) == 46 ...
+                && strncmp(meta.header{1}, "Corrected acceleration", 22) ...
+                && ! isempty(regexp(meta.header{end}, "acceleration pts", "once")), ...
+                mat2str(record'));
+end
+[record, dt] = kavrimo_read(write_file(folder, "default.v2c", threeChannels));
+kavrimo_check("COSMOS: channel 1 by default", isequal(record, c1.expected * (1 / g)) && dt == 0.01);
+
+% --- SMC -------------------------------------------------------------------------
+smcIntegers = zeros(1, 48);
+smcIntegers(1) = -32768;
+smcIntegers(16) = 2;             % comment lines
+smcIntegers(17) = 10;            % samples
+smcReals = zeros(1, 50);
+smcReals(1) = 1.7e38;
+smcReals(2) = 200;               % samples per second
+smcValues = {"  -12.3456", "    0.0010", "  981.0000", "   -0.5000", "    7.0000", ...
+             "    1.2E+1", "     -0.25", "    3.0000", "   -3.0000", "    0.0001"};
+smcExpected = [-12.3456; 0.001; 981; -0.5; 7; 12; -0.25; 3; -3; 0.0001];
+smcText = {"2 CORRECTED ACCELEROGRAM"
+           "* SYNTHETIC EARTHQUAKE"
+           "* 2003-01-02 04:05:06 UTC"
+           "* HYPOCENTER 34.000 -118.000 10 KM"
+           "* MAGNITUDE 6.0"
+           "* STATION = TS01 SYNTHETIC STATION ONE"
+           "* COMPONENT = 360"
+           "* RECORDER TEST"
+           "* SENSOR TEST"
+           "* PROCESSED 2003-01-03"
+           "* END OF TEXT"};
+smcHead = [smcText
+           fixed_lines(smcIntegers, repmat("%10d", 1, 8), 8)
+           fixed_lines(smcReals, repmat("%15.7E", 1, 5), 5)
+           {"| written by the test"; "| from the SMC description"}];
+smcLines = [smcHead; {strjoin(smcValues(1:8), ""); strjoin(smcValues(9:10), "")}];
+[record, dt, meta] = kavrimo_read(write_file(folder, "good.smc", join_lines(smcLines)));
+kavrimo_check("SMC reads a corrected accelerogram", isequal(record, smcExpected * (1 / g)) ...
+              && isequal(dt, 1 / 200) && strcmp(meta.format, "SMC") && strcmp(meta.unit, "cm/s^2") ...
+              && isequal(meta.factor, 1 / g) && meta.channels == 1 && meta.channel == 1 && meta.npts == 10 ...
+              && strcmp(meta.station, "* STATION = TS01 SYNTHETIC STATION ONE") ...
+              && strcmp(meta.component, "* COMPONENT = 360") && isequal(meta.header, smcHead), ...
+              mat2str(record'));
+
+% --- AT2 -------------------------------------------------------------------------
+at2Head = {"PEER NGA STRONG MOTION DATABASE RECORD"
+           "Synthetic Event 2003-01-02, Test Station, Array #9, 180"
+           "ACCELERATION TIME SERIES IN UNITS OF G"
+           "NPTS=    4, DT=   .0050 SEC"};
+at2Lines = [at2Head; {"  .1000E-01 -.2500E+00"; "  1.0 -7"}];
+[record, dt, meta] = kavrimo_read(write_file(folder, "good.txt", join_lines(at2Lines)));
+kavrimo_check("AT2 reads (by content, whatever the name)", isequal(record, [0.01; -0.25; 1; -7]) ...
+              && isequal(dt, 0.005) && strcmp(meta.format, "AT2") && strcmp(meta.unit, "g") ...
+              && meta.factor == 1 && meta.channels == 1 && meta.npts == 4 ...
+              && strcmp(meta.station, "Test Station, Array #9") && strcmp(meta.component, "180") ...
+              && isequal(meta.header, at2Head));
+
+% --- Files that break them ---------------------------------------------------------
+function text = replace_line(text, k, line)
+  lines = strsplit(text, "\n");
+  lines{k} = line;
+  text = strjoin(lines, "\n");
+end
+function text = first_lines(text, n)
+  lines = strsplit(text, "\n");
+  text = [strjoin(lines(1:n), "\n") "\n"];
+end
+
+velocityOnly = cosmos_block(vel1);
+uncorrected = acc1;
+uncorrected.dataType = "Uncorrected acceleration";
+counts = acc1;
+counts.units = "counts";
+counts.code = 50;
+badDt = acc1;
+badDt.dt = -999;
+longDt = acc1;
+longDt.dt = 1;                   % 12 s, but approx 0 secs
+extraValue = acc1;
+extraValue.data{2} = [extraValue.data{2} "   1.00000"];
+beyond = acc1;
+beyond.data{2} = [beyond.data{2} repmat(" ", 1, 40) "x"];
+badValue = acc1;
+badValue.data{2} = strrep(badValue.data{2}, "   3.14159", "   3.1x159");
+blankField = acc1;
+blankField.data{2} = strrep(blankField.data{2}, "   3.14159", "          ");
+tooLarge = acc1;
+tooLarge.data{2} = strrep(tooLarge.data{2}, "   3.14159", "   1.0E999");
+badFormat = acc1;
+badFormat.format = "(8Q10.5)";
+slashFormat = acc1;
+slashFormat.format = "(8F10.5/)";
+hugeFormat = acc1;
+hugeFormat.format = "(9999(9999F1.0))";
+shortData = acc1;
+shortData.data = shortData.data(1);
+% Line numbers in a block: 1-13 text, 14 integer count, 15-24 integers,
+% 25 real count, 26-42 reals, 43 comment count, 44-45 comments, 46 data header,
+% 47-48 data, 49 End-of-data.
+% {identifier, message pattern, text}
+malformed = {
+  "kavrimo:readFormat", "is not a PEER .AT2, USGS SMC or COSMOS V2 file", ""
+  "kavrimo:readFormat", "is not a PEER .AT2, USGS SMC or COSMOS V2 file", ["just some text" nl "1 2 3" nl]
+  "kavrimo:readFormat", "is not a PEER .AT2, USGS SMC or COSMOS V2 file", char([0 1 2 255 10 13 200])
+  "kavrimo:readHeader", "ends before its integer-header count line \\(line 14\\)", first_lines(oneChannel, 13)
+  "kavrimo:readHeader", "line 14 .* Integer-header values follow", replace_line(oneChannel, 14, "100 integers")
+  "kavrimo:readHeader", "line 14 .* take 10 lines, not 9", replace_line(oneChannel, 14, " 100 Integer-header values follow on   9 lines, Format= (10I8)")
+  "kavrimo:readHeader", "line 14 .* Fortran format '\\(10I8.2\\)'", replace_line(oneChannel, 14, " 100 Integer-header values follow on  10 lines, Format= (10I8.2)")
+  "kavrimo:readHeader", "ends inside the integer header that line 14 announces", first_lines(oneChannel, 20)
+  "kavrimo:readValue", "line 15 .* holds '-99x' in field 2", replace_line(oneChannel, 15, sprintf("%8d%8s%8d", 2, "-99x", 3))
+  "kavrimo:readValue", "line 15 .* holds '1.5' in field 1", replace_line(oneChannel, 15, sprintf("%8s", "1.5"))
+  "kavrimo:readValue", "line 26 .* holds '1.2.3' in field 1", replace_line(oneChannel, 26, sprintf("%13s", "1.2.3"))
+  "kavrimo:readHeader", "line 25 .* Real-header values follow", replace_line(oneChannel, 25, "")
+  "kavrimo:readHeader", "line 43 .* Comment line", replace_line(oneChannel, 43, "two comments")
+  "kavrimo:readHeader", "line 45 .* does not start with '\\|'", replace_line(oneChannel, 45, "no bar")
+  "kavrimo:readHeader", "line 46 .*NPTS acceleration pts", replace_line(oneChannel, 46, "12 acceleration pts")
+  "kavrimo:readHeader", "line 46 .* Fortran format '\\(8Q10.5\\)'", cosmos_block(badFormat)
+  "kavrimo:readHeader", "line 46 .* Fortran format '\\(8F10.5/\\)'", cosmos_block(slashFormat)
+  "kavrimo:readHeader", "line 46 .* Fortran format '\\(9999\\(9999F1.0\\)\\)'", cosmos_block(hugeFormat)
+  "kavrimo:readHeader", "real 34 .* must be positive and finite, not -999", cosmos_block(badDt)
+  "kavrimo:readHeader", "last 12 s, but line 46 .* says approx 0 secs", cosmos_block(longDt)
+  "kavrimo:readUnit", "line 46 .* units=counts", cosmos_block(counts)
+  "kavrimo:readValue", "line 48 .* holds '3.1x159' in field 1", cosmos_block(badValue)
+  "kavrimo:readValue", "line 48 .* holds '' in field 1", cosmos_block(blankField)
+  "kavrimo:readValue", "line 48 .* holds '1.0E999', too large", cosmos_block(tooLarge)
+  "kavrimo:readValue", "line 48 .* beyond the 80 columns", cosmos_block(beyond)
+  "kavrimo:readCount", "line 48 .* more than the 12 values", cosmos_block(extraValue)
+  "kavrimo:readCount", "ends at line 47, inside the 12 values", first_lines(oneChannel, 47)
+  "kavrimo:readValue", "line 48 .* holds 'End-of-dat' in field 1", cosmos_block(shortData)
+  "kavrimo:readHeader", "line 51 .* should start the next channel", [oneChannel nl "garbage" nl]
+  "kavrimo:readQuantity", "holds no processed acceleration channel", velocityOnly
+  "kavrimo:readQuantity", "holds no processed acceleration channel", cosmos_block(uncorrected)
+  "kavrimo:readQuantity", "line 1 .* not a CORRECTED ACCELEROGRAM: '1 UNCORRECTED ACCELEROGRAM'", join_lines([{"1 UNCORRECTED ACCELEROGRAM"}; smcLines(2:end)])
+  "kavrimo:readQuantity", "line 1 .* not a CORRECTED ACCELEROGRAM: '3 VELOCITY'", join_lines([{"3 VELOCITY"}; smcLines(2:end)])
+  "kavrimo:readHeader", "real 2 \\(line 18\\) .* sampling rate, must be positive and finite, not 0", join_lines([smcLines(1:17); {strrep(smcLines{18}, "2.0000000E+02", "0.0000000E+00")}; smcLines(19:end)])
+  "kavrimo:readHeader", "ends inside its 2 comment lines", join_lines(smcLines(1:28))
+  "kavrimo:readHeader", "line 29 .* does not start with '\\|'", join_lines([smcLines(1:28); {"no bar"}; smcLines(30:end)])
+  "kavrimo:readCount", "holds 8 values, but its sample count \\(integer 17\\) is 10", join_lines(smcLines(1:end - 1))
+  "kavrimo:readValue", "line 32 .* holds '1,5'", join_lines([smcLines; {"1,5"}])
+  "kavrimo:readFormat", "is not a PEER", join_lines([smcLines(1:12); {"         1         2"}; smcLines(14:end)])
+  "kavrimo:readQuantity", "line 3 .* names no acceleration", join_lines([at2Head(1:2); {"VELOCITY TIME SERIES IN UNITS OF CM/S"}; at2Lines(4:end)])
+  "kavrimo:readCount", "holds 3 values, but its NPTS is 4", join_lines([at2Head; {"  .1000E-01 -.2500E+00"; "  1.0"}])
+  "kavrimo:readValue", "line 7 .* holds 'abc'", join_lines([at2Lines; {"abc"}])
+  "kavrimo:readValue", "cannot be read as text: .*UTF-8", join_lines([at2Head; {"  .1000E-01 -.2500E+00"; ["  1.0 -7" char(233)]}])
+  "kavrimo:readHeader", "line 4 .* gives no NPTS and DT", join_lines([at2Head(1:3); {"NPTS= 4, DT= abc"}; at2Lines(5:end)])
+};
+for k = 1:rows(malformed)
+  [identifier, pattern, text] = malformed{k, :};
+  path = write_file(folder, sprintf("bad%d.dat", k), text);
+  expect_error(sprintf("rejects bad%d.dat: %s", k, pattern), identifier, pattern, path);
+end
+
+% --- Names and channels that cannot be read -----------------------------------------
+good = fullfile(folder, "good2.v2c");
+fifo = fullfile(folder, "fifo");
+hasFifo = system(sprintf("mkfifo '%s'", fifo)) == 0;
+% {name, arguments, identifier, message pattern}
+badCalls = {
+  "a number",              {3},                                "kavrimo:readPath", "character row vector"
+  "a cell",                {{good}},                           "kavrimo:readPath", "character row vector"
+  "a char matrix",         {[good; good]},                     "kavrimo:readPath", "character row vector"
+  "an empty name",         {""},                               "kavrimo:readOpen", "no regular file"
+  "a folder",              {folder},                           "kavrimo:readOpen", "no regular file"
+  "a missing file",        {fullfile(folder, "missing.v2c")},  "kavrimo:readOpen", "no regular file"
+  "channel 0",             {good, 0},                          "kavrimo:readChannel", "positive integer"
+  "channel 1.5",           {good, 1.5},                        "kavrimo:readChannel", "positive integer"
+  "channel NaN",           {good, NaN},                        "kavrimo:readChannel", "positive integer"
+  "channel [1 2]",         {good, [1 2]},                      "kavrimo:readChannel", "positive integer"
+  "channel '1'",           {good, "1"},                        "kavrimo:readChannel", "positive integer"
+  "channel 4 of 3",        {good, 4},                          "kavrimo:readChannel", "has 3 acceleration channel\\(s\\), not 4"
+  "channel 2 of an SMC",   {fullfile(folder, "good.smc"), 2},  "kavrimo:readChannel", "has 1 acceleration channel\\(s\\), not 2"
+  "channel 2 of an AT2",   {fullfile(folder, "good.txt"), 2},  "kavrimo:readChannel", "has 1 acceleration channel\\(s\\), not 2"
+};
+if (hasFifo)
+  badCalls(end + 1, :) = {"a FIFO (would block)", {fifo}, "kavrimo:readOpen", "no regular file"};
+end
+for k = 1:rows(badCalls)
+  [name, arguments, identifier, pattern] = badCalls{k, :};
+  expect_error(["rejects " name], identifier, pattern, arguments{:});
+end
+
+confirm_recursive_rmdir(false, "local");
+rmdir(folder, "s");
+kavrimo_check("summary");
