@@ -1,0 +1,303 @@
+// RotD peaks: the rotation table, the octagon filter and the percentiles over
+// the angles.
+#include "rotd.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace kavrimo {
+namespace {
+
+// {cos, sin} of 0 ... 45 degrees, each the double nearest to the exact value
+// (computed once in 60-digit decimal arithmetic; rotd_test checks them against
+// long-double cos and sin).
+constexpr double kFirstOctant[46][2] = {
+    {0x1.0000000000000p+0, 0.0},  // 0
+    {0x1.ffec097f5af8ap-1, 0x1.1df0b2b89dd1ep-6},  // 1
+    {0x1.ffb0278bf0567p-1, 0x1.1de58c9f7dc27p-5},  // 2
+    {0x1.ff4c5ed12e61dp-1, 0x1.acbc748efc90ep-5},  // 3
+    {0x1.fec0b7170fff6p-1, 0x1.1db8f6d6a5128p-4},  // 4
+    {0x1.fe0d3b41815a2p-1, 0x1.64fd6b8c28103p-4},  // 5
+    {0x1.fd31f94f867c6p-1, 0x1.ac2609b3c576cp-4},  // 6
+    {0x1.fc2f025a23e8bp-1, 0x1.f32d44c4f62d3p-4},  // 7
+    {0x1.fb046a930947ap-1, 0x1.1d06c968d9e19p-3},  // 8
+    {0x1.f9b24942fe45cp-1, 0x1.4060b67a85375p-3},  // 9
+    {0x1.f838b8c811c17p-1, 0x1.63a1a7e0b738ap-3},  // 10
+    {0x1.f697d6938b6c2p-1, 0x1.86c6ddd76624fp-3},  // 11
+    {0x1.f4cfc327a0080p-1, 0x1.a9cd9ac4258f6p-3},  // 12
+    {0x1.f2e0a214e870fp-1, 0x1.ccb3236cdc675p-3},  // 13
+    {0x1.f0ca99f79ba25p-1, 0x1.ef74bf2e4b91dp-3},  // 14
+    {0x1.ee8dd4748bf15p-1, 0x1.0907dc1930690p-2},  // 15
+    {0x1.ec2a7e35e7b80p-1, 0x1.1a40add328e29p-2},  // 16
+    {0x1.e9a0c6e7bdb1fp-1, 0x1.2b637cf83d5c7p-2},  // 17
+    {0x1.e6f0e134454ffp-1, 0x1.3c6ef372fe950p-2},  // 18
+    {0x1.e41b02bfeb4cbp-1, 0x1.4d61bd000cddbp-2},  // 19
+    {0x1.e11f642522d1cp-1, 0x1.5e3a8748a0bf5p-2},  // 20
+    {0x1.ddfe40effb805p-1, 0x1.6ef801fced33cp-2},  // 21
+    {0x1.dab7d7997cb58p-1, 0x1.7f98deee59681p-2},  // 22
+    {0x1.d74c6982c666fp-1, 0x1.901bd2298ffabp-2},  // 23
+    {0x1.d3bc3aeff7f95p-1, 0x1.a07f921061ad1p-2},  // 24
+    {0x1.d0079302dd767p-1, 0x1.b0c2d77379853p-2},  // 25
+    {0x1.cc2ebbb5638cap-1, 0x1.c0e45dabe05c8p-2},  // 26
+    {0x1.c83201d3d2c6dp-1, 0x1.d0e2e2b44de01p-2},  // 27
+    {0x1.c411b4f6d2708p-1, 0x1.e0bd274245078p-2},  // 28
+    {0x1.bfce277d339c7p-1, 0x1.f071eedefa0ecp-2},  // 29
+    {0x1.bb67ae8584caap-1, 0x1.0000000000000p-1},  // 30
+    {0x1.b6dea1e76eadep-1, 0x1.07b3120fddf13p-1},  // 31
+    {0x1.b2335c2cda945p-1, 0x1.0f5193eacdd2ap-1},  // 32
+    {0x1.ad663a8ae2fdcp-1, 0x1.16daed770771dp-1},  // 33
+    {0x1.a8779cda8eea5p-1, 0x1.1e4e88411fd12p-1},  // 34
+    {0x1.a367e59158747p-1, 0x1.25abcf87c4978p-1},  // 35
+    {0x1.9e3779b97f4a8p-1, 0x1.2cf2304755a5ep-1},  // 36
+    {0x1.98e6c0ea27a14p-1, 0x1.342119455beb6p-1},  // 37
+    {0x1.9376253f463d1p-1, 0x1.3b37fb1bdc939p-1},  // 38
+    {0x1.8de613515a328p-1, 0x1.4236484487abep-1},  // 39
+    {0x1.8836fa2cf5039p-1, 0x1.491b7523c161dp-1},  // 40
+    {0x1.82694b4a11c37p-1, 0x1.4fe6f81384fd4p-1},  // 41
+    {0x1.7c7d7a833bec2p-1, 0x1.5698496e20bd8p-1},  // 42
+    {0x1.7673fe0c86982p-1, 0x1.5d2ee398c9c2bp-1},  // 43
+    {0x1.704d4e6a54d39p-1, 0x1.63aa430e07310p-1},  // 44
+    {0x1.6a09e667f3bcdp-1, 0x1.6a09e667f3bcdp-1},  // 45
+};
+
+constexpr RotationTable makeRotationTable() {
+  RotationTable t{};
+  for (int d = 0; d < kRotationAngles; ++d) {
+    double c = 0.0, s = 0.0;
+    if (d <= 45) {
+      c = kFirstOctant[d][0];
+      s = kFirstOctant[d][1];
+    } else if (d <= 90) {  // cos d = sin (90 - d), sin d = cos (90 - d)
+      c = kFirstOctant[90 - d][1];
+      s = kFirstOctant[90 - d][0];
+    } else if (d <= 135) {  // cos d = -sin (d - 90), sin d = cos (d - 90)
+      c = -kFirstOctant[d - 90][1];
+      s = kFirstOctant[d - 90][0];
+    } else {  // cos d = -cos (180 - d), sin d = sin (180 - d)
+      c = -kFirstOctant[180 - d][0];
+      s = kFirstOctant[180 - d][1];
+    }
+    t.cosine[d] = c;
+    t.sine[d] = s;
+  }
+  return t;
+}
+
+// The filter runs where the largest coordinate R is within [2^-400, 2^400]:
+// there no product of the test overflows and none that matters underflows.
+constexpr double kSmallestScale = 0x1p-400;
+constexpr double kLargestScale = 0x1p400;
+
+// The octagon is shrunk by kShrink R: a dropped point is at least that far
+// inside it, while the test and the projections round by a few 1e-16 R.
+constexpr double kShrink = 1e-12;
+
+// Octagon vertices closer than kMergeDistance R (in the 1-norm) to the one
+// before are left out, so that every edge's direction is accurate to a few
+// ulps. Leaving a vertex out only shrinks the octagon, which keeps the test
+// sound: any closed chain of trajectory points will do.
+constexpr double kMergeDistance = 0x1p-30;
+
+constexpr int kVertices = 8;
+
+// The box used for the quick test is the octagon's, shrunk by a further
+// kBoxShrink R, far more than the rounding of its corners.
+constexpr double kBoxShrink = 1e-10;
+
+// The extreme points are looked for block by block: the block's largest and
+// smallest projections first (no index to track), the index only in a block
+// that holds a new extreme.
+constexpr std::int32_t kBlock = 32;
+
+// A point (x, y) is strictly inside edge k, and by more than the shrink, when
+// ex[k] * y - ey[k] * x > h[k]. Unused edges hold 0, 0, -1: always inside.
+// Every point strictly inside the box [x0, x1] x [y0, y1] (empty where the
+// octagon holds none) passes all eight tests, by a margin: most points of a
+// response are decided by these four comparisons.
+struct Octagon {
+  double ex[kVertices], ey[kVertices], h[kVertices];
+  double x0, x1, y0, y1;
+};
+
+double magnitude1(double x, double y) { return std::fabs(x) + std::fabs(y); }
+
+// The projections on the directions 0, 45, 90 and 135 degrees: x, x + y, y,
+// y - x.
+struct Projections {
+  double p[4];
+};
+Projections project(double x, double y) { return {{x, x + y, y, y - x}}; }
+
+// Indices of the first point with the largest and with the smallest of each
+// projection (n >= 1), and those extreme values.
+struct Extremes {
+  std::int32_t hi[4], lo[4];
+  double hiV[4], loV[4];
+};
+
+Extremes extremePoints(const double a[], const double b[], std::int32_t n) {
+  Extremes e{};
+  const Projections first = project(a[0], b[0]);
+  for (int j = 0; j < 4; ++j) e.hiV[j] = e.loV[j] = first.p[j];
+  for (std::int32_t start = 0; start < n; start += kBlock) {
+    const std::int32_t end = std::min(n, start + kBlock);
+    double hiV[4], loV[4];
+    for (int j = 0; j < 4; ++j) hiV[j] = loV[j] = first.p[j];
+    for (std::int32_t i = start; i < end; ++i) {
+      const Projections q = project(a[i], b[i]);
+      for (int j = 0; j < 4; ++j) {
+        hiV[j] = q.p[j] > hiV[j] ? q.p[j] : hiV[j];
+        loV[j] = q.p[j] < loV[j] ? q.p[j] : loV[j];
+      }
+    }
+    for (int j = 0; j < 4; ++j) {
+      // The projection is recomputed in the same form, so the extreme is found
+      // again by equality.
+      if (hiV[j] > e.hiV[j]) {
+        e.hiV[j] = hiV[j];
+        std::int32_t i = start;
+        while (i < end - 1 && project(a[i], b[i]).p[j] != hiV[j]) ++i;
+        e.hi[j] = i;
+      }
+      if (loV[j] < e.loV[j]) {
+        e.loV[j] = loV[j];
+        std::int32_t i = start;
+        while (i < end - 1 && project(a[i], b[i]).p[j] != loV[j]) ++i;
+        e.lo[j] = i;
+      }
+    }
+  }
+  return e;
+}
+
+// What the filter can do with a trajectory.
+enum class Filter {
+  octagon,      // drop the points inside the octagon
+  everySample,  // keep every sample: the octagon would drop nothing, or its bound does not hold
+  zero,         // every sample is (0, 0): every peak is 0
+};
+
+// The octagon of the extreme points (n >= 1), in counter-clockwise order of
+// their directions (0, 45, ..., 315 degrees), and its box.
+Filter buildOctagon(const double a[], const double b[], std::int32_t n, Octagon& o) {
+  const Extremes e = extremePoints(a, b, n);
+  const double xMin = e.loV[0], xMax = e.hiV[0], yMin = e.loV[2], yMax = e.hiV[2];
+  const double R = std::max(std::max(std::fabs(xMax), std::fabs(xMin)),
+                            std::max(std::fabs(yMax), std::fabs(yMin)));
+  if (R == 0.0) return Filter::zero;
+  if (!(R >= kSmallestScale && R <= kLargestScale)) return Filter::everySample;
+
+  const std::int32_t order[kVertices] = {e.hi[0], e.hi[1], e.hi[2], e.hi[3],
+                                         e.lo[0], e.lo[1], e.lo[2], e.lo[3]};
+  const double merge = kMergeDistance * R;
+  double vx[kVertices], vy[kVertices];
+  int count = 0;
+  for (std::int32_t i : order) {
+    if (count > 0 && magnitude1(a[i] - vx[count - 1], b[i] - vy[count - 1]) < merge) continue;
+    vx[count] = a[i];
+    vy[count] = b[i];
+    ++count;
+  }
+  while (count > 1 && magnitude1(vx[count - 1] - vx[0], vy[count - 1] - vy[0]) < merge) --count;
+  if (count < 3) return Filter::everySample;
+
+  // The box: the bounding box's shape, about its centre, scaled by the
+  // largest s that keeps its corners inside every edge by the box's shrink.
+  const double hx = (xMax - xMin) * 0.5, hy = (yMax - yMin) * 0.5;
+  const double cx = xMin + hx, cy = yMin + hy;
+  const double shrink = kShrink * R, boxShrink = kBoxShrink * R;
+  double scale = 1.0;
+  for (int k = 0; k < kVertices; ++k) {
+    if (k >= count) {
+      o.ex[k] = 0.0;
+      o.ey[k] = 0.0;
+      o.h[k] = -1.0;
+      continue;
+    }
+    const int next = (k + 1) % count;
+    const double ex = vx[next] - vx[k], ey = vy[next] - vy[k];
+    o.ex[k] = ex;
+    o.ey[k] = ey;
+    // Left of the edge by more than shrink: cross(e, p - v) > shrink |e|, with
+    // the 1-norm bounding |e| from above.
+    o.h[k] = (ex * vy[k] - ey * vx[k]) + shrink * magnitude1(ex, ey);
+    // The corner of the box farthest out across this edge.
+    const double room = (ex * cy - ey * cx) - (o.h[k] + boxShrink * magnitude1(ex, ey));
+    const double reach = std::fabs(ex) * hy + std::fabs(ey) * hx;
+    if (!(room > 0.0)) {
+      scale = 0.0;
+    } else if (reach > 0.0) {
+      scale = std::min(scale, room / reach);
+    }
+  }
+  scale *= 0.999999;  // and the corners' own rounding
+  o.x0 = cx - scale * hx;
+  o.x1 = cx + scale * hx;
+  o.y0 = cy - scale * hy;
+  o.y1 = cy + scale * hy;
+  return Filter::octagon;
+}
+
+}  // namespace
+
+extern constexpr RotationTable rotationTable = makeRotationTable();
+
+void rotatedPeaksPlain(const double a[], const double b[], std::int32_t n, double peaks[]) {
+  for (std::int32_t d = 0; d < kRotationAngles; ++d) {
+    const double c = rotationTable.cosine[d], s = rotationTable.sine[d];
+    double peak = 0.0;
+    for (std::int32_t i = 0; i < n; ++i) {
+      const double v = std::fabs(a[i] * c + b[i] * s);
+      peak = v > peak ? v : peak;
+    }
+    peaks[d] = peak;
+  }
+}
+
+std::int32_t rotatedPeaks(const double a[], const double b[], std::int32_t n, double peaks[],
+                          double scratch[]) {
+  Octagon o;
+  const Filter filter = n <= 0 ? Filter::zero : buildOctagon(a, b, n, o);
+  if (filter == Filter::zero) {
+    std::fill(peaks, peaks + kRotationAngles, 0.0);
+    return 0;
+  }
+  double* const keptA = scratch;
+  double* const keptB = scratch + n;
+  std::int32_t m = 0;
+  if (filter == Filter::octagon) {
+    for (std::int32_t i = 0; i < n; ++i) {
+      const double x = a[i], y = b[i];
+      if (x > o.x0 && x < o.x1 && y > o.y0 && y < o.y1) continue;
+      bool inside = true;
+      for (int k = 0; k < kVertices; ++k) inside &= o.ex[k] * y - o.ey[k] * x > o.h[k];
+      if (inside) continue;
+      keptA[m] = x;
+      keptB[m] = y;
+      ++m;
+    }
+  } else {
+    std::copy(a, a + n, keptA);
+    std::copy(b, b + n, keptB);
+    m = n;
+  }
+  rotatedPeaksPlain(keptA, keptB, m, peaks);
+  return m;
+}
+
+void rotdPercentiles(const double peaks[], const double percentiles[], std::int32_t nP,
+                     double out[]) {
+  double s[kRotationAngles];
+  std::copy(peaks, peaks + kRotationAngles, s);
+  std::sort(s, s + kRotationAngles);
+  constexpr std::int32_t last = kRotationAngles - 1;
+  for (std::int32_t j = 0; j < nP; ++j) {
+    const double x = (percentiles[j] * last) / 100.0;
+    const auto k = static_cast<std::int32_t>(x);  // x >= 0: truncation is floor
+    const double f = x - k;
+    out[j] = k >= last ? s[last] : s[k] + f * (s[k + 1] - s[k]);
+  }
+}
+
+}  // namespace kavrimo
