@@ -208,9 +208,56 @@ std::vector<MexCase> spectraCases() {
   };
 }
 
+// kavrimo_rotd_mex(pair, h, periods, zetas, percentiles): one output of
+// nT x 2 nZ nP.
+std::vector<MexCase> rotdCases() {
+  constexpr int n = 1200;
+  std::vector<double> samples = groundRecord(n, 5);
+  const std::vector<double> second = groundRecord(n, 6);
+  samples.insert(samples.end(), second.begin(), second.end());
+  const InputArray pair = doubles({n, 2}, samples);
+  std::vector<double> polarised(samples.begin(), samples.begin() + n);
+  for (int i = 0; i < n; ++i) polarised.push_back(-0.5 * samples[static_cast<std::size_t>(i)]);
+  const InputArray h = scalar(0.005);
+  const InputArray per = row({0.0, 0.004, 0.05, 0.3, 1.0, 4.0});
+  const InputArray zetas = row({0.0, 0.05, 0.2});
+  const InputArray pct = row({0.0, 50.0, 100.0, 12.5});
+  return {
+      // The RotD spectra, bit for bit.
+      {"rotd_pair", 1, {pair, h, per, zetas, pct}, nullptr, 6, 24},
+      {"polarised_pair_column_lists", 1,
+       {doubles({n, 2}, polarised), h, column({0.1, 0.7}), column({0.05}), column({50.0, 100.0})},
+       nullptr, 2, 4},
+      {"no_output_asked", 0, {pair, h, per, zetas, pct}, nullptr, 6, 24},
+      {"empty_pair", 1, {doubles({0, 2}), h, per, zetas, pct}, nullptr, 6, 24},
+      {"empty_periods", 1, {pair, h, emptyDouble(), zetas, pct}, nullptr, 0, 24},
+      {"empty_percentiles", 1, {pair, h, per, zetas, doubles({1, 0})}, nullptr, 6, 0},
+
+      // Errors.
+      {"four_inputs", 1, {pair, h, per, zetas}, "kavrimo:inputCount", 0, 0},
+      {"two_outputs", 2, {pair, h, per, zetas, pct}, "kavrimo:outputCount", 0, 0},
+      {"logical_percentiles", 1, {pair, h, per, zetas, withFlags(pct, standinLogical, false, false)},
+       "kavrimo:notDouble", 0, 0},
+      {"one_component", 1, {column(second), h, per, zetas, pct}, "kavrimo:record", 0, 0},
+      {"three_components", 1, {doubles({400, 3}, groundRecord(n, 5)), h, per, zetas, pct}, "kavrimo:record",
+       0, 0},
+      {"nan_in_component_2", 1, {withSample(pair, n + 17, kNaN), h, per, zetas, pct},
+       "kavrimo:nonFiniteSample", 0, 0},
+      {"nan_h", 1, {pair, scalar(kNaN), per, zetas, pct}, "kavrimo:timeStep", 0, 0},
+      {"infinite_period", 1, {pair, h, row({0.1, kInf}), zetas, pct}, "kavrimo:period", 0, 0},
+      {"negative_zeta", 1, {pair, h, per, scalar(-0.05), pct}, "kavrimo:damping", 0, 0},
+      {"percentile_above_100", 1, {pair, h, per, zetas, row({50.0, 100.5})}, "kavrimo:percentile",
+       0, 0},
+      {"nan_percentile", 1, {pair, h, per, zetas, scalar(kNaN)}, "kavrimo:percentile", 0, 0},
+      {"percentile_matrix", 1, {pair, h, per, zetas, doubles({2, 2}, {0.0, 50.0, 100.0, 50.0})},
+       "kavrimo:percentile", 0, 0},
+  };
+}
+
 constexpr MexModule kModules[] = {
     {"kavrimo", 3, kavrimoCases},
     {"kavrimo_spectra_mex", 1, spectraCases},
+    {"kavrimo_rotd_mex", 1, rotdCases},
 };
 
 }  // namespace
