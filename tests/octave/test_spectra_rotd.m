@@ -5,7 +5,7 @@
 %   - 'none': every percentile against a brute force written here, the
 %     Nigam-Jennings histories of both components (nigam_jennings) rotated
 %     to 0 ... 179 degrees with cosd and sind, to 1e-9 relative;
-%   - 'fourier': a component paired with zeros gives RotD100 within 0.5 %
+%   - 'fourier': a component paired with zeros gives RotD100 within 2 %
 %     below its own S.psa and S.sa (the shortfall of peaks at the fine
 %     samples against those between them) and RotD00 = 0; a component
 %     paired with itself gives RotD100 = sqrt(2) times that;
