@@ -58,10 +58,18 @@ function varargout = kavrimo_demo(at2File, pngFile)
     % A finer, log-spaced period list for the curves, from 0.01 s to 4 s.
     plotted = logspace(log10(0.01), log10(4), 200);
     [psa, psv, psd] = kavrimo(record, dt, plotted, zeta);   % m/s^2, m/s, m
-    kavrimo_plot_spectra(pngFile, plotted, psa / g, 100 * psv, 100 * psd, ...
+    % The exact spectra of the band-limited record, for comparison.
+    S = kavrimo_spectra(record, dt, plotted, zeta);
+    curves = {"kavrimo SA (Newmark, one step per sample)", ...
+              "kavrimo_spectra PSA (exact, Fourier-interpolated)", "kavrimo_spectra SA"};
+    kavrimo_plot_spectra(pngFile, plotted, [psa(:), S.psa, S.sa] / g, 100 * psv, 100 * psd, ...
                          sprintf("%s, %g %% damping", name, 100 * zeta), ...
-                         struct("acc", "g", "vel", "cm/s", "disp", "cm"));
-    printf("\nSpectrum plot (SA, SV, SD against period): %s\n", pngFile);
+                         struct("acc", "g", "vel", "cm/s", "disp", "cm", "curves", {curves}));
+    printf("\nSpectrum plot (SA of kavrimo, PSA and SA of kavrimo_spectra, SV, SD against period): %s\n", ...
+           pngFile);
+    [worst, at] = max(abs(psa(:) ./ S.sa - 1));
+    printf("kavrimo's SA differs from the exact SA by up to %.1f %% (at T = %.3f s)\n", ...
+           100 * worst, plotted(at));
   end
   if (nargout > 0)
     varargout = {periods, sa, record, dt};

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Installs what the benchmarks need, builds them and runs the sweep benchmark.
-# Extra arguments go to the benchmark (e.g. --benchmark_filter=8000x256).
+# Installs what the benchmarks need, builds them and runs the sweep benchmark,
+# then kavrimo_spectra against kavrimo in Octave (bench/spectra_bench.m).
+# Extra arguments go to the sweep benchmark (e.g. --benchmark_filter=8000x256).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
-need_packages cmake make g++ libbenchmark-dev
+need_packages cmake make g++ libbenchmark-dev octave liboctave-dev
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKAVRIMO_BUILD_BENCHMARKS=ON
-cmake --build build -j4 --target sweep_bench
+cmake --build build -j4 --target sweep_bench kavrimo_octave_module
 build/bench/sweep_bench "$@"
+echo
+KAVRIMO_MODULE_DIR="$PWD/build/octave" octave-cli --no-gui --no-window-system --norc --no-history \
+  --quiet bench/spectra_bench.m

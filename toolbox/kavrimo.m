@@ -51,6 +51,21 @@
 %     tend to the peak ground acceleration. A negative period acts as its
 %     magnitude; a NaN period gives NaN.
 %
+%   Accuracy:
+%     kavrimo's method (one linear-acceleration step per sample, peaks at
+%     the samples) is not the exact response that engineers compare
+%     against. Measured on real records against the exact response of the
+%     oscillator to the record Fourier-interpolated to a fine step, its SA
+%     is off by up to 58 % for periods between 1.8*DT and 10*DT, up to 8 %
+%     above 10*DT and up to 5.5 % below 1.8*DT. The exact response at the
+%     record's own samples (Nigam and Jennings' recurrence, the convention
+%     of PEER's NGA-West2 tables) matches PEER's values to 0.001 % at
+%     T >= 10*DT, but falls below the band-limited response by up to 26 % at
+%     short periods when DT is coarse. kavrimo_spectra computes the exact
+%     spectra of the band-limited record (within 0.5 %), PSA = omega^2*SD as
+%     most ground-motion models and codes use it, at several damping ratios
+%     in one call, or, with 'Interpolation', 'none', the PEER convention.
+%
 %   Bad input:
 %     Every call returns a correct result or raises an error whose
 %     identifier starts with "kavrimo:" and whose message names the argument:
@@ -81,7 +96,7 @@
 %   A record in the PEER NGA .AT2 format (values in g) is read by
 %   [record, dt] = kavrimo_read_at2(FILE); see help kavrimo_read_at2.
 %
-%   See also kavrimo_read_at2.
+%   See also kavrimo_spectra, kavrimo_read_at2.
 %
 %   kavrimo is a MEX module (kavrimo.mex in Octave, kavrimo.mexw64 in
 %   MATLAB); this file holds its help text only.

@@ -89,8 +89,8 @@
 %     the damping force, noticeably at long periods and high damping.
 %
 %   Fourier interpolation: the record, preceded by the rest sample 0 at
-%   t = 0, is padded with zeros (at least a quarter of its length, so that
-%   its end does not wrap around onto its start) to a length that FFTs
+%   t = 0, is padded with zeros (at least a sixteenth of its length and 64
+%   samples, so that its end does not wrap around onto its start) to a length that FFTs
 %   well and transformed once; for a factor m the spectrum is extended with
 %   zeros to m times the length and transformed back (fft and ifft of the
 %   host). Each frequency f is divided by sinc(f*DT/m)^2 beforehand: the
@@ -98,11 +98,11 @@
 %   which attenuates content at f by that factor, so the load that the
 %   oscillator feels has the record's band-limited spectrum. The factor is
 %   m = ceil(8*DT/T) clamped to 2 ... 16, at least 8 fine samples per
-%   oscillator period, with the peaks found between the fine samples from
-%   the state and load at both ends of each step; periods that share a
-%   factor share one fine record. Even long periods use m >= 2: the
-%   absolute acceleration carries the ground velocity's high-frequency
-%   content through the damping force.
+%   oscillator period; where a period spans fewer than 64 fine samples the
+%   peaks are also found between the fine samples, from the state and load
+%   at both ends of each step. Periods that share a factor share one fine
+%   record. Even long periods use m >= 2: the absolute acceleration carries
+%   the ground velocity's high-frequency content through the damping force.
 %
 %   Accuracy: against the closed-form response of band-limited records
 %   (sums of sinusoids below 0.8 times the Nyquist frequency 1/(2*DT)), for
@@ -117,7 +117,8 @@
 %   (interpolated) records at DT/m, the same that its spectra use (at least
 %   8 samples per oscillator period from T = DT/2 up); with 'none', the
 %   record's own samples. S.psa and S.sa also take the peaks between the
-%   fine samples, so RotD values can fall short of them: a motion sampled N
+%   fine samples (where a period has fewer than 64 of them), so RotD
+%   values can fall short of them: a motion sampled N
 %   times per cycle can peak up to 1 - cos(pi/N) above its largest sample
 %   (7.6 % at N = 8, 1.9 % at 16). Measured on the band-limited records of
 %   the accuracy test (DT = 0.005 to 0.02 s, periods 0.01 to 10 s, damping
@@ -126,9 +127,11 @@
 %   S.psa and S.sa. With 'none' the RotD values are exact at the record's
 %   samples, and share the spectra's own shortfall at short periods.
 %
-%   Cost: with 'fourier', about two passes over the record per period and
-%   damping ratio, more for periods under 4*DT (at most 16); several damping
-%   ratios share each fine record.
+%   Cost: with 'fourier', two passes over the record per period and damping
+%   ratio, more for periods under 4*DT (at most 16); the damping ratios and
+%   the periods of one factor share a fine record. On a 16,000-sample record
+%   at DT = 0.005 s with PEER's 111 periods it takes about 7 to 9 times as
+%   long as kavrimo; 'none' about as long as kavrimo.
 %
 %   Bad input: an error whose identifier starts with "kavrimo:" and whose
 %   message names the argument:
@@ -229,12 +232,24 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
   sa = zeros(nT, nZ, c);
   rigid = periods == 0;
   factors = ones(nT, 1);
-  if (strcmp(options.interpolation, 'fourier'))
+  jobs = zeros(nT, 1);          % 0: peaks at the samples, 1: also between them
+  fourier = strcmp(options.interpolation, 'fourier');
+  if (fourier)
+    % At least 8 fine samples per oscillator period, m from 2 to 16; peaks
+    % refined between the fine samples below 64 samples per period, where
+    % the samples alone could miss up to (pi/64)^2/2 = 0.12 % of a peak.
     factors(~rigid) = min(16, max(2, ceil(8 * dt ./ periods(~rigid))));
-    betweenSamples = 1;
+    jobs(periods .* factors < 64 * dt) = 1;
+  end
+  % Each component is scaled by a power of two near its peak, exactly, so
+  % that neither the FFT nor the recurrence overflows or underflows for
+  % records near the limits of double; the peaks are scaled back.
+  [~, exponent] = log2(pga);        % pga = f * 2^exponent, 0.5 <= f < 1
+  scale = pow2(exponent - 1);
+  scale(pga == 0) = 1;
+  record = record ./ scale;
+  if (fourier)
     spectrum = padded_spectrum(record);
-  else
-    betweenSamples = 0;
   end
   rotd = ! isempty(options.rotd);
   if (rotd)
@@ -242,42 +257,58 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
     nP = numel(percentiles);
     rotdPsa = zeros(nT, nZ, nP);
     rotdSa = zeros(nT, nZ, nP);
+    % The rotation needs both components on one scale: the larger one's
+    % power of two (the same exact scaling).
+    rotdScale = 1;
+    if (any(pga > 0))
+      rotdScale = max(scale(pga > 0));
+    end
   end
   for m = unique(factors(~rigid)).'
-    group = find(~rigid & factors == m);
-    fine = record;
-    if (m > 1)
-      fine = zeros(m * n, c);
-      for k = 1:c
-        fine(:, k) = fine_record(spectrum(:, k), n, m);
-      end
-    end
+    pair = [];
     for k = 1:c
-      peaks = kavrimo_spectra_mex(fine(:, k), dt / m, periods(group), zetas, betweenSamples);
-      sd(group, :, k) = peaks(:, 1:nZ);
-      sv(group, :, k) = peaks(:, nZ + 1:2 * nZ);
-      sa(group, :, k) = peaks(:, 2 * nZ + 1:3 * nZ);
+      if (fourier)
+        fine = fine_record(spectrum(:, k), n, m);
+      else
+        fine = record(:, k);
+      end
+      for job = 0:1
+        group = find(~rigid & factors == m & jobs == job);
+        if (isempty(group))
+          continue;
+        end
+        peaks = kavrimo_spectra_mex(fine, dt / m, periods(group), zetas, job);
+        sd(group, :, k) = scale(k) * peaks(:, 1:nZ);
+        sv(group, :, k) = scale(k) * peaks(:, nZ + 1:2 * nZ);
+        sa(group, :, k) = scale(k) * peaks(:, 2 * nZ + 1:3 * nZ);
+      end
+      if (rotd)
+        pair(:, k) = fine * (scale(k) / rotdScale);
+      end
     end
     if (rotd)
       % [psa sa], each nZ * nP columns, damping ratios varying fastest.
-      peaks = kavrimo_rotd_mex(fine, dt / m, periods(group), zetas, percentiles);
+      group = find(~rigid & factors == m);
+      peaks = rotdScale * kavrimo_rotd_mex(pair, dt / m, periods(group), zetas, percentiles);
       rotdPsa(group, :, :) = reshape(peaks(:, 1:nZ * nP), [numel(group), nZ, nP]);
       rotdSa(group, :, :) = reshape(peaks(:, nZ * nP + 1:end), [numel(group), nZ, nP]);
     end
   end
-  sa(rigid, :, :) = repmat(reshape(pga, 1, 1, c), [nnz(rigid), nZ, 1]);
 
   omega = zeros(nT, 1);
   omega(~rigid) = 2 * pi ./ periods(~rigid);
   psv = omega .* sd;
   psa = omega .* psv;
-  psa(rigid, :, :) = sa(rigid, :, :);
+  if (any(rigid))
+    sa(rigid, :, :) = repmat(reshape(pga, 1, 1, c), [nnz(rigid), nZ, 1]);
+    psa(rigid, :, :) = sa(rigid, :, :);
+  end
 
   S = struct('periods', periods, 'damping', zetas, 'pga', pga, 'psa', psa, 'sa', sa, ...
              'psv', psv, 'sv', sv, 'sd', sd, 'factors', factors);
   if (rotd)
     % Period 0: the rotated peaks of the records themselves, in the sa half.
-    peaks = kavrimo_rotd_mex(record, dt, 0, 0, percentiles);
+    peaks = rotdScale * kavrimo_rotd_mex(record .* (scale / rotdScale), dt, 0, 0, percentiles);
     rotdPga = peaks(:, nP + 1:end);
     rotdPsa(rigid, :, :) = repmat(reshape(rotdPga, 1, 1, nP), [nnz(rigid), nZ, 1]);
     rotdSa(rigid, :, :) = rotdPsa(rigid, :, :);
@@ -332,7 +363,7 @@ end
 % prefix, in any case), or 0.
 function which = match_string(text, choices)
   which = 0;
-  if (~ischar(text) || size(text, 1) ~= 1 || isempty(text))
+  if (~ischar(text) || ndims(text) ~= 2 || size(text, 1) ~= 1 || isempty(text))
     return;
   end
   exact = find(strcmpi(text, choices));
@@ -366,12 +397,12 @@ function text = size_text(x)
 end
 
 % The FFT of each component preceded by the rest sample 0 and followed by
-% zeros: at least a quarter of the record's length (and 64 samples), so
+% zeros: at least a sixteenth of the record's length (and 64 samples), so
 % that the end of the record does not wrap around onto its start, up to a
 % length whose only prime factors are 2, 3 and 5.
 function spectrum = padded_spectrum(record)
   [n, c] = size(record);
-  total = fft_length(n + 1 + max(64, ceil(n / 4)));
+  total = fft_length(n + 1 + max(64, ceil(n / 16)));
   spectrum = fft([zeros(1, c); record; zeros(total - n - 1, c)]);
 end
 

@@ -93,6 +93,8 @@ shapes = {
   "0x1 record",                {zeros(0, 1), dt, p, z},   1, 4, 2
   "0x2 record",                {zeros(0, 2), dt, p, z},   2, 4, 2
   "one sample",                {0.3, dt, p, z},           1, 4, 2
+  "samples near 1e300",        {1e300 * rec, dt, p, z},   1, 4, 2
+  "subnormal samples",         {1e-310 * rec, dt, p, z},  1, 4, 2
 };
 fields = {"periods", "damping", "pga", "psa", "sa", "psv", "sv", "sd", "factors"};
 for i = 1:rows(shapes)
