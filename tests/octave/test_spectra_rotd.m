@@ -9,7 +9,8 @@
 %     below its own S.psa and S.sa (the shortfall of peaks at the fine
 %     samples against those between them) and RotD00 = 0; a component
 %     paired with itself gives RotD100 = sqrt(2) times that;
-%   - rotd.pga against the records' own largest rotated sample.
+%   - rotd.pga against the records' own largest rotated sample;
+%   - records near the limits of double: the results scaled exactly.
 % KAVRIMO_SPECTRA_WORST=1 prints the measured shortfall.
 addpath(getenv("KAVRIMO_TEST_DIR"));
 kavrimo_test_setup();
@@ -139,6 +140,23 @@ kavrimo_check("period 0: psa = sa = pga for every damping ratio", ...
                       repmat(R.rotd.pga, numel(zetas), 1)));
 F = kavrimo_spectra(args{:}, "RotD", pct);
 kavrimo_check("fourier: the same pga", isequal(F.rotd.pga, R.rotd.pga));
+
+% Records near the limits of double: exactly the scaled results, also for
+% components of very different size.
+for k = [-900 900]
+  for interpolation = {"fourier", "none"}
+    for weights = {[1 1], [1 2^-40]}
+      w = weights{1};
+      base = kavrimo_spectra(pair .* w, 0.01, periods, zetas, "RotD", pct, "Interpolation", interpolation{1});
+      big = kavrimo_spectra(pair .* w * 2^k, 0.01, periods, zetas, "RotD", pct, ...
+                            "Interpolation", interpolation{1});
+      kavrimo_check(sprintf("pair x 2^%d (component 2 x %g, %s): the results x 2^%d", k, w(2), ...
+                            interpolation{1}, k), ...
+                    isequal(big.rotd.psa, base.rotd.psa * 2^k) && isequal(big.rotd.sa, base.rotd.sa * 2^k) ...
+                    && isequal(big.rotd.pga, base.rotd.pga * 2^k));
+    end
+  end
+end
 
 % A component with zeros, and with itself: RotD100 against its own spectra.
 Z = kavrimo_spectra([h1, zeros(n, 1)], dt, periods, zetas, "RotD", [0 100], "Interpolation", "none");
