@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the benchmarks need, builds them and runs the sweep benchmark,
-# then kavrimo_spectra against kavrimo in Octave (bench/spectra_bench.m).
+# then kavrimo_spectra against kavrimo in Octave (bench/spectra_bench.m) and
+# its 'RotD' option against the same call without it (bench/rotd_spectra_bench.m).
 # Extra arguments go to the sweep benchmark (e.g. --benchmark_filter=8000x256).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,3 +15,6 @@ build/bench/sweep_bench "$@"
 echo
 KAVRIMO_MODULE_DIR="$PWD/build/octave" octave-cli --no-gui --no-window-system --norc --no-history \
   --quiet bench/spectra_bench.m
+echo
+KAVRIMO_MODULE_DIR="$PWD/build/octave" octave-cli --no-gui --no-window-system --norc --no-history \
+  --quiet bench/rotd_spectra_bench.m
