@@ -26,8 +26,7 @@ void rotdSpectra(const double a[], const double b[], std::int32_t n, double h,
   double peaks[kRotationAngles];
   for (std::int32_t j = 0; j < nZ; ++j) {
     for (std::int32_t i = 0; i < nT; ++i) {
-      exactHistory(a, n, h, periods[i], zetas[j], pseudoA, absA);
-      exactHistory(b, n, h, periods[i], zetas[j], pseudoB, absB);
+      exactHistoryPair(a, b, n, h, periods[i], zetas[j], pseudoA, absA, pseudoB, absB);
       const std::size_t at =
           static_cast<std::size_t>(i) + static_cast<std::size_t>(nT) * static_cast<std::size_t>(j);
       rotatedPeaks(pseudoA, pseudoB, n, peaks, survivors);

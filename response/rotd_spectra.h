@@ -3,7 +3,7 @@
 // pseudo-spectral and absolute accelerations of the oscillator driven by the
 // pair rotated to each angle, taken at the record's samples.
 //
-// Per pair: exactHistory of each component (the very states exactSpectra
+// Per pair: exactHistoryPair, the histories of both components (the very states exactSpectra
 // sees with PeakSampling::atSamples), rotatedPeaks on the two
 // pseudo-acceleration histories (omega^2 u) and on the two absolute-acceleration
 // histories, rotdPercentiles on each. The oscillator is linear, so the
