@@ -50,4 +50,35 @@ kavrimo_check(".AT2 record: periods as short as dt stay bounded", any(periods ==
               && all(isfinite(sa)) && all(sa < 10 * max(abs(record))));
 kavrimo_check(".AT2 record: table printed", ! isempty(strfind(shown, "SA(0) = PGA: yes")));
 
+% Two horizontal components of one station (demo/kavrimo_demo_rotd.m): the
+% table of both PSA with RotD50 and RotD100, the PNG plot, and records whose
+% time steps differ refused.
+files = {[tempname(), ".AT2"], [tempname(), ".AT2"], [tempname(), ".AT2"]};
+steps = {".0200", ".0200", ".0100"};
+for k = 1:3
+  f = fopen(files{k}, "w");
+  fprintf(f, "PEER NGA STRONG MOTION DATABASE RECORD\nTEST 01/01/00, STATION, %d\n", 90 * k);
+  fprintf(f, "ACCELERATION TIME SERIES IN UNITS OF G\nNPTS=  500, DT=   %s SEC\n", steps{k});
+  fprintf(f, "  %15.7E  %15.7E  %15.7E  %15.7E  %15.7E\n", 0.2 * sin(2 * pi * (0.8 + 0.5 * k) * (1:500) * h + k));
+  fclose(f);
+end
+png = [tempname(), ".png"];
+[shown, S] = evalc("kavrimo_demo_rotd(files{1}, files{2}, png)");
+printf("%s", shown);
+f = fopen(png, "r");
+signature = [];
+if (f >= 0)
+  signature = fread(f, 8, "uint8")';
+  fclose(f);
+  delete(png);
+end
+kavrimo_check("RotD demo: table printed", ! isempty(strfind(shown, "RotD50   RotD100")));
+kavrimo_check("RotD demo: writes a PNG file", isequal(signature, [137 80 78 71 13 10 26 10]));
+% (RotD peaks are at the fine samples: up to 2 % below the spectra's.)
+kavrimo_check("RotD demo: RotD100 at or above both components' PSA", ...
+              all(S.rotd.psa(:, 1, 2) >= 0.98 * max(S.psa(:, 1, 1), S.psa(:, 1, 2))));
+kavrimo_expect_error("RotD demo: time steps differ", "kavrimo:demoRecord", "differ", ...
+                     @() kavrimo_demo_rotd(files{1}, files{3}));
+cellfun(@delete, files);
+
 kavrimo_check("summary");
