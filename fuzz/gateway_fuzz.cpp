@@ -23,6 +23,7 @@
 #include "matrix_interface.h"
 #include "response.h"
 #include "fuzz_input.h"
+#include "mex_cases.h"
 #include "standin.h"
 
 #include <bit>
@@ -48,9 +49,8 @@ constexpr std::uint64_t kMaxElements = 4096;
 constexpr std::uint64_t kMaxOutputElements = 1 << 16;
 constexpr std::uint64_t kMaxSteps = 1 << 17;
 
-// The outputs a returned call makes: sa always, sv and sd when asked for.
 std::size_t outputsMade(int outputCount) {
-  return outputCount <= 1 ? 1 : static_cast<std::size_t>(outputCount > 3 ? 3 : outputCount);
+  return static_cast<std::size_t>(kavrimo::testing::outputsMade(outputCount));
 }
 
 // What a returned call must have produced in each of its outputs: the period

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <limits>
 
 #include "exact_lanes.h"
 #include "newmark.h"
@@ -36,6 +35,7 @@ struct ScalarOps {
   static V maxFirst(V a, V b) { return a > b ? a : b; }
   static V minFirst(V a, V b) { return a < b ? a : b; }
   static Mask greater(V a, V b) { return a > b; }
+  static Mask anyOf(Mask a, Mask b, Mask c) { return a || b || c; }
   static bool any(Mask m) { return m; }
   static V select(Mask m, V a) { return m ? a : 0.0; }
 };
@@ -44,7 +44,7 @@ struct ScalarOps {
 
 void runScalarLane(const double record[], std::int32_t n, PeakSampling sampling, const ExactLaneConstants& lanes,
                    std::int32_t count, ExactLanePeaks& peaks) {
-  exactBlock<ScalarOps, 1>(record, n, sampling, lanes, count, peaks);
+  exactBlock<ScalarOps, 1, 1>(record, n, sampling, lanes, count, peaks);
 }
 
 constexpr double kTwoPi = 6.283185307179586;
@@ -71,8 +71,7 @@ StepMap stepMapFor(double H, double zeta) {
 
 // Beyond this step H = omega h (a period below 4 h) the cubic through a
 // step's ends cannot follow the motion within it, and betweenSamples keeps
-// the peaks at samples: the lane's slopeBound is -infinity, so that no bound
-// exceeds a peak.
+// the peaks at samples: the lane's cubic counts for nothing (cubicShare 0).
 constexpr double kLongestInterpolatedStep = 1.5707963267948966;  // pi / 2
 
 void setLane(ExactLaneConstants& lanes, std::int32_t j, const StepMap& s, double twoZeta, double H) {
@@ -85,14 +84,15 @@ void setLane(ExactLaneConstants& lanes, std::int32_t j, const StepMap& s, double
   lanes.qb1[j] = s.qb1;
   lanes.qb2[j] = s.qb2;
   lanes.twoZeta[j] = twoZeta;
-  lanes.H[j] = H;
-  lanes.slopeBound[j] =
-      H <= kLongestInterpolatedStep ? H * 0.15 : -std::numeric_limits<double>::infinity();
+  const bool interpolated = H <= kLongestInterpolatedStep;
+  lanes.cubicStep[j] = interpolated ? H : 0.0;
+  lanes.cubicShare[j] = interpolated ? 1.0 : 0.0;
+  lanes.slopeBound[j] = interpolated ? H / 3.0 : 0.0;
 }
 
 void copyLane(ExactLaneConstants& lanes, std::int32_t to, std::int32_t from) {
   for (double* field : {lanes.p11, lanes.p12, lanes.p21, lanes.p22, lanes.qa1, lanes.qa2, lanes.qb1,
-                        lanes.qb2, lanes.twoZeta, lanes.H, lanes.slopeBound}) {
+                        lanes.qb2, lanes.twoZeta, lanes.cubicStep, lanes.cubicShare, lanes.slopeBound}) {
     field[to] = field[from];
   }
 }
@@ -124,7 +124,7 @@ const ExactLevel& exactLevelOf(SimdLevel level) {
 
 // Asking the CPU for its level costs a few cpuid instructions (about 1 us
 // each on a virtual machine): runs with fewer step-pairs than this stay scalar.
-constexpr std::int64_t kStepsWorthAsking = 4096;
+constexpr double kStepsWorthAsking = 4096.0;
 
 }  // namespace
 
@@ -178,7 +178,8 @@ namespace kavrimo {
 void exactSpectra(const double record[], std::int32_t n, double h, const double periods[], std::int32_t nT,
                   const double zetas[], std::int32_t nZ, PeakSampling sampling, double sd[], double sv[],
                   double sa[]) {
-  const std::int64_t steps = std::int64_t{n} * nT * nZ;
+  // In double: the product of three counts can exceed any integer type.
+  const double steps = static_cast<double>(n) * nT * nZ;
   const detail::SimdLevel level =
       steps >= detail::kStepsWorthAsking ? detail::bestLevel() : detail::SimdLevel::scalar;
   detail::exactSpectraAtLevel(level, record, n, h, periods, nT, zetas, nZ, sampling, sd, sv, sa);

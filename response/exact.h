@@ -38,19 +38,21 @@ enum class PeakSampling : std::int32_t {
 // betweenSamples: on each step, each quantity q (y1, y2 and y1 + 2 zeta y2)
 // is taken as the cubic Hermite interpolant of its values and its
 // derivatives at the step's two ends, known exactly from the state and the
-// load (y1' = y2, y2' = p - y1 - 2 zeta y2 in tau = omega t), and the peak
+// load (y1' = y2, y2' = p - y1 - 2 zeta y2 in tau = omega t), and its peak
 // also takes the cubic's largest magnitude at its interior extremes (the
-// roots of its derivative), computed wherever a bound says the cubic could
-// exceed the peak so far: |q0|, |q1| plus 0.15 omega h (|q0'| + |q1'|). The
-// interpolant is within (omega h)^4 / 384 max |q''''| of the response, so
-// for the oscillator's own motion (2 pi h / T)^4 / 384 of its amplitude:
-// 6e-5 at 16 samples per period. Measured on white-noise records, the peaks
-// are within 2e-4 of the continuous ones at 16 or more samples per period
-// for zeta <= 0.2 and within 6e-4 up to zeta = 0.9 (the derivatives grow
-// with 1 + 2 zeta); about 4e-3 at 8 to 16 samples per period and 3e-2 at 4
-// to 8. Below 4 samples per period (omega h > pi / 2) the cubic cannot
-// follow the motion within a step, and the peaks are those at samples. The
-// peaks are never below those at samples.
+// roots of its derivative). These are computed only where the cubic could
+// exceed the peak so far, that is where an end's reach |q| + (omega h / 3) |q'|
+// does (the cubic is a mean of two values within the ends' reaches): on a few
+// per cent of the steps, mostly while the peaks still grow. The interpolant
+// is within (omega h)^4 / 384 max |q''''| of the response, so for the
+// oscillator's own motion (2 pi h / T)^4 / 384 of its amplitude: 6e-5 at 16
+// samples per period. Measured on white-noise records, the peaks are within
+// 2e-4 of the continuous ones at 16 or more samples per period for
+// zeta <= 0.2 and within 6e-4 up to zeta = 0.9 (the derivatives grow with
+// 1 + 2 zeta); about 4e-3 at 8 to 16 samples per period and 3e-2 at 4 to 8.
+// Below 4 samples per period (omega h > pi / 2) the cubic cannot follow the
+// motion within a step, and the peaks are those at samples. The peaks are
+// never below those at samples.
 
 // Peaks of every (period, damping ratio) pair, each a separate run from rest,
 // as the caller's CPU runs them best (SIMD lanes of pairs, the same bits as

@@ -19,14 +19,16 @@ inline constexpr std::int32_t kMaxExactLanes = 16;
 
 // The run constants of one block of pairs, lane j holding pair j's: the step
 // map y <- P y + qa pPrev + qb p of the scaled state (y1 = omega^2 u,
-// y2 = omega v), 2 zeta, the step H = omega h, and slopeBound = 0.15 H, which
-// bounds how far a cubic Hermite interpolant leaves its end values (see
-// exact_loop-inl.h). Lanes past the block's count up to a whole vector hold
-// copies of a real lane.
+// y2 = omega v), 2 zeta, and for betweenSamples the step of the cubic
+// interpolants, cubicStep = H = omega h, slopeBound = H / 3, which bounds how
+// far they leave their end values, and cubicShare = 1 (see
+// exact_loop-inl.h); all three 0 where the step is too long to interpolate.
+// Lanes past the block's count up to a whole vector hold copies of a real lane.
 struct ExactLaneConstants {
   double p11[kMaxExactLanes], p12[kMaxExactLanes], p21[kMaxExactLanes], p22[kMaxExactLanes];
   double qa1[kMaxExactLanes], qa2[kMaxExactLanes], qb1[kMaxExactLanes], qb2[kMaxExactLanes];
-  double twoZeta[kMaxExactLanes], H[kMaxExactLanes], slopeBound[kMaxExactLanes];
+  double twoZeta[kMaxExactLanes], cubicStep[kMaxExactLanes], cubicShare[kMaxExactLanes],
+      slopeBound[kMaxExactLanes];
 };
 
 // Each lane's peaks of the scaled state: |y1| = omega^2 |u|, |y2| = omega |v|
@@ -45,15 +47,15 @@ using ExactLaneKernel = void (*)(const double record[],             // in: n sam
                                  std::int32_t count,                // in: lanes in use, 1 ... block lanes
                                  ExactLanePeaks& peaks);            // out: peaks per lane
 
-// Each level advances up to kGroups vectors of kWidth lanes per pass, tuned by
-// measurement.
+// Each level advances up to kGroups vectors of kWidth lanes per pass over the
+// record, kBetweenGroups for betweenSamples, tuned by measurement.
 namespace exact_sse2 {
-inline constexpr std::int32_t kWidth = 2, kGroups = 4, kBlockLanes = kWidth * kGroups;
+inline constexpr std::int32_t kWidth = 2, kGroups = 4, kBetweenGroups = 1, kBlockLanes = kWidth * kGroups;
 void runLanes(const double record[], std::int32_t n, PeakSampling sampling, const ExactLaneConstants& lanes,
               std::int32_t count, ExactLanePeaks& peaks);
 }  // namespace exact_sse2
 namespace exact_avx2 {
-inline constexpr std::int32_t kWidth = 4, kGroups = 2, kBlockLanes = kWidth * kGroups;
+inline constexpr std::int32_t kWidth = 4, kGroups = 3, kBetweenGroups = 1, kBlockLanes = kWidth * kGroups;
 void runLanes(const double record[], std::int32_t n, PeakSampling sampling, const ExactLaneConstants& lanes,
               std::int32_t count, ExactLanePeaks& peaks);
 }  // namespace exact_avx2

@@ -33,6 +33,7 @@ struct Avx2Ops {
   static V maxFirst(V a, V b) { return _mm256_max_pd(a, b); }
   static V minFirst(V a, V b) { return _mm256_min_pd(a, b); }
   static Mask greater(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
+  static Mask anyOf(Mask a, Mask b, Mask c) { return _mm256_or_pd(_mm256_or_pd(a, b), c); }
   static bool any(Mask m) { return _mm256_movemask_pd(m) != 0; }
   static V select(Mask m, V a) { return _mm256_and_pd(m, a); }
 };
@@ -43,7 +44,7 @@ struct Avx2Ops {
 
 void exact_avx2::runLanes(const double record[], std::int32_t n, PeakSampling sampling,
                           const ExactLaneConstants& lanes, std::int32_t count, ExactLanePeaks& peaks) {
-  exactBlock<Avx2Ops, exact_avx2::kGroups>(record, n, sampling, lanes, count, peaks);
+  exactBlock<Avx2Ops, exact_avx2::kGroups, exact_avx2::kBetweenGroups>(record, n, sampling, lanes, count, peaks);
 }
 
 }  // namespace kavrimo::detail

@@ -32,6 +32,7 @@ struct Sse2Ops {
   static V maxFirst(V a, V b) { return _mm_max_pd(a, b); }
   static V minFirst(V a, V b) { return _mm_min_pd(a, b); }
   static Mask greater(V a, V b) { return _mm_cmpgt_pd(a, b); }
+  static Mask anyOf(Mask a, Mask b, Mask c) { return _mm_or_pd(_mm_or_pd(a, b), c); }
   static bool any(Mask m) { return _mm_movemask_pd(m) != 0; }
   static V select(Mask m, V a) { return _mm_and_pd(m, a); }
 };
@@ -42,7 +43,7 @@ struct Sse2Ops {
 
 void exact_sse2::runLanes(const double record[], std::int32_t n, PeakSampling sampling,
                           const ExactLaneConstants& lanes, std::int32_t count, ExactLanePeaks& peaks) {
-  exactBlock<Sse2Ops, exact_sse2::kGroups>(record, n, sampling, lanes, count, peaks);
+  exactBlock<Sse2Ops, exact_sse2::kGroups, exact_sse2::kBetweenGroups>(record, n, sampling, lanes, count, peaks);
 }
 
 }  // namespace kavrimo::detail

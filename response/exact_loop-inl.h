@@ -8,8 +8,9 @@
 // broadcast(const double*), set1, add, sub, mul, div, sqrt; abs(a) (the sign
 // bit cleared), copySign(a, b) (a's magnitude with b's sign bit);
 // maxFirst(a, b) = (a > b ? a : b) and minFirst(a, b) = (a < b ? a : b), each
-// b when either is NaN; greater(a, b) = (a > b) per lane; any(mask);
-// select(mask, a) = (mask ? a : +0) per lane.
+// b when either is NaN; greater(a, b) = (a > b) per lane; anyOf(m1, m2, m3)
+// (per lane, any of three masks); any(mask); select(mask, a) = (mask ? a : +0)
+// per lane.
 //
 // Every lane computes the same operations in the same order and grouping on
 // every level, so all levels give the same bits.
@@ -18,13 +19,14 @@
 template <class Ops>
 struct ExactVector {
   using V = typename Ops::V;
-  V p11, p12, p21, p22, qa1, qa2, qb1, qb2, twoZeta, H, slopeBound;
+  V p11, p12, p21, p22, qa1, qa2, qb1, qb2, twoZeta, cubicStep, cubicShare, slopeBound;
 
   ExactVector(const ExactLaneConstants& c, std::size_t at)
       : p11(Ops::load(c.p11 + at)), p12(Ops::load(c.p12 + at)), p21(Ops::load(c.p21 + at)),
         p22(Ops::load(c.p22 + at)), qa1(Ops::load(c.qa1 + at)), qa2(Ops::load(c.qa2 + at)),
         qb1(Ops::load(c.qb1 + at)), qb2(Ops::load(c.qb2 + at)), twoZeta(Ops::load(c.twoZeta + at)),
-        H(Ops::load(c.H + at)), slopeBound(Ops::load(c.slopeBound + at)) {}
+        cubicStep(Ops::load(c.cubicStep + at)), cubicShare(Ops::load(c.cubicShare + at)),
+        slopeBound(Ops::load(c.slopeBound + at)) {}
 };
 
 // One step of the exact recurrence: y <- P y + qa pPrev + qb p.
@@ -77,93 +79,238 @@ inline typename Ops::V hermiteInteriorPeak(typename Ops::V f0, typename Ops::V f
   return Ops::maxFirst(first, second);
 }
 
-// One quantity of a lane vector between samples: its value and its
-// derivative in tau at both ends of the step, its peak so far (already
-// holding the end value). Where the interpolant can exceed the peak, that is
-// where |f0|, |f1| plus 0.15 H (|d0| + |d1|) exceed it (the cubic Hermite
-// basis functions of the slopes stay within 4/27 < 0.15 of 0), the peak takes
-// its interior extremes.
+// A quantity's reach at one end of a step, |q| + (H / 3) |q'|. The cubic
+// Hermite interpolant on s in [0, 1] is
+//   c(s) = h00 (f0 + m0 h10 / h00) + h01 (f1 + m1 h11 / h01),  m = H q',
+// with h00 + h01 = 1, both >= 0, and |h10| / h00 = s / (1 + 2 s) <= 1/3,
+// |h11| / h01 = (1 - s) / (3 - 2 s) <= 1/3: a mean of two values within the
+// ends' reaches, so |c| stays within the larger reach.
 template <class Ops>
-inline void keepInteriorPeak(const ExactVector<Ops>& c, typename Ops::V f0, typename Ops::V f1,
-                             typename Ops::V d0, typename Ops::V d1, typename Ops::V& peak) {
-  const auto bound = Ops::add(Ops::maxFirst(Ops::abs(f0), Ops::abs(f1)),
-                              Ops::mul(c.slopeBound, Ops::add(Ops::abs(d0), Ops::abs(d1))));
-  const auto mayExceed = Ops::greater(bound, peak);
-  if (Ops::any(mayExceed)) {
-    const auto interior = hermiteInteriorPeak<Ops>(f0, f1, Ops::mul(c.H, d0), Ops::mul(c.H, d1));
-    peak = Ops::maxFirst(Ops::select(mayExceed, interior), peak);
-  }
+inline typename Ops::V reachOf(const ExactVector<Ops>& c, typename Ops::V q, typename Ops::V slope) {
+  return Ops::add(Ops::abs(q), Ops::mul(c.slopeBound, Ops::abs(slope)));
 }
 
-// One pass over the record for G vectors of lanes, all from rest, peaks at
-// samples only or also between them.
-template <class Ops, std::size_t G, bool kBetweenSamples>
-void exactLoop(const double record[], std::int32_t n, const ExactLaneConstants& lanes, ExactLanePeaks& peaks) {
+// A vector of lanes at one sample, with what betweenSamples needs of it:
+// a = y1 + 2 zeta y2 (the negated absolute acceleration) and the
+// derivatives in tau, y2' = p - a and a' = y2 + 2 zeta y2' (y1' = y2).
+template <class Ops>
+struct SampleState {
+  typename Ops::V y1, y2, a, d2, dA;
+};
+
+// Field by field, so that the compiler keeps the states in registers.
+template <class Ops>
+inline void copyState(SampleState<Ops>& to, const SampleState<Ops>& from) {
+  to.y1 = from.y1;
+  to.y2 = from.y2;
+  to.a = from.a;
+  to.d2 = from.d2;
+  to.dA = from.dA;
+}
+
+// The state after one step from `from`, with its derivatives.
+template <class Ops>
+inline SampleState<Ops> stepFrom(const ExactVector<Ops>& c, const SampleState<Ops>& from, typename Ops::V pPrev,
+                                 typename Ops::V p) {
+  SampleState<Ops> s = from;
+  exactStep<Ops>(c, pPrev, p, s.y1, s.y2);
+  s.a = negAbsAcceleration<Ops>(c, s.y1, s.y2);
+  s.d2 = Ops::sub(p, s.a);
+  s.dA = Ops::add(s.y2, Ops::mul(c.twoZeta, s.d2));
+  return s;
+}
+
+// The reaches of the three quantities at one sample.
+template <class Ops>
+struct Reaches {
+  typename Ops::V y1, y2, a;
+};
+
+template <class Ops>
+inline Reaches<Ops> reachesOf(const ExactVector<Ops>& c, const SampleState<Ops>& s) {
+  return {reachOf<Ops>(c, s.y1, s.y2), reachOf<Ops>(c, s.y2, s.d2), reachOf<Ops>(c, s.a, s.dA)};
+}
+
+// The larger of each quantity's reaches at a step's two ends.
+template <class Ops>
+inline Reaches<Ops> stepReaches(const Reaches<Ops>& from, const Reaches<Ops>& to) {
+  return {Ops::maxFirst(from.y1, to.y1), Ops::maxFirst(from.y2, to.y2), Ops::maxFirst(from.a, to.a)};
+}
+
+// The peaks of a vector of lanes.
+template <class Ops>
+struct Peaks {
+  typename Ops::V y1, y2, a;
+};
+
+// One quantity's peak over a step: in the lanes where its reach exceeds the
+// peak, the interpolant's interior extremes (none where the lane is not
+// interpolated: cubicShare 0), and in every lane the end value |f1|, which
+// no reach is below; where the reach is within the peak, the peak stays.
+template <class Ops>
+inline typename Ops::V stepPeak(const ExactVector<Ops>& c, typename Ops::V reach, typename Ops::V f0,
+                                typename Ops::V f1, typename Ops::V d0, typename Ops::V d1,
+                                typename Ops::V peak) {
+  const auto mayExceed = Ops::greater(reach, peak);
+  const auto interior = Ops::mul(
+      hermiteInteriorPeak<Ops>(f0, f1, Ops::mul(c.cubicStep, d0), Ops::mul(c.cubicStep, d1)), c.cubicShare);
+  return Ops::maxFirst(Ops::select(mayExceed, interior), Ops::maxFirst(Ops::abs(f1), peak));
+}
+
+template <class Ops>
+inline void keepStepPeaks(const ExactVector<Ops>& c, const SampleState<Ops>& from, const SampleState<Ops>& to,
+                          Peaks<Ops>& peaks) {
+  const Reaches<Ops> reach = stepReaches<Ops>(reachesOf<Ops>(c, from), reachesOf<Ops>(c, to));
+  peaks.y1 = stepPeak<Ops>(c, reach.y1, from.y1, to.y1, from.y2, to.y2, peaks.y1);
+  peaks.y2 = stepPeak<Ops>(c, reach.y2, from.y2, to.y2, from.d2, to.d2, peaks.y2);
+  peaks.a = stepPeak<Ops>(c, reach.a, from.a, to.a, from.dA, to.dA, peaks.a);
+}
+
+template <class Ops>
+inline void storePeaks(const Peaks<Ops>& peaks, std::size_t at, ExactLanePeaks& out) {
+  Ops::store(out.y1 + at, peaks.y1);
+  Ops::store(out.y2 + at, peaks.y2);
+  Ops::store(out.absAcc + at, peaks.a);
+}
+
+// One pass over the record for G vectors of lanes from lane `first` on, all
+// from rest, peaks at samples.
+template <class Ops, std::size_t G>
+void atSamplesLoop(const double record[], std::int32_t n, const ExactLaneConstants& lanes, std::size_t first,
+                   ExactLanePeaks& out) {
   using V = typename Ops::V;
   constexpr auto W = static_cast<std::size_t>(Ops::kWidth);
   const V zero = Ops::set1(0.0);
   const V negZero = Ops::set1(-0.0);
-  // Per group: the state, the peaks, and for kBetweenSamples the state's
-  // derivatives at the last sample (y1' = y2, so only y2' and that of
-  // a = y1 + 2 zeta y2), and a itself.
-  V y1[G], y2[G], peak1[G], peak2[G], peakA[G], a[G], d2[G], dA[G];
+  V y1[G], y2[G];
+  Peaks<Ops> peaks[G];
 #pragma GCC unroll 16
   for (std::size_t g = 0; g < G; ++g) {
-    y1[g] = y2[g] = peak1[g] = peak2[g] = peakA[g] = a[g] = d2[g] = dA[g] = zero;
+    y1[g] = y2[g] = zero;
+    peaks[g] = {zero, zero, zero};
   }
   V pPrev = zero;
   for (std::int32_t i = 0; i < n; ++i) {
     const V p = Ops::sub(negZero, Ops::broadcast(record + i));
 #pragma GCC unroll 16
     for (std::size_t g = 0; g < G; ++g) {
-      const ExactVector<Ops> c(lanes, g * W);
-      const V start1 = y1[g], start2 = y2[g];
+      const ExactVector<Ops> c(lanes, first + g * W);
       exactStep<Ops>(c, pPrev, p, y1[g], y2[g]);
-      const V end = negAbsAcceleration<Ops>(c, y1[g], y2[g]);
-      peak1[g] = keepPeak<Ops>(y1[g], peak1[g]);
-      peak2[g] = keepPeak<Ops>(y2[g], peak2[g]);
-      peakA[g] = keepPeak<Ops>(end, peakA[g]);
-      if constexpr (kBetweenSamples) {
-        // y2' = p - y1 - 2 zeta y2 = p - a, a' = y2 + 2 zeta y2'.
-        const V end2 = Ops::sub(p, end);
-        const V endA = Ops::add(y2[g], Ops::mul(c.twoZeta, end2));
-        keepInteriorPeak<Ops>(c, start1, y1[g], start2, y2[g], peak1[g]);
-        keepInteriorPeak<Ops>(c, start2, y2[g], d2[g], end2, peak2[g]);
-        keepInteriorPeak<Ops>(c, a[g], end, dA[g], endA, peakA[g]);
-        a[g] = end;
-        d2[g] = end2;
-        dA[g] = endA;
-      }
+      peaks[g].y1 = keepPeak<Ops>(y1[g], peaks[g].y1);
+      peaks[g].y2 = keepPeak<Ops>(y2[g], peaks[g].y2);
+      peaks[g].a = keepPeak<Ops>(negAbsAcceleration<Ops>(c, y1[g], y2[g]), peaks[g].a);
     }
     pPrev = p;
   }
 #pragma GCC unroll 16
+  for (std::size_t g = 0; g < G; ++g) storePeaks<Ops>(peaks[g], first + g * W, out);
+}
+
+// Samples per chunk of betweenSamplesLoop.
+inline constexpr std::int32_t kChunk = 32;
+
+// The same with the peaks between samples too. The record goes in chunks of
+// kChunk samples: the first pass over a chunk advances the state and keeps
+// the steps on which some lane's reach exceeds its peak as of the chunk's
+// start; the second takes each kept step's peaks in order, with the peaks as
+// they then are. A step left out has every reach within the peaks, so taking
+// it would change none: the result is that of taking every step in turn,
+// whichever steps are kept, and so the same at every vector width. The
+// first pass thus needs few registers and no division.
+template <class Ops, std::size_t G>
+void betweenSamplesLoop(const double record[], std::int32_t n, const ExactLaneConstants& lanes,
+                        std::size_t first, ExactLanePeaks& out) {
+  using V = typename Ops::V;
+  constexpr auto W = static_cast<std::size_t>(Ops::kWidth);
+  const V zero = Ops::set1(0.0);
+  const V negZero = Ops::set1(-0.0);
+  SampleState<Ops> state[G];
+  Reaches<Ops> reach[G];
+  Peaks<Ops> peaks[G];
+#pragma GCC unroll 16
   for (std::size_t g = 0; g < G; ++g) {
-    Ops::store(peaks.y1 + g * W, peak1[g]);
-    Ops::store(peaks.y2 + g * W, peak2[g]);
-    Ops::store(peaks.absAcc + g * W, peakA[g]);
+    state[g] = {zero, zero, zero, zero, zero};
+    reach[g] = {zero, zero, zero};
+    peaks[g] = {zero, zero, zero};
+  }
+  struct Step {
+    SampleState<Ops> from, to;
+  };
+  Step kept[G][kChunk];
+  std::int32_t count[G];
+  V pPrev = zero;
+  for (std::int32_t start = 0; start < n; start += (n - start < kChunk ? n - start : kChunk)) {
+    const std::int32_t end = start + (n - start < kChunk ? n - start : kChunk);
+#pragma GCC unroll 16
+    for (std::size_t g = 0; g < G; ++g) count[g] = 0;
+    for (std::int32_t i = start; i < end; ++i) {
+      const V p = Ops::sub(negZero, Ops::broadcast(record + i));
+#pragma GCC unroll 16
+      for (std::size_t g = 0; g < G; ++g) {
+        const ExactVector<Ops> c(lanes, first + g * W);
+        const SampleState<Ops> to = stepFrom<Ops>(c, state[g], pPrev, p);
+        const Reaches<Ops> toReach = reachesOf<Ops>(c, to);
+        const Reaches<Ops> r = stepReaches<Ops>(reach[g], toReach);
+        if (Ops::any(Ops::anyOf(Ops::greater(r.y1, peaks[g].y1), Ops::greater(r.y2, peaks[g].y2),
+                                Ops::greater(r.a, peaks[g].a)))) [[unlikely]] {
+          Step& k = kept[g][count[g]++];
+          copyState<Ops>(k.from, state[g]);
+          copyState<Ops>(k.to, to);
+        }
+        copyState<Ops>(state[g], to);
+        reach[g] = toReach;
+      }
+      pPrev = p;
+    }
+#pragma GCC unroll 16
+    for (std::size_t g = 0; g < G; ++g) {
+      const ExactVector<Ops> c(lanes, first + g * W);
+      for (std::int32_t j = 0; j < count[g]; ++j) keepStepPeaks<Ops>(c, kept[g][j].from, kept[g][j].to, peaks[g]);
+    }
+  }
+#pragma GCC unroll 16
+  for (std::size_t g = 0; g < G; ++g) storePeaks<Ops>(peaks[g], first + g * W, out);
+}
+
+template <class Ops, std::size_t G, bool kBetweenSamples>
+void exactLoop(const double record[], std::int32_t n, const ExactLaneConstants& lanes, std::size_t first,
+               ExactLanePeaks& out) {
+  if constexpr (kBetweenSamples) {
+    betweenSamplesLoop<Ops, G>(record, n, lanes, first, out);
+  } else {
+    atSamplesLoop<Ops, G>(record, n, lanes, first, out);
   }
 }
 
-// exactLoop for the fewest vectors that hold the block's lanes.
-template <class Ops, std::size_t G>
-void exactGroups(const double record[], std::int32_t n, PeakSampling sampling, const ExactLaneConstants& lanes,
+// exactLoop for the fewest vectors (up to G) that hold the lanes from first on.
+template <class Ops, std::size_t G, bool kBetweenSamples>
+void exactGroups(const double record[], std::int32_t n, const ExactLaneConstants& lanes, std::size_t first,
                  std::int32_t groups, ExactLanePeaks& peaks) {
   if constexpr (G > 1) {
     if (groups < static_cast<std::int32_t>(G)) {
-      exactGroups<Ops, G - 1>(record, n, sampling, lanes, groups, peaks);
+      exactGroups<Ops, G - 1, kBetweenSamples>(record, n, lanes, first, groups, peaks);
       return;
     }
   }
-  if (sampling == PeakSampling::betweenSamples) {
-    exactLoop<Ops, G, true>(record, n, lanes, peaks);
-  } else {
-    exactLoop<Ops, G, false>(record, n, lanes, peaks);
-  }
+  exactLoop<Ops, G, kBetweenSamples>(record, n, lanes, first, peaks);
 }
 
-template <class Ops, std::size_t MaxGroups>
+// A block's lanes, G vectors per pass over the record at most: up to
+// AtGroups for peaks at samples, BetweenGroups for peaks between them (whose
+// loop holds more state).
+template <class Ops, std::size_t AtGroups, std::size_t BetweenGroups>
 void exactBlock(const double record[], std::int32_t n, PeakSampling sampling, const ExactLaneConstants& lanes,
                 std::int32_t count, ExactLanePeaks& peaks) {
-  exactGroups<Ops, MaxGroups>(record, n, sampling, lanes, (count + Ops::kWidth - 1) / Ops::kWidth, peaks);
+  const bool between = sampling == PeakSampling::betweenSamples;
+  const auto perPass = static_cast<std::int32_t>(between ? BetweenGroups : AtGroups);
+  const std::int32_t groups = (count + Ops::kWidth - 1) / Ops::kWidth;
+  for (std::int32_t done = 0; done < groups; done += perPass) {
+    const auto first = static_cast<std::size_t>(done * Ops::kWidth);
+    const std::int32_t left = groups - done;
+    if (between) {
+      exactGroups<Ops, BetweenGroups, true>(record, n, lanes, first, left, peaks);
+    } else {
+      exactGroups<Ops, AtGroups, false>(record, n, lanes, first, left, peaks);
+    }
+  }
 }

@@ -10,7 +10,7 @@ source scripts/packages.sh
 # sanitizer and libFuzzer runtimes for the sanitizer builds; the MinGW-w64
 # cross compiler (the win32-thread one) and Wine for kavrimo.mexw64.
 need_packages cmake make g++ libgtest-dev libbenchmark-dev octave liboctave-dev gnuplot-nox \
-  ghostscript fonts-freefont-otf clang libclang-rt-14-dev \
+  ghostscript fonts-freefont-otf clang libclang-rt-dev \
   g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64
 
 jobs=$(nproc)

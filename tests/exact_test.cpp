@@ -39,14 +39,16 @@ struct Peaks {
 // the end of every piece.
 Peaks closedFormPeaks(const std::vector<double>& x, double dt, double T, double zeta, int pieces) {
   using Real = long double;
-  const Real w = 2 * kPi / static_cast<Real>(T);
-  const kavrimo::testing::NigamJennings<Real> s(w, zeta, static_cast<Real>(dt) / pieces);
+  const auto z = static_cast<Real>(zeta);
+  const Real w = 2 * static_cast<Real>(kPi) / static_cast<Real>(T);
+  const kavrimo::testing::NigamJennings<Real> s(w, z, static_cast<Real>(dt) / pieces);
   Real u = 0, v = 0, prev = 0;
   Real sd = 0, sv = 0, sa = 0;
   for (double sample : x) {
+    const auto next = static_cast<Real>(sample);
     Real xa = prev;
     for (int k = 1; k <= pieces; ++k) {
-      const Real xb = k == pieces ? Real{sample} : prev + (sample - prev) * k / pieces;
+      const Real xb = k == pieces ? next : prev + (next - prev) * k / pieces;
       const Real un = s.a11 * u + s.a12 * v + s.b11 * xa + s.b12 * xb;
       const Real vn = s.a21 * u + s.a22 * v + s.b21 * xa + s.b22 * xb;
       u = un;
@@ -54,9 +56,9 @@ Peaks closedFormPeaks(const std::vector<double>& x, double dt, double T, double 
       xa = xb;
       sd = std::max(sd, std::abs(u));
       sv = std::max(sv, std::abs(v));
-      sa = std::max(sa, std::abs(2 * zeta * w * v + w * w * u));
+      sa = std::max(sa, std::abs(2 * z * w * v + w * w * u));
     }
-    prev = sample;
+    prev = next;
   }
   return {static_cast<double>(sd), static_cast<double>(sv), static_cast<double>(sa)};
 }

@@ -17,7 +17,7 @@ struct NigamJennings {
   Real a11, a12, a21, a22, b11, b12, b21, b22;
 
   NigamJennings(Real w, Real zeta, Real d) {
-    const Real root = std::sqrt(1.0 - zeta * zeta);
+    const Real root = std::sqrt(1 - zeta * zeta);
     const Real wd = w * root;
     const Real e = std::exp(-zeta * w * d);
     const Real s = std::sin(wd * d);

@@ -1,6 +1,8 @@
-% Bad input through Octave: every case raises an error whose identifier is
-% the expected kavrimo:<reason> and whose message names the argument; no
-% output variable is assigned.
+% Bad input through Octave: the errors arrive through Octave with their
+% kavrimo:<reason> identifier and a message naming the argument, one case of
+% each; Octave's own classes at every position; the dimensions only Octave can
+% make (kavrimo:tooLarge); no output variable is assigned. The gateway's full
+% table of bad input is run through the stand-in (tests/mex_cases).
 addpath(getenv("KAVRIMO_TEST_DIR"));
 kavrimo_test_setup();
 
@@ -11,17 +13,27 @@ z = 0.05;
 args = {rec, dt, p, z};
 names = {"record (argument 1)", "dt (argument 2)", "periods (argument 3)", "zeta (argument 4)"};
 
+% kavrimo_error_case(NAME, ID, PART, F): F calls kavrimo; it must raise ID
+% with a message containing PART.
+function kavrimo_error_case(name, id, part, f)
+  try
+    f();
+    kavrimo_check(name, false, "no error raised");
+  catch err
+    ok = strcmp(err.identifier, id) && ! isempty(strfind(err.message, part));
+    kavrimo_check(name, ok, sprintf("got '%s': %s", err.identifier, err.message));
+  end
+end
+
 % Wrong number of inputs.
-kavrimo_expect_error("0 inputs", "kavrimo:inputCount", "got 0", @() kavrimo());
-kavrimo_expect_error("1 input", "kavrimo:inputCount", "got 1", @() kavrimo(rec));
-kavrimo_expect_error("3 inputs", "kavrimo:inputCount", "got 3", @() kavrimo(rec, dt, p));
-kavrimo_expect_error("5 inputs", "kavrimo:inputCount", "got 5", @() kavrimo(rec, dt, p, z, 1));
+kavrimo_error_case("0 inputs", "kavrimo:inputCount", "got 0", @() kavrimo());
+kavrimo_error_case("5 inputs", "kavrimo:inputCount", "got 5", @() kavrimo(rec, dt, p, z, 1));
 
 % More than three outputs.
 function four_outputs(varargin)
   [a, b, c, d] = kavrimo(varargin{:});
 end
-kavrimo_expect_error("4 outputs", "kavrimo:outputCount", "4", @() four_outputs(rec, dt, p, z));
+kavrimo_error_case("4 outputs", "kavrimo:outputCount", "4", @() four_outputs(rec, dt, p, z));
 
 % No output variable is assigned by a failing call.
 clear y;
@@ -48,44 +60,45 @@ for i = 1:rows(bad)
   for position = 1:4
     a = args;
     a{position} = bad{i, 2};
-    kavrimo_expect_error(sprintf("%s %s", bad{i, 1}, names{position}), bad{i, 3}, names{position}, ...
+    kavrimo_error_case(sprintf("%s %s", bad{i, 1}, names{position}), bad{i, 3}, names{position}, ...
                        @() kavrimo(a{:}));
   end
 end
 % The class is checked also when there is no period.
-kavrimo_expect_error("single dt with no period", "kavrimo:notDouble", names{2}, ...
+kavrimo_error_case("single dt with no period", "kavrimo:notDouble", names{2}, ...
                    @() kavrimo(rec, single([]), [], z));
-kavrimo_expect_error("empty sparse periods", "kavrimo:sparse", names{3}, ...
+kavrimo_error_case("empty sparse periods", "kavrimo:sparse", names{3}, ...
                    @() kavrimo(rec, dt, sparse(0, 0), z));
 
 % dt and zeta empty while there is a period.
-kavrimo_expect_error("empty dt", "kavrimo:empty", names{2}, @() kavrimo(rec, [], p, z));
-kavrimo_expect_error("empty zeta", "kavrimo:empty", names{4}, @() kavrimo(rec, dt, p, zeros(1, 0)));
+kavrimo_error_case("empty dt", "kavrimo:empty", names{2}, @() kavrimo(rec, [], p, z));
+kavrimo_error_case("empty zeta", "kavrimo:empty", names{4}, @() kavrimo(rec, dt, p, zeros(1, 0)));
 
-% dt must be positive and finite; zeta finite and not negative.
-for v = {0, -0, -0.01, NaN, Inf, -Inf}
-  kavrimo_expect_error(sprintf("dt = %g", v{1}), "kavrimo:timeStep", names{2}, @() kavrimo(rec, v{1}, p, z));
-end
-for v = {NaN, Inf, -Inf, -0.01, -1e-300}
-  kavrimo_expect_error(sprintf("zeta = %g", v{1}), "kavrimo:damping", names{4}, @() kavrimo(rec, dt, p, v{1}));
+% dt must be positive and finite; zeta finite and not negative: a negative
+% damping ratio, which once gave a silent result, is an error.
+kavrimo_error_case("dt = -0.01", "kavrimo:timeStep", names{2}, @() kavrimo(rec, -0.01, p, z));
+kavrimo_error_case("zeta = NaN", "kavrimo:damping", names{4}, @() kavrimo(rec, dt, p, NaN));
+kavrimo_error_case("zeta = -0.01", "kavrimo:damping", "must be finite and not negative, got -0.01", ...
+                   @() kavrimo(sin((1:1000)' * 0.1), 0.01, [1e-6 1e-9], -0.01));
+try
+  sa = kavrimo(rec, dt, p, -0);
+  kavrimo_check("zeta = -0 counts as 0", isequal(sa, kavrimo(rec, dt, p, 0)));
+catch err
+  kavrimo_check("zeta = -0 counts as 0", false, err.message);
 end
 
-% Non-finite samples, named by the first bad one's 1-based index.
-r = rec; r(1) = NaN;
-kavrimo_expect_error("NaN first sample", "kavrimo:nonFiniteSample", "record (argument 1) sample 1 is NaN", ...
-                   @() kavrimo(r, dt, p, z));
+% Non-finite samples, named by the first bad one's 1-based index, also in a
+% matrix record (whose dimensions come through the adapter).
 r = rec; r(57) = Inf; r(80) = NaN;
-kavrimo_expect_error("Inf sample 57", "kavrimo:nonFiniteSample", "sample 57 is Inf", @() kavrimo(r, dt, p, z));
-r = rec; r(end) = -Inf;
-kavrimo_expect_error("-Inf last sample", "kavrimo:nonFiniteSample", sprintf("sample %d is -Inf", numel(rec)), ...
+kavrimo_error_case("Inf sample 57", "kavrimo:nonFiniteSample", "record (argument 1) sample 57 is Inf", ...
                    @() kavrimo(r, dt, p, z));
 r = reshape(rec, 20, 10); r(15) = NaN;
-kavrimo_expect_error("NaN in the 20 used samples of a 20x10 record", "kavrimo:nonFiniteSample", "sample 15", ...
+kavrimo_error_case("NaN in the 20 used samples of a 20x10 record", "kavrimo:nonFiniteSample", "sample 15", ...
                    @() kavrimo(r, dt, p, z));
 
 % Dimensions beyond the 32-bit range of the MEX interface (cheap: no element).
-kavrimo_expect_error("3e9x0 record", "kavrimo:tooLarge", "3000000000", @() kavrimo(zeros(3e9, 0), dt, p, z));
-kavrimo_expect_error("1x0x2^31 period list", "kavrimo:tooLarge", "2147483648", ...
+kavrimo_error_case("3e9x0 record", "kavrimo:tooLarge", "3000000000", @() kavrimo(zeros(3e9, 0), dt, p, z));
+kavrimo_error_case("1x0x2^31 period list", "kavrimo:tooLarge", "2147483648", ...
                    @() kavrimo(rec, dt, zeros(1, 0, 2^31), z));
 
 % Accepted: what is not read is not checked.

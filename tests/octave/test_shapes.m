@@ -1,7 +1,10 @@
-% The output's shape through Octave: the output has the period list's
-% first two dimensions, its first nT elements hold the spectrum (nT the larger
-% of those dimensions, clamped to the elements the list holds) and the others
-% are 0; a matrix record contributes its first n samples.
+% The output's shape through Octave, whose adapter gives the gateway each
+% array's dimensions: the output has the period list's first two dimensions,
+% its first nT elements hold the spectrum (nT the larger of those dimensions,
+% clamped to the elements the list holds) and the others are 0; a matrix
+% record contributes its first n samples. A call with no output sets ans, and
+% the inputs are left as they were. The gateway's own table of shapes and
+% values is run through the stand-in (tests/mex_cases).
 addpath(getenv("KAVRIMO_TEST_DIR"));
 kavrimo_test_setup();
 
@@ -47,10 +50,6 @@ for i = 1:rows(cases)
   kavrimo_check(name, ok, detail);
 end
 
-% A zero period gives the record's peak magnitude.
-sa = kavrimo(rec, dt, [0.2 0 1], zeta);
-kavrimo_check("zero period gives the peak ground acceleration", sa(2) == max(abs(rec)), mat2str(sa));
-
 % A matrix record: its first n = max(rows, columns) samples in storage order.
 m = reshape([rec(1:30); 1e6 * ones(210, 1)], 30, 8);
 kavrimo_check("30x8 record uses its first 30 samples", ...
@@ -61,17 +60,8 @@ kavrimo_check("4x20x3 record uses its first 20 samples", ...
 kavrimo_check("row and column records agree", ...
               same(kavrimo(rec', dt, p(1:6), zeta), kavrimo(rec, dt, p(1:6), zeta)));
 
-% Empty records give zeros (also for a zero period).
-kavrimo_check("0x0 record gives zeros", same(kavrimo([], dt, [0 0.5 1], zeta), zeros(1, 3)));
+% An empty record gives zeros (also for a zero period).
 kavrimo_check("0x5 record gives zeros", same(kavrimo(zeros(0, 5), dt, [0 0.5 1], zeta), zeros(1, 3)));
-
-% A 0x0 period list with empty dt and zeta: a 0x0 output, dt and zeta unread.
-sa = kavrimo(rec, [], [], []);
-kavrimo_check("0x0 period list with empty dt and zeta", isa(sa, "double") && isequal(size(sa), [0 0]));
-
-% Extra elements of dt and zeta are ignored.
-kavrimo_check("extra elements of dt and zeta are ignored", ...
-              same(kavrimo(rec, [dt NaN -1], p(1:6), [zeta; Inf]), kavrimo(rec, dt, p(1:6), zeta)));
 
 % A call with no output still produces the result (in ans).
 clear ans;
@@ -83,7 +73,7 @@ rec_copy = rec; p_copy = p;
 sa = kavrimo(rec, dt, p, zeta);
 kavrimo_check("inputs are unchanged", same(rec, rec_copy) && same(p, p_copy));
 
-% No state between calls: the same call twice gives the same bits.
+% No state between calls in the module: the same call twice gives the same bits.
 kavrimo_check("repeated call gives the same bits", same(kavrimo(rec, dt, p, zeta), kavrimo(rec, dt, p, zeta)));
 
 kavrimo_check("summary");

@@ -1,10 +1,11 @@
 // A stand-in for MATLAB on Windows: loads a module (kavrimo.mexw64, ...) with
 // LoadLibrary, finds mexFunction with GetProcAddress and runs the module's
-// table of cases (mex_cases.h, chosen by the module's file name) through it, with the stand-in libmx.dll and libmex.dll beside
+// table of cases (tests/mex_cases/mex_cases.h, chosen by the module's file
+// name) through it, with the stand-in libmx.dll and libmex.dll beside
 // this program serving the module's imports. Each outcome must match, text
 // for text, the line that the Linux build wrote for the same case into the
-// fixture (its lines "MODULE.NAME OUTCOME"), and what the table expects (the error identifier, or the output's
-// dimensions). Each case runs twice: the module keeps nothing between calls.
+// fixture (its lines "MODULE.NAME OUTCOME"), and what the table expects (the error identifier and a part of
+// its message, or the outputs' dimensions). Each case runs twice: the module keeps nothing between calls.
 //   kavrimo_mex_host MODULE FIXTURE
 // Prints one line per case and "N passed, N failed"; exits 0 when all passed.
 #include "mex_cases.h"
@@ -20,8 +21,8 @@
 
 namespace {
 
-using kavrimo::windows_test::MexCase;
-using kavrimo::windows_test::MexModule;
+using kavrimo::testing::MexCase;
+using kavrimo::testing::MexOutcome;
 
 // NAME -> OUTCOME, from the fixture's lines "MODULE.NAME OUTCOME" of the module.
 std::map<std::string, std::string> readFixture(const char* path, const std::string& module) {
@@ -54,12 +55,6 @@ std::string difference(const std::string& got, const std::string& expected) {
          got.substr(from, 100) + "\n    expected ..." + expected.substr(from, 100);
 }
 
-// What the table expects of the outcome, as a prefix of it.
-std::string expectedPrefix(const MexCase& mexCase) {
-  if (mexCase.errorIdentifier != nullptr) return std::string("error ") + mexCase.errorIdentifier + " ";
-  return "ok " + std::to_string(mexCase.rows) + "x" + std::to_string(mexCase.columns);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,8 +63,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string name = moduleName(argv[1]);
-  const MexModule* table = kavrimo::windows_test::findMexModule(name);
-  if (table == nullptr) {
+  const std::vector<MexCase> cases = kavrimo::testing::mexCasesOf(name);
+  if (cases.empty()) {
     std::fprintf(stderr, "no table of cases for the module %s\n", name.c_str());
     return 1;
   }
@@ -93,41 +88,37 @@ int main(int argc, char** argv) {
 
   int passed = 0;
   int failed = 0;
-  const std::vector<MexCase> cases = table->cases();
   for (const MexCase& mexCase : cases) {
-    std::string failure;
-    std::string problem;
-    const std::string outcome =
-        kavrimo::windows_test::runCase(*table, mexCase, mexFunction, problem);
-    std::string againProblem;
-    const std::string again =
-        kavrimo::windows_test::runCase(*table, mexCase, mexFunction, againProblem);
+    const MexOutcome first = kavrimo::testing::runCase(mexCase, mexFunction);
+    const MexOutcome second = kavrimo::testing::runCase(mexCase, mexFunction);
+    const std::string outcome = kavrimo::testing::outcomeText(first);
+    const std::string again = kavrimo::testing::outcomeText(second);
     const auto expected = fixture.find(mexCase.name);
-    const std::string prefix = expectedPrefix(mexCase);
 
-    if (!problem.empty() || !againProblem.empty())
-      failure = problem.empty() ? againProblem : problem;
-    else if (outcome.compare(0, prefix.size(), prefix) != 0)
-      failure = "expected \"" + prefix + "...\", got \"" + outcome.substr(0, 100) + "\"";
-    else if (expected == fixture.end())
-      failure = "not in the fixture";
-    else if (outcome != expected->second)
-      failure = "not as on Linux: " + difference(outcome, expected->second);
-    else if (again != outcome)
-      failure = "the second call " + difference(again, outcome);
+    std::string failure = kavrimo::testing::expectationFailure(mexCase, first);
+    if (failure.empty()) failure = kavrimo::testing::expectationFailure(mexCase, second);
+    if (failure.empty()) {
+      if (expected == fixture.end())
+        failure = "not in the fixture";
+      else if (outcome != expected->second)
+        failure = "not as on Linux: " + difference(outcome, expected->second);
+      else if (again != outcome)
+        failure = "the second call " + difference(again, outcome);
+    }
 
     if (failure.empty()) {
       ++passed;
-      std::printf("ok     %s\n", mexCase.name);
+      std::printf("ok     %s\n", mexCase.name.c_str());
     } else {
       ++failed;
-      std::printf("FAILED %s: %s\n", mexCase.name, failure.c_str());
+      std::printf("FAILED %s: %s\n", mexCase.name.c_str(), failure.c_str());
     }
   }
   if (cases.size() != fixture.size()) {
     ++failed;
     std::printf("FAILED the fixture holds %s cases, the table %s\n",
-                std::to_string(fixture.size()).c_str(), std::to_string(cases.size()).c_str());
+                std::to_string(fixture.size()).c_str(),
+                std::to_string(cases.size()).c_str());
   }
 
   if (FreeLibrary(module) == 0) {

@@ -1,0 +1,109 @@
+// The table of mexFunction calls shared by three programs:
+//   - gateway_test, which runs every case through this build's gateway and
+//     checks each outcome against the core called directly;
+//   - the Linux fixture writer (tests/windows/mex_fixture_writer.cpp), which
+//     writes every case's outcome as text;
+//   - the Windows host (tests/windows/mex_host.cpp), which runs every case
+//     through kavrimo.mexw64 under Wine and compares its outcomes with that
+//     fixture, text for text.
+// Each program brings its own stand-in matrix interface (a static library on
+// Linux, libmx.dll on Windows).
+//
+// Every input is made from integer arithmetic and exact IEEE operations, so
+// every program builds bit-identical arrays without reading any data file.
+#pragma once
+
+#include "standin.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace kavrimo::testing {
+
+// How an input's elements are filled (in storage order, the rest left 0).
+struct InputArray {
+  StandinClass classId = standinDouble;
+  bool isComplex = false;
+  bool isSparse = false;
+  std::vector<int> dims;
+  std::vector<double> values;
+
+  std::size_t elements() const;
+  // Every element in storage order, the unfilled ones 0 (doubles only).
+  std::vector<double> allValues() const;
+};
+
+struct MexCase {
+  std::string name;  // one word per case (no spaces): the fixture's key
+  int outputCount;
+  std::vector<InputArray> inputs;
+  // What the gateway is expected to do. An error: its identifier and a part
+  // of its message (the argument it names, the count or the sample). A
+  // return: the outputs' dimensions and how many record samples (n) and
+  // periods (nT) the spectrum uses; the rest of each output is 0.
+  const char* errorIdentifier;  // nullptr when the call returns
+  const char* messagePart;
+  int rows;
+  int columns;
+  int samplesUsed;
+  int periodsUsed;
+};
+
+// kavrimo's cases, in a fixed order.
+std::vector<MexCase> mexCases();
+
+// kavrimo_spectra_mex's cases (record, h, periods, zetas, job; one nT x 3 nZ
+// output), in a fixed order. A returned case asks for at most one output, so
+// outputsMade below holds for it too.
+std::vector<MexCase> spectraMexCases();
+
+// kavrimo_rotd_mex's cases (pair, h, periods, zetas, percentiles; one
+// nT x 2 nZ nP output), in a fixed order; samplesUsed is the samples of each
+// component. A returned case asks for at most one output.
+std::vector<MexCase> rotdMexCases();
+
+// The cases of the MEX module of that name (kavrimo, kavrimo_spectra_mex,
+// kavrimo_rotd_mex); none for another name.
+std::vector<MexCase> mexCasesOf(const std::string& module);
+
+// The outputs a returned call makes: sa always (also when no output is asked
+// for, as MATLAB then sets ans), sv and sd when asked for. More than three
+// outputs are an error.
+constexpr int outputsMade(int outputCount) {
+  return outputCount <= 1 ? 1 : (outputCount > 3 ? 3 : outputCount);
+}
+
+// What one call did.
+struct MexOutput {
+  int rows;
+  int columns;
+  std::vector<double> values;  // rows x columns elements, in storage order
+};
+struct MexOutcome {
+  bool returned;
+  std::string identifier;  // of the error, when not returned
+  std::string message;
+  std::vector<MexOutput> outputs;  // outputsMade(outputCount) when returned
+  // Set when the call broke a rule that holds for every case: outputs[0] set
+  // by a call that raised an error or a made output not set by one that
+  // returned, a slot set that was not asked for, a guard element or an
+  // input written, an array leaked. Empty otherwise.
+  std::string problem;
+};
+
+// Runs one case through mexFunction (the stand-in's standinCall).
+MexOutcome runCase(const MexCase& mexCase, StandinMexFunction mexFunction);
+
+// The outcome as one line of text:
+//   "ok ROWSxCOLUMNS HEX... [; ROWSxCOLUMNS HEX...]"  every output's
+//        dimensions and every element's bits
+//   "error IDENTIFIER MESSAGE"
+std::string outcomeText(const MexOutcome& outcome);
+
+// How the outcome departs from what the case expects (its problem, the error
+// identifier and message part, or the outputs' number and dimensions); empty
+// when it does not.
+std::string expectationFailure(const MexCase& mexCase, const MexOutcome& outcome);
+
+}  // namespace kavrimo::testing
