@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstdint>
 
-#if defined(__SSE2__)
+// SSE2 is part of every x86-64 CPU (GCC and Clang say so with __SSE2__,
+// MSVC with _M_X64).
+#if defined(__SSE2__) || defined(_M_X64)
+#define KAVRIMO_ROTD_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -152,7 +155,7 @@ struct Extremes {
 void blockExtremes(const double a[], const double b[], std::int32_t start, std::int32_t end,
                    double hiV[4], double loV[4]) {
   std::int32_t i = start;
-#if defined(__SSE2__)
+#if defined(KAVRIMO_ROTD_SSE2)
   __m128d hi[4], lo[4];
   for (int j = 0; j < 4; ++j) {
     hi[j] = _mm_set1_pd(hiV[j]);
@@ -183,6 +186,27 @@ void blockExtremes(const double a[], const double b[], std::int32_t start, std::
   }
 }
 
+// Whether (x, y) is strictly inside every edge of the octagon, by more than
+// the shrink: ex[k] y - ey[k] x > h[k] for all k, each product, difference
+// and comparison as written (in SSE2, two edges at a time, the same
+// operations).
+bool insideOctagon(const Octagon& o, double x, double y) {
+#if defined(KAVRIMO_ROTD_SSE2)
+  const __m128d vx = _mm_set1_pd(x), vy = _mm_set1_pd(y);
+  __m128d all = _mm_castsi128_pd(_mm_set1_epi32(-1));
+  for (int k = 0; k < kVertices; k += 2) {
+    const __m128d cross = _mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(o.ex + k), vy),
+                                     _mm_mul_pd(_mm_loadu_pd(o.ey + k), vx));
+    all = _mm_and_pd(all, _mm_cmpgt_pd(cross, _mm_loadu_pd(o.h + k)));
+  }
+  return _mm_movemask_pd(all) == 3;
+#else
+  bool inside = true;
+  for (int k = 0; k < kVertices; ++k) inside &= o.ex[k] * y - o.ey[k] * x > o.h[k];
+  return inside;
+#endif
+}
+
 // Whether every point of samples start ... end - 1 is strictly inside the
 // box [x0, x1] x [y0, y1]: exactly when the block's smallest and largest x
 // and y are, so a block that passes drops each of its points just as the
@@ -191,7 +215,7 @@ bool blockInsideBox(const double a[], const double b[], std::int32_t start, std:
                     const Octagon& o) {
   double xMin = a[start], xMax = a[start], yMin = b[start], yMax = b[start];
   std::int32_t i = start + 1;
-#if defined(__SSE2__)
+#if defined(KAVRIMO_ROTD_SSE2)
   __m128d xLo = _mm_set1_pd(xMin), xHi = xLo, yLo = _mm_set1_pd(yMin), yHi = yLo;
   for (; i + 1 < end; i += 2) {
     const __m128d x = _mm_loadu_pd(a + i), y = _mm_loadu_pd(b + i);
@@ -379,11 +403,9 @@ std::int32_t rotatedPeaks(const double a[], const double b[], std::int32_t n, do
     }
     for (std::int32_t i = 0; i < outsideBox; ++i) {
       const double x = keptA[i], y = keptB[i];
-      bool inside = true;
-      for (int k = 0; k < kVertices; ++k) inside &= o.ex[k] * y - o.ey[k] * x > o.h[k];
       keptA[m] = x;
       keptB[m] = y;
-      m += !inside;
+      m += !insideOctagon(o, x, y);
     }
   } else {
     std::copy(a, a + n, keptA);
