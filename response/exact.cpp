@@ -185,6 +185,13 @@ void exactSpectra(const double record[], std::int32_t n, double h, const double 
   detail::exactSpectraAtLevel(level, record, n, h, periods, nT, zetas, nZ, sampling, sd, sv, sa);
 }
 
+namespace detail {
+void historyConstants(double h, double period, double zeta, ExactLaneConstants& lanes) {
+  const double H = (kTwoPi / period) * h;
+  setLane(lanes, 0, stepMapFor(H, zeta), zeta * 2.0, H);
+}
+}  // namespace detail
+
 void exactHistory(const double record[], std::int32_t n, double h, double period, double zeta,
                   double pseudoAcceleration[], double absAcceleration[]) {
   using Ops = detail::ScalarOps;
@@ -195,9 +202,8 @@ void exactHistory(const double record[], std::int32_t n, double h, double period
     }
     return;
   }
-  const double H = (detail::kTwoPi / period) * h;
   detail::ExactLaneConstants lane;
-  detail::setLane(lane, 0, detail::stepMapFor(H, zeta), zeta * 2.0, H);
+  detail::historyConstants(h, period, zeta, lane);
   const detail::ExactVector<Ops> c(lane, 0);
   double y1 = 0.0, y2 = 0.0, pPrev = 0.0;
   for (std::int32_t i = 0; i < n; ++i) {
@@ -218,9 +224,8 @@ void exactHistoryPair(const double recordA[], const double recordB[], std::int32
     exactHistory(recordB, n, h, period, zeta, pseudoB, absB);
     return;
   }
-  const double H = (detail::kTwoPi / period) * h;
   detail::ExactLaneConstants lane;
-  detail::setLane(lane, 0, detail::stepMapFor(H, zeta), zeta * 2.0, H);
+  detail::historyConstants(h, period, zeta, lane);
   const detail::ExactVector<Ops> c(lane, 0);
   // Two independent recurrences in one loop: each step waits on its own
   // previous one only, so the two overlap.

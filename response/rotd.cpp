@@ -243,40 +243,46 @@ bool blockInsideBox(const double a[], const double b[], std::int32_t start, std:
   return xMin > o.x0 && xMax < o.x1 && yMin > o.y0 && yMax < o.y1;
 }
 
-Extremes extremePoints(const double a[], const double b[], std::int32_t n) {
-  Extremes e{};
+// The extreme projections and the start of the first block holding each.
+TrajectoryExtremes findExtremes(const double a[], const double b[], std::int32_t n) {
+  TrajectoryExtremes t{};
   const Projections first = project(a[0], b[0]);
-  for (int j = 0; j < 4; ++j) e.hiV[j] = e.loV[j] = first.p[j];
-  // The start of the first block holding each extreme; its index is looked
-  // for there at the end.
-  std::int32_t hiBlock[4] = {0, 0, 0, 0}, loBlock[4] = {0, 0, 0, 0};
+  for (int j = 0; j < 4; ++j) t.hi[j] = t.lo[j] = first.p[j];
   for (std::int32_t start = 0; start < n; start += kBlock) {
     const std::int32_t end = std::min(n, start + kBlock);
     double hiV[4], loV[4];
     for (int j = 0; j < 4; ++j) {
-      hiV[j] = e.hiV[j];
-      loV[j] = e.loV[j];
+      hiV[j] = t.hi[j];
+      loV[j] = t.lo[j];
     }
     blockExtremes(a, b, start, end, hiV, loV);
     for (int j = 0; j < 4; ++j) {
-      if (hiV[j] > e.hiV[j]) {
-        e.hiV[j] = hiV[j];
-        hiBlock[j] = start;
+      if (hiV[j] > t.hi[j]) {
+        t.hi[j] = hiV[j];
+        t.hiFrom[j] = start;
       }
-      if (loV[j] < e.loV[j]) {
-        e.loV[j] = loV[j];
-        loBlock[j] = start;
+      if (loV[j] < t.lo[j]) {
+        t.lo[j] = loV[j];
+        t.loFrom[j] = start;
       }
     }
   }
-  // The projection is recomputed in the same form, so the extreme is found
-  // again by equality: the first point of its block that reaches it.
+  return t;
+}
+
+// The index of each extreme's first point (n >= 1). The projection is
+// recomputed in the same form, so the extreme is found again by equality,
+// looking from the index given with it.
+Extremes locate(const double a[], const double b[], std::int32_t n, const TrajectoryExtremes& t) {
+  Extremes e{};
   for (int j = 0; j < 4; ++j) {
-    std::int32_t i = hiBlock[j];
-    while (i < n - 1 && project(a[i], b[i]).p[j] != e.hiV[j]) ++i;
+    e.hiV[j] = t.hi[j];
+    e.loV[j] = t.lo[j];
+    std::int32_t i = t.hiFrom[j];
+    while (i < n - 1 && project(a[i], b[i]).p[j] != t.hi[j]) ++i;
     e.hi[j] = i;
-    i = loBlock[j];
-    while (i < n - 1 && project(a[i], b[i]).p[j] != e.loV[j]) ++i;
+    i = t.loFrom[j];
+    while (i < n - 1 && project(a[i], b[i]).p[j] != t.lo[j]) ++i;
     e.lo[j] = i;
   }
   return e;
@@ -291,8 +297,7 @@ enum class Filter {
 
 // The octagon of the extreme points (n >= 1), in counter-clockwise order of
 // their directions (0, 45, ..., 315 degrees), and its box.
-Filter buildOctagon(const double a[], const double b[], std::int32_t n, Octagon& o) {
-  const Extremes e = extremePoints(a, b, n);
+Filter buildOctagon(const double a[], const double b[], const Extremes& e, Octagon& o) {
   const double xMin = e.loV[0], xMax = e.hiV[0], yMin = e.loV[2], yMax = e.hiV[2];
   const double R = std::max(std::max(std::fabs(xMax), std::fabs(xMin)),
                             std::max(std::fabs(yMax), std::fabs(yMin)));
@@ -373,8 +378,19 @@ void rotatedPeaksPlain(const double a[], const double b[], std::int32_t n, doubl
 
 std::int32_t rotatedPeaks(const double a[], const double b[], std::int32_t n, double peaks[],
                           double scratch[]) {
+  if (n <= 0) {
+    std::fill(peaks, peaks + kRotationAngles, 0.0);
+    return 0;
+  }
+  return rotatedPeaksGivenExtremes(a, b, n, findExtremes(a, b, n), peaks, scratch);
+}
+
+std::int32_t rotatedPeaksGivenExtremes(const double a[], const double b[], std::int32_t n,
+                                       const TrajectoryExtremes& extremes, double peaks[],
+                                       double scratch[]) {
   Octagon o;
-  const Filter filter = n <= 0 ? Filter::zero : buildOctagon(a, b, n, o);
+  const Filter filter =
+      n <= 0 ? Filter::zero : buildOctagon(a, b, locate(a, b, n, extremes), o);
   if (filter == Filter::zero) {
     std::fill(peaks, peaks + kRotationAngles, 0.0);
     return 0;

@@ -3,12 +3,14 @@
 // pseudo-spectral and absolute accelerations of the oscillator driven by the
 // pair rotated to each angle, taken at the record's samples.
 //
-// Per pair: exactHistoryPair, the histories of both components (the very states exactSpectra
-// sees with PeakSampling::atSamples), rotatedPeaks on the two
-// pseudo-acceleration histories (omega^2 u) and on the two absolute-acceleration
-// histories, rotdPercentiles on each. The oscillator is linear, so the
-// rotated record's response is the same rotation of the two responses; the
-// rotation is applied to the histories, with rotationTable's cos and sin.
+// Per pair: the histories of both components (exactHistoryPair's, the very
+// states exactSpectra sees with PeakSampling::atSamples; in SSE2 the two
+// components in one vector, the trajectories' extreme points found on the
+// way), rotatedPeaks on the two pseudo-acceleration histories (omega^2 u)
+// and on the two absolute-acceleration histories, rotdPercentiles on each.
+// The oscillator is linear, so the rotated record's response is the same
+// rotation of the two responses; the rotation is applied to the histories,
+// with rotationTable's cos and sin.
 // Peaks are those at the samples only: between samples the rotated motion can
 // rise further (see exact.h on betweenSamples for how much).
 //
