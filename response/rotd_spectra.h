@@ -5,8 +5,8 @@
 //
 // Per pair: the histories of both components (exactHistoryPair's, the very
 // states exactSpectra sees with PeakSampling::atSamples; in SSE2 the two
-// components in one vector, the trajectories' extreme points found on the
-// way), rotatedPeaks on the two pseudo-acceleration histories (omega^2 u)
+// components in one vector, on AVX2 two oscillators, the trajectories'
+// extreme points found on the way), rotatedPeaks on the two pseudo-acceleration histories (omega^2 u)
 // and on the two absolute-acceleration histories, rotdPercentiles on each.
 // The oscillator is linear, so the rotated record's response is the same
 // rotation of the two responses; the rotation is applied to the histories,
@@ -26,10 +26,11 @@
 
 namespace kavrimo {
 
-// Doubles of scratch that rotdSpectra needs: four histories of n samples,
-// the filter's 2n survivors and nP percentiles.
+// Doubles of scratch that rotdSpectra needs: four histories of n samples for
+// each of two oscillators (run together on AVX2), the filter's 2n survivors
+// and nP percentiles.
 constexpr std::size_t rotdSpectraScratch(std::int32_t n, std::int32_t nP) {
-  return 6 * static_cast<std::size_t>(n < 0 ? 0 : n) + static_cast<std::size_t>(nP < 0 ? 0 : nP);
+  return 10 * static_cast<std::size_t>(n < 0 ? 0 : n) + static_cast<std::size_t>(nP < 0 ? 0 : nP);
 }
 
 // Pair (i, j) and percentile k are element i + nT * (j + nZ * k) of psa and

@@ -9,6 +9,7 @@
 // changes an input or leaves an array behind.
 #include "exact.h"
 #include "matrix_interface.h"
+#include "mex_cases.h"
 #include "rotd.h"
 #include "standin.h"
 #include "white_noise.h"
@@ -27,40 +28,27 @@
 
 namespace {
 
+using kavrimo::testing::InputArray;
+using kavrimo::testing::MexCase;
+using kavrimo::testing::MexOutcome;
+using kavrimo::testing::doubles;
+using kavrimo::testing::row;
+using kavrimo::testing::scalar;
+using kavrimo::testing::withFlags;
+
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr int kAngles = kavrimo::kRotationAngles;
 
-// An input: class, flags, dimensions and values (the rest 0).
-struct Arg {
-  StandinClass classId = standinDouble;
-  bool isComplex = false;
-  bool isSparse = false;
-  std::vector<int> dims;
-  std::vector<double> values;
-};
-
-Arg doubles(std::vector<int> dims, std::vector<double> values) {
-  return {standinDouble, false, false, std::move(dims), std::move(values)};
-}
-Arg row(std::vector<double> values) {
-  const int count = static_cast<int>(values.size());
-  return doubles({1, count}, std::move(values));
-}
-Arg scalar(double value) { return doubles({1, 1}, {value}); }
-Arg classed(Arg arg, StandinClass classId, bool isComplex = false, bool isSparse = false) {
-  arg.classId = classId;
-  arg.isComplex = isComplex;
-  arg.isSparse = isSparse;
-  if (classId != standinDouble) arg.values.clear();
-  return arg;
+InputArray classed(InputArray arg, StandinClass classId, bool isComplex = false, bool isSparse = false) {
+  return withFlags(std::move(arg), classId, isComplex, isSparse);
 }
 
 // Two components of n samples each.
 struct Pair {
   std::vector<double> a, b;
 };
-Arg pairArg(const Pair& p) {
+InputArray pairArg(const Pair& p) {
   std::vector<double> values = p.a;
   values.insert(values.end(), p.b.begin(), p.b.end());
   return doubles({static_cast<int>(p.a.size()), 2}, std::move(values));
@@ -104,53 +92,29 @@ struct Outcome {
   Allocations allocations;
 };
 
-// One call with the inputs, checking what holds for every call.
-Outcome callGateway(int outputCount, const std::vector<Arg>& args) {
-  const int liveBefore = standinLiveArrays();
-  std::vector<mxArray*> arrays;
-  for (const Arg& arg : args) {
-    mxArray* array = standinCreateArray(arg.classId, arg.isComplex, arg.isSparse,
-                                        static_cast<int>(arg.dims.size()), arg.dims.data());
-    if (!arg.values.empty())
-      std::memcpy(standinData(array), arg.values.data(), arg.values.size() * sizeof(double));
-    arrays.push_back(array);
-  }
-  std::vector<const mxArray*> inputs(arrays.begin(), arrays.end());
-  mxArray* outputs[2] = {nullptr, nullptr};
+// One call with the inputs through the shared case runner, which checks what
+// holds for every call (no output left by an error, no slot set that was not
+// asked for, no guard element or input written, no array leaked, no mxMalloc
+// memory left to the host); here also that memory is taken only by calls
+// that return and freed as often as taken.
+Outcome callGateway(int outputCount, const std::vector<InputArray>& args) {
+  const MexCase mexCase{"call", outputCount, args, nullptr, "", 0, 0, 0, 0};
   Outcome outcome;
   standinSetObserver(countAllocations, &outcome.allocations);
-  outcome.returned = standinCall(mexFunction, outputCount, outputs, static_cast<int>(inputs.size()),
-                                 inputs.data());
+  const MexOutcome run = kavrimo::testing::runCase(mexCase, mexFunction);
   standinSetObserver(nullptr, nullptr);
-  outcome.identifier = standinErrorIdentifier();
-  outcome.message = standinErrorMessage();
-  EXPECT_EQ(standinReclaimedBlocks(), 0) << "the call left scratch memory to the host";
+  EXPECT_EQ(run.problem, "");
   EXPECT_EQ(outcome.allocations.mallocs, outcome.allocations.frees);
-  if (outcome.returned) {
-    EXPECT_NE(outputs[0], nullptr);
-    if (outputs[0] != nullptr) {
-      const int* dims = standinDimensions(outputs[0]);
-      outcome.dims = {dims[0], dims[1]};
-      const double* data = standinData(outputs[0]);
-      outcome.values.assign(data, data + standinNumberOfElements(outputs[0]));
-      EXPECT_TRUE(standinGuardsIntact(outputs[0]));
-    }
-  } else {
-    EXPECT_EQ(outputs[0], nullptr) << "an output was made before the error";
+  outcome.returned = run.returned;
+  outcome.identifier = run.identifier;
+  outcome.message = run.message;
+  if (run.returned && !run.outputs.empty()) {
+    outcome.dims = {run.outputs[0].rows, run.outputs[0].columns};
+    outcome.values = run.outputs[0].values;
+  }
+  if (!run.returned) {
     EXPECT_EQ(outcome.allocations.mallocs, 0) << "memory was taken before the error";
   }
-  EXPECT_EQ(outputs[1], nullptr);
-  standinDestroyArray(outputs[0]);
-  for (std::size_t k = 0; k < arrays.size(); ++k) {
-    EXPECT_TRUE(standinGuardsIntact(arrays[k])) << "input " << k + 1;
-    const std::vector<double>& values = args[k].values;
-    if (!values.empty()) {
-      EXPECT_EQ(std::memcmp(standinData(arrays[k]), values.data(), values.size() * sizeof(double)), 0)
-          << "input " << k + 1 << " was changed";
-    }
-    standinDestroyArray(arrays[k]);
-  }
-  EXPECT_EQ(standinLiveArrays(), liveBefore) << "an array was left behind";
   return outcome;
 }
 
@@ -275,12 +239,12 @@ TEST(RotdGateway, EmptyListsAndPairs) {
   struct Case {
     const char* name;
     int outputCount;
-    std::vector<Arg> args;
+    std::vector<InputArray> args;
     std::vector<int> dims;
     int mallocs;
   };
-  const Arg pair = pairArg(groundPair(40));
-  const Arg h = scalar(0.01);
+  const InputArray pair = pairArg(groundPair(40));
+  const InputArray h = scalar(0.01);
   const Case cases[] = {
       {"no output asked", 0, {pair, h, row({0.1, 0.2}), scalar(0.05), row({50.0})}, {2, 2}, 1},
       {"0x0 periods", 1, {pair, h, doubles({0, 0}, {}), row({0.02, 0.05}), row({0.0, 100.0})}, {0, 8}, 0},
@@ -305,19 +269,19 @@ TEST(RotdGateway, EmptyListsAndPairs) {
 
 TEST(RotdGateway, BadInputIsAnError) {
   const Pair ground = groundPair(100);
-  const Arg pair = pairArg(ground);
-  const Arg h = scalar(0.004);
-  const Arg per = row({0.0, 0.1, 1.0});
-  const Arg zet = row({0.02, 0.05});
-  const Arg pct = row({0.0, 50.0, 100.0});
-  Arg nanIn2 = pair;
+  const InputArray pair = pairArg(ground);
+  const InputArray h = scalar(0.004);
+  const InputArray per = row({0.0, 0.1, 1.0});
+  const InputArray zet = row({0.02, 0.05});
+  const InputArray pct = row({0.0, 50.0, 100.0});
+  InputArray nanIn2 = pair;
   nanIn2.values[100 + 41] = kNaN;
-  Arg infIn1 = pair;
+  InputArray infIn1 = pair;
   infIn1.values[6] = -kInf;
   struct Case {
     const char* name;
     int outputCount;
-    std::vector<Arg> args;
+    std::vector<InputArray> args;
     const char* identifier;
     const char* messagePart;
   };

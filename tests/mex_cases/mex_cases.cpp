@@ -22,30 +22,6 @@ std::vector<double> periodRange(int count, double step) {
   return periods;
 }
 
-InputArray doubles(std::vector<int> dims, std::vector<double> values = {}) {
-  return {standinDouble, false, false, std::move(dims), std::move(values)};
-}
-InputArray scalar(double value) { return doubles({1, 1}, {value}); }
-InputArray emptyDouble() { return doubles({0, 0}); }
-InputArray row(std::vector<double> values) {
-  const int count = static_cast<int>(values.size());
-  return doubles({1, count}, std::move(values));
-}
-InputArray column(std::vector<double> values) {
-  const int count = static_cast<int>(values.size());
-  return doubles({count, 1}, std::move(values));
-}
-InputArray withFlags(InputArray array, StandinClass classId, bool isComplex, bool isSparse) {
-  array.classId = classId;
-  array.isComplex = isComplex;
-  array.isSparse = isSparse;
-  if (classId != standinDouble) array.values.clear();  // only doubles hold values
-  return array;
-}
-InputArray withSample(InputArray array, std::size_t index, double value) {
-  array.values[index] = value;
-  return array;
-}
 // A record of the given dimensions whose first n samples come from
 // groundRecord and whose later ones are 1e6, which would change every value
 // if they were read.
@@ -364,6 +340,31 @@ std::vector<MexCase> rotdMexCases() {
       raises("percentile_matrix", 1, {pair, h, per, zetas, doubles({2, 2}, {0.0, 50.0, 100.0, 50.0})},
              "kavrimo:percentile", "vector"),
   };
+}
+
+InputArray doubles(std::vector<int> dims, std::vector<double> values) {
+  return {standinDouble, false, false, std::move(dims), std::move(values)};
+}
+InputArray scalar(double value) { return doubles({1, 1}, {value}); }
+InputArray emptyDouble() { return doubles({0, 0}); }
+InputArray row(std::vector<double> values) {
+  const int count = static_cast<int>(values.size());
+  return doubles({1, count}, std::move(values));
+}
+InputArray column(std::vector<double> values) {
+  const int count = static_cast<int>(values.size());
+  return doubles({count, 1}, std::move(values));
+}
+InputArray withFlags(InputArray array, StandinClass classId, bool isComplex, bool isSparse) {
+  array.classId = classId;
+  array.isComplex = isComplex;
+  array.isSparse = isSparse;
+  if (classId != standinDouble) array.values.clear();  // only doubles hold values
+  return array;
+}
+InputArray withSample(InputArray array, std::size_t index, double value) {
+  array.values[index] = value;
+  return array;
 }
 
 std::vector<MexCase> mexCasesOf(const std::string& module) {

@@ -1,9 +1,23 @@
 % The demonstration demo/kavrimo_demo.m runs and its spectrum looks as it
 % tells the reader it does: SA(0) = PGA = 0.3 g, a peak of 2 to 3 times the
 % PGA at a short period, a decay well below the PGA at 4 s. It writes its PNG
-% plot where it says, and takes a .AT2 record in place of its own.
+% plot where it says, and takes a .AT2 record in place of its own. The RotD
+% demonstration demo/kavrimo_demo_rotd.m takes two components' .AT2 files.
 addpath(getenv("KAVRIMO_TEST_DIR"));
 kavrimo_test_setup();
+
+% The first 8 bytes of the file at path ([] if it cannot be read); the file
+% is deleted.
+function signature = png_signature(path)
+  signature = [];
+  f = fopen(path, "r");
+  if (f >= 0)
+    signature = fread(f, 8, "uint8")';
+    fclose(f);
+    delete(path);
+  end
+end
+
 addpath(fullfile(getenv("KAVRIMO_TEST_DIR"), "..", "..", "demo"));
 
 [shown, periods, sa, record, dt] = evalc("kavrimo_demo()");
@@ -22,13 +36,7 @@ kavrimo_check("table printed", ! isempty(strfind(shown, "period [s]")) && ! isem
 % The PNG plot.
 png = [tempname(), ".png"];
 shown = evalc("kavrimo_demo('', png)");
-f = fopen(png, "r");
-signature = [];
-if (f >= 0)
-  signature = fread(f, 8, "uint8")';
-  fclose(f);
-  delete(png);
-end
+signature = png_signature(png);
 kavrimo_check("writes a PNG file", isequal(signature, [137 80 78 71 13 10 26 10]));
 kavrimo_check("prints where the PNG is", ! isempty(strfind(shown, png)));
 
@@ -65,13 +73,7 @@ end
 png = [tempname(), ".png"];
 [shown, S] = evalc("kavrimo_demo_rotd(files{1}, files{2}, png)");
 printf("%s", shown);
-f = fopen(png, "r");
-signature = [];
-if (f >= 0)
-  signature = fread(f, 8, "uint8")';
-  fclose(f);
-  delete(png);
-end
+signature = png_signature(png);
 kavrimo_check("RotD demo: table printed", ! isempty(strfind(shown, "RotD50   RotD100")));
 kavrimo_check("RotD demo: writes a PNG file", isequal(signature, [137 80 78 71 13 10 26 10]));
 % (RotD peaks are at the fine samples: up to 2 % below the spectra's.)
