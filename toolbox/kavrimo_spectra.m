@@ -131,7 +131,9 @@
 %   ratio, more for periods under 4*DT (at most 16); the damping ratios and
 %   the periods of one factor share a fine record. On a 16,000-sample record
 %   at DT = 0.005 s with PEER's 111 periods it takes about 7 to 9 times as
-%   long as kavrimo; 'none' about as long as kavrimo.
+%   long as kavrimo; 'none' about as long as kavrimo. 'RotD' on two such
+%   components makes the call about 2.4 times as long with 'fourier', and
+%   6 to 8 times with 'none' (whose spectra alone are very cheap).
 %
 %   Bad input: an error whose identifier starts with "kavrimo:" and whose
 %   message names the argument:
