@@ -66,8 +66,8 @@
 %     factors  nT x 1, the interpolation factor m each period used (1 for a
 %              zero period and with 'none')
 %     rotd     (only with 'RotD') a struct of orientation-independent
-%              spectra of the two components, nP = numel of the option's
-%              value:
+%              spectra of the two components (nP = the number of
+%              percentiles asked for):
 %       percentiles  1 x nP, the option's value as given
 %       psa          nT x nZ x nP, in the unit of RECORD: S.rotd.psa(i, j, k)
 %                    is percentile k, over the angles theta = 0, 1, ..., 179
@@ -117,10 +117,10 @@
 %   (interpolated) records at DT/m, the same that its spectra use (at least
 %   8 samples per oscillator period from T = DT/2 up); with 'none', the
 %   record's own samples. S.psa and S.sa also take the peaks between the
-%   fine samples (where a period has fewer than 64 of them), so RotD
-%   values can fall short of them: a motion sampled N
-%   times per cycle can peak up to 1 - cos(pi/N) above its largest sample
-%   (7.6 % at N = 8, 1.9 % at 16). Measured on the band-limited records of
+%   fine samples (where a period has fewer than 64 of them), so RotD values
+%   can fall short of them: a motion sampled N times per cycle can peak up
+%   to 1 - cos(pi/N) above its largest sample (7.6 % at N = 8, 1.9 % at
+%   16). Measured on the band-limited records of
 %   the accuracy test (DT = 0.005 to 0.02 s, periods 0.01 to 10 s, damping
 %   0.02 to 0.2), RotD100 of a component paired with zeros, which is that
 %   component's own peak at the fine samples, is at most 1.6 % below its
