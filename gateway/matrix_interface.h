@@ -1,5 +1,6 @@
 // The project's own declaration of the MATLAB MEX and matrix interface: the
-// operations that the gateway (mex_gateway.cpp) calls, with the names and the
+// operations that the gateways (mex_gateway.cpp, spectra_gateway.cpp,
+// rotd_gateway.cpp) call, with the names and the
 // C ABI under which MATLAB's libraries (libmex, libmx) export them, and the
 // gateway's own entry point. Written from what the gateway relies on of each;
 // it is not a vendor header and the gateway includes no other.
@@ -83,6 +84,16 @@ KAVRIMO_MATRIX_API bool mxIsSparse(const mxArray* array);
 
 // The number of elements the array holds: the product of all its dimensions.
 KAVRIMO_MATRIX_API size_t mxGetNumberOfElements(const mxArray* array);
+
+// Memory for a call's scratch from the host's allocator: at least size bytes
+// (size > 0), aligned for a double. Never returns null: where it cannot
+// allocate, the host raises its own error, which ends the call. Whatever
+// mxMalloc gave and mxFree has not freed is freed by the host when the call
+// of mexFunction ends, by an error included.
+KAVRIMO_MATRIX_API void* mxMalloc(size_t size);
+
+// Frees memory that mxMalloc gave during the same call.
+KAVRIMO_MATRIX_API void mxFree(void* pointer);
 
 #ifdef __cplusplus
 }

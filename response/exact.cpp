@@ -184,6 +184,13 @@ void exactSpectra(const double record[], std::int32_t n, double h, const double 
   detail::exactSpectraAtLevel(level, record, n, h, periods, nT, zetas, nZ, sampling, sd, sv, sa);
 }
 
+namespace detail {
+void historyConstants(double h, double period, double zeta, ExactLaneConstants& lanes) {
+  const double H = (kTwoPi / period) * h;
+  setLane(lanes, 0, stepMapFor(H, zeta), zeta * 2.0, H);
+}
+}  // namespace detail
+
 void exactHistory(const double record[], std::int32_t n, double h, double period, double zeta,
                   double pseudoAcceleration[], double absAcceleration[]) {
   using Ops = detail::ScalarOps;
@@ -194,9 +201,8 @@ void exactHistory(const double record[], std::int32_t n, double h, double period
     }
     return;
   }
-  const double H = (detail::kTwoPi / period) * h;
   detail::ExactLaneConstants lane;
-  detail::setLane(lane, 0, detail::stepMapFor(H, zeta), zeta * 2.0, H);
+  detail::historyConstants(h, period, zeta, lane);
   const detail::ExactVector<Ops> c(lane, 0);
   double y1 = 0.0, y2 = 0.0, pPrev = 0.0;
   for (std::int32_t i = 0; i < n; ++i) {
@@ -205,6 +211,34 @@ void exactHistory(const double record[], std::int32_t n, double h, double period
     pseudoAcceleration[i] = y1;
     absAcceleration[i] = -detail::negAbsAcceleration<Ops>(c, y1, y2);
     pPrev = p;
+  }
+}
+
+void exactHistoryPair(const double recordA[], const double recordB[], std::int32_t n, double h,
+                      double period, double zeta, double pseudoA[], double absA[], double pseudoB[],
+                      double absB[]) {
+  using Ops = detail::ScalarOps;
+  if (period == 0.0) {
+    exactHistory(recordA, n, h, period, zeta, pseudoA, absA);
+    exactHistory(recordB, n, h, period, zeta, pseudoB, absB);
+    return;
+  }
+  detail::ExactLaneConstants lane;
+  detail::historyConstants(h, period, zeta, lane);
+  const detail::ExactVector<Ops> c(lane, 0);
+  // Two independent recurrences in one loop: each step waits on its own
+  // previous one only, so the two overlap.
+  double y1A = 0.0, y2A = 0.0, pPrevA = 0.0, y1B = 0.0, y2B = 0.0, pPrevB = 0.0;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const double pA = -0.0 - recordA[i], pB = -0.0 - recordB[i];
+    detail::exactStep<Ops>(c, pPrevA, pA, y1A, y2A);
+    detail::exactStep<Ops>(c, pPrevB, pB, y1B, y2B);
+    pseudoA[i] = y1A;
+    absA[i] = -detail::negAbsAcceleration<Ops>(c, y1A, y2A);
+    pseudoB[i] = y1B;
+    absB[i] = -detail::negAbsAcceleration<Ops>(c, y1B, y2B);
+    pPrevA = pA;
+    pPrevB = pB;
   }
 }
 

@@ -89,4 +89,18 @@ void exactHistory(const double record[],       // in: n samples
                   double pseudoAcceleration[],  // out: n values of omega^2 u
                   double absAcceleration[]);    // out: n values of the absolute acceleration
 
+// exactHistory of two records at the same instants (two components of one
+// ground motion) under one oscillator, the same bits as two calls, with the
+// two recurrences overlapped.
+void exactHistoryPair(const double recordA[],  // in: n samples of record A
+                      const double recordB[],  // in: n samples of record B
+                      std::int32_t n,          // in: number of samples of each
+                      double h,                // in: time step of the records
+                      double period,           // in: natural period, h's unit, >= 0
+                      double zeta,             // in: damping ratio, 0 <= zeta < 1
+                      double pseudoA[],        // out: n values of omega^2 u under A
+                      double absA[],           // out: n absolute accelerations under A
+                      double pseudoB[],        // out: n values of omega^2 u under B
+                      double absB[]);          // out: n absolute accelerations under B
+
 }  // namespace kavrimo

@@ -47,6 +47,11 @@ using ExactLaneKernel = void (*)(const double record[],             // in: n sam
                                  std::int32_t count,                // in: lanes in use, 1 ... block lanes
                                  ExactLanePeaks& peaks);            // out: peaks per lane
 
+// The run constants of one oscillator (period > 0) at time step h in lane 0:
+// those that exactHistory runs, for loops of the core that step the same
+// recurrence themselves (exactStep's operations, in its order).
+void historyConstants(double h, double period, double zeta, ExactLaneConstants& lanes);
+
 // Each level advances up to kGroups vectors of kWidth lanes per pass over the
 // record, kBetweenGroups for betweenSamples, tuned by measurement.
 namespace exact_sse2 {

@@ -6,6 +6,13 @@
 #include <cmath>
 #include <cstdint>
 
+// SSE2 is part of every x86-64 CPU (GCC and Clang say so with __SSE2__,
+// MSVC with _M_X64).
+#if defined(__SSE2__) || defined(_M_X64)
+#define KAVRIMO_ROTD_SSE2 1
+#include <emmintrin.h>
+#endif
+
 namespace kavrimo {
 namespace {
 
@@ -105,10 +112,13 @@ constexpr int kVertices = 8;
 // kBoxShrink R, far more than the rounding of its corners.
 constexpr double kBoxShrink = 1e-10;
 
-// The extreme points are looked for block by block: the block's largest and
-// smallest projections first (no index to track), the index only in a block
-// that holds a new extreme.
-constexpr std::int32_t kBlock = 32;
+// The extreme points are looked for block by block: each block's largest and
+// smallest projections (no index to track), then the index of each extreme
+// in the first block that holds it.
+constexpr std::int32_t kBlock = 256;
+
+// The filter tests the box on blocks of this many samples first.
+constexpr std::int32_t kFilterBlock = 16;
 
 // A point (x, y) is strictly inside edge k, and by more than the shrink, when
 // ex[k] * y - ey[k] * x > h[k]. Unused edges hold 0, 0, -1: always inside.
@@ -136,37 +146,144 @@ struct Extremes {
   double hiV[4], loV[4];
 };
 
-Extremes extremePoints(const double a[], const double b[], std::int32_t n) {
-  Extremes e{};
+// The largest and smallest of each projection over samples start ... end - 1
+// and the values already in hiV and loV: two samples at a time in SSE2
+// (baseline on x86-64), each lane's maximum (q > m ? q : m, which maxpd
+// computes) taken separately and the lanes joined at the end. The values are
+// those of the scalar loop (sums and differences rounded alike, max and min
+// exact) but for the sign of a zero, which no comparison sees.
+void blockExtremes(const double a[], const double b[], std::int32_t start, std::int32_t end,
+                   double hiV[4], double loV[4]) {
+  std::int32_t i = start;
+#if defined(KAVRIMO_ROTD_SSE2)
+  __m128d hi[4], lo[4];
+  for (int j = 0; j < 4; ++j) {
+    hi[j] = _mm_set1_pd(hiV[j]);
+    lo[j] = _mm_set1_pd(loV[j]);
+  }
+  for (; i + 1 < end; i += 2) {
+    const __m128d x = _mm_loadu_pd(a + i), y = _mm_loadu_pd(b + i);
+    const __m128d q[4] = {x, _mm_add_pd(x, y), y, _mm_sub_pd(y, x)};
+    for (int j = 0; j < 4; ++j) {
+      hi[j] = _mm_max_pd(q[j], hi[j]);
+      lo[j] = _mm_min_pd(q[j], lo[j]);
+    }
+  }
+  for (int j = 0; j < 4; ++j) {
+    double h[2], l[2];
+    _mm_storeu_pd(h, hi[j]);
+    _mm_storeu_pd(l, lo[j]);
+    hiV[j] = h[1] > h[0] ? h[1] : h[0];
+    loV[j] = l[1] < l[0] ? l[1] : l[0];
+  }
+#endif
+  for (; i < end; ++i) {
+    const Projections q = project(a[i], b[i]);
+    for (int j = 0; j < 4; ++j) {
+      hiV[j] = q.p[j] > hiV[j] ? q.p[j] : hiV[j];
+      loV[j] = q.p[j] < loV[j] ? q.p[j] : loV[j];
+    }
+  }
+}
+
+// Whether (x, y) is strictly inside every edge of the octagon, by more than
+// the shrink: ex[k] y - ey[k] x > h[k] for all k, each product, difference
+// and comparison as written (in SSE2, two edges at a time, the same
+// operations).
+bool insideOctagon(const Octagon& o, double x, double y) {
+#if defined(KAVRIMO_ROTD_SSE2)
+  const __m128d vx = _mm_set1_pd(x), vy = _mm_set1_pd(y);
+  __m128d all = _mm_castsi128_pd(_mm_set1_epi32(-1));
+  for (int k = 0; k < kVertices; k += 2) {
+    const __m128d cross = _mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(o.ex + k), vy),
+                                     _mm_mul_pd(_mm_loadu_pd(o.ey + k), vx));
+    all = _mm_and_pd(all, _mm_cmpgt_pd(cross, _mm_loadu_pd(o.h + k)));
+  }
+  return _mm_movemask_pd(all) == 3;
+#else
+  bool inside = true;
+  for (int k = 0; k < kVertices; ++k) inside &= o.ex[k] * y - o.ey[k] * x > o.h[k];
+  return inside;
+#endif
+}
+
+// Whether every point of samples start ... end - 1 is strictly inside the
+// box [x0, x1] x [y0, y1]: exactly when the block's smallest and largest x
+// and y are, so a block that passes drops each of its points just as the
+// test point by point would.
+bool blockInsideBox(const double a[], const double b[], std::int32_t start, std::int32_t end,
+                    const Octagon& o) {
+  double xMin = a[start], xMax = a[start], yMin = b[start], yMax = b[start];
+  std::int32_t i = start + 1;
+#if defined(KAVRIMO_ROTD_SSE2)
+  __m128d xLo = _mm_set1_pd(xMin), xHi = xLo, yLo = _mm_set1_pd(yMin), yHi = yLo;
+  for (; i + 1 < end; i += 2) {
+    const __m128d x = _mm_loadu_pd(a + i), y = _mm_loadu_pd(b + i);
+    xLo = _mm_min_pd(x, xLo);
+    xHi = _mm_max_pd(x, xHi);
+    yLo = _mm_min_pd(y, yLo);
+    yHi = _mm_max_pd(y, yHi);
+  }
+  double lanes[4][2];
+  _mm_storeu_pd(lanes[0], xLo);
+  _mm_storeu_pd(lanes[1], xHi);
+  _mm_storeu_pd(lanes[2], yLo);
+  _mm_storeu_pd(lanes[3], yHi);
+  xMin = std::min(lanes[0][0], lanes[0][1]);
+  xMax = std::max(lanes[1][0], lanes[1][1]);
+  yMin = std::min(lanes[2][0], lanes[2][1]);
+  yMax = std::max(lanes[3][0], lanes[3][1]);
+#endif
+  for (; i < end; ++i) {
+    xMin = std::min(xMin, a[i]);
+    xMax = std::max(xMax, a[i]);
+    yMin = std::min(yMin, b[i]);
+    yMax = std::max(yMax, b[i]);
+  }
+  return xMin > o.x0 && xMax < o.x1 && yMin > o.y0 && yMax < o.y1;
+}
+
+// The extreme projections and the start of the first block holding each.
+TrajectoryExtremes findExtremes(const double a[], const double b[], std::int32_t n) {
+  TrajectoryExtremes t{};
   const Projections first = project(a[0], b[0]);
-  for (int j = 0; j < 4; ++j) e.hiV[j] = e.loV[j] = first.p[j];
+  for (int j = 0; j < 4; ++j) t.hi[j] = t.lo[j] = first.p[j];
   for (std::int32_t start = 0; start < n; start += kBlock) {
     const std::int32_t end = std::min(n, start + kBlock);
     double hiV[4], loV[4];
-    for (int j = 0; j < 4; ++j) hiV[j] = loV[j] = first.p[j];
-    for (std::int32_t i = start; i < end; ++i) {
-      const Projections q = project(a[i], b[i]);
-      for (int j = 0; j < 4; ++j) {
-        hiV[j] = q.p[j] > hiV[j] ? q.p[j] : hiV[j];
-        loV[j] = q.p[j] < loV[j] ? q.p[j] : loV[j];
-      }
-    }
     for (int j = 0; j < 4; ++j) {
-      // The projection is recomputed in the same form, so the extreme is found
-      // again by equality.
-      if (hiV[j] > e.hiV[j]) {
-        e.hiV[j] = hiV[j];
-        std::int32_t i = start;
-        while (i < end - 1 && project(a[i], b[i]).p[j] != hiV[j]) ++i;
-        e.hi[j] = i;
+      hiV[j] = t.hi[j];
+      loV[j] = t.lo[j];
+    }
+    blockExtremes(a, b, start, end, hiV, loV);
+    for (int j = 0; j < 4; ++j) {
+      if (hiV[j] > t.hi[j]) {
+        t.hi[j] = hiV[j];
+        t.hiFrom[j] = start;
       }
-      if (loV[j] < e.loV[j]) {
-        e.loV[j] = loV[j];
-        std::int32_t i = start;
-        while (i < end - 1 && project(a[i], b[i]).p[j] != loV[j]) ++i;
-        e.lo[j] = i;
+      if (loV[j] < t.lo[j]) {
+        t.lo[j] = loV[j];
+        t.loFrom[j] = start;
       }
     }
+  }
+  return t;
+}
+
+// The index of each extreme's first point (n >= 1). The projection is
+// recomputed in the same form, so the extreme is found again by equality,
+// looking from the index given with it.
+Extremes locate(const double a[], const double b[], std::int32_t n, const TrajectoryExtremes& t) {
+  Extremes e{};
+  for (int j = 0; j < 4; ++j) {
+    e.hiV[j] = t.hi[j];
+    e.loV[j] = t.lo[j];
+    std::int32_t i = t.hiFrom[j];
+    while (i < n - 1 && project(a[i], b[i]).p[j] != t.hi[j]) ++i;
+    e.hi[j] = i;
+    i = t.loFrom[j];
+    while (i < n - 1 && project(a[i], b[i]).p[j] != t.lo[j]) ++i;
+    e.lo[j] = i;
   }
   return e;
 }
@@ -180,8 +297,7 @@ enum class Filter {
 
 // The octagon of the extreme points (n >= 1), in counter-clockwise order of
 // their directions (0, 45, ..., 315 degrees), and its box.
-Filter buildOctagon(const double a[], const double b[], std::int32_t n, Octagon& o) {
-  const Extremes e = extremePoints(a, b, n);
+Filter buildOctagon(const double a[], const double b[], const Extremes& e, Octagon& o) {
   const double xMin = e.loV[0], xMax = e.hiV[0], yMin = e.loV[2], yMax = e.hiV[2];
   const double R = std::max(std::max(std::fabs(xMax), std::fabs(xMin)),
                             std::max(std::fabs(yMax), std::fabs(yMin)));
@@ -244,21 +360,37 @@ Filter buildOctagon(const double a[], const double b[], std::int32_t n, Octagon&
 extern constexpr RotationTable rotationTable = makeRotationTable();
 
 void rotatedPeaksPlain(const double a[], const double b[], std::int32_t n, double peaks[]) {
-  for (std::int32_t d = 0; d < kRotationAngles; ++d) {
-    const double c = rotationTable.cosine[d], s = rotationTable.sine[d];
-    double peak = 0.0;
-    for (std::int32_t i = 0; i < n; ++i) {
-      const double v = std::fabs(a[i] * c + b[i] * s);
-      peak = v > peak ? v : peak;
+  // Sample by sample, every angle: the angles are independent, so they run
+  // in vector lanes, while a loop over the samples for one angle would wait
+  // on each comparison. Each peak is the largest of the same values (all
+  // >= +0), whatever the order.
+  double peak[kRotationAngles];
+  std::fill(peak, peak + kRotationAngles, 0.0);
+  for (std::int32_t i = 0; i < n; ++i) {
+    const double x = a[i], y = b[i];
+    for (std::int32_t d = 0; d < kRotationAngles; ++d) {
+      const double v = std::fabs(x * rotationTable.cosine[d] + y * rotationTable.sine[d]);
+      peak[d] = v > peak[d] ? v : peak[d];
     }
-    peaks[d] = peak;
   }
+  std::copy(peak, peak + kRotationAngles, peaks);
 }
 
 std::int32_t rotatedPeaks(const double a[], const double b[], std::int32_t n, double peaks[],
                           double scratch[]) {
+  if (n <= 0) {
+    std::fill(peaks, peaks + kRotationAngles, 0.0);
+    return 0;
+  }
+  return rotatedPeaksGivenExtremes(a, b, n, findExtremes(a, b, n), peaks, scratch);
+}
+
+std::int32_t rotatedPeaksGivenExtremes(const double a[], const double b[], std::int32_t n,
+                                       const TrajectoryExtremes& extremes, double peaks[],
+                                       double scratch[]) {
   Octagon o;
-  const Filter filter = n <= 0 ? Filter::zero : buildOctagon(a, b, n, o);
+  const Filter filter =
+      n <= 0 ? Filter::zero : buildOctagon(a, b, locate(a, b, n, extremes), o);
   if (filter == Filter::zero) {
     std::fill(peaks, peaks + kRotationAngles, 0.0);
     return 0;
@@ -267,15 +399,29 @@ std::int32_t rotatedPeaks(const double a[], const double b[], std::int32_t n, do
   double* const keptB = scratch + n;
   std::int32_t m = 0;
   if (filter == Filter::octagon) {
-    for (std::int32_t i = 0; i < n; ++i) {
-      const double x = a[i], y = b[i];
-      if (x > o.x0 && x < o.x1 && y > o.y0 && y < o.y1) continue;
-      bool inside = true;
-      for (int k = 0; k < kVertices; ++k) inside &= o.ex[k] * y - o.ey[k] * x > o.h[k];
-      if (inside) continue;
+    // Two passes: the points outside the box (most points are inside, so the
+    // branch is well predicted), then, in place, those of them outside the
+    // octagon, each written and kept by the count alone (a less predictable
+    // outcome, and no branch to mispredict).
+    // Blocks wholly inside the box, most of a response's quiet parts, are
+    // passed over by their extremes alone.
+    std::int32_t outsideBox = 0;
+    for (std::int32_t start = 0; start < n; start += kFilterBlock) {
+      const std::int32_t end = std::min(n, start + kFilterBlock);
+      if (blockInsideBox(a, b, start, end, o)) continue;
+      for (std::int32_t i = start; i < end; ++i) {
+        const double x = a[i], y = b[i];
+        if (x > o.x0 && x < o.x1 && y > o.y0 && y < o.y1) continue;
+        keptA[outsideBox] = x;
+        keptB[outsideBox] = y;
+        ++outsideBox;
+      }
+    }
+    for (std::int32_t i = 0; i < outsideBox; ++i) {
+      const double x = keptA[i], y = keptB[i];
       keptA[m] = x;
       keptB[m] = y;
-      ++m;
+      m += !insideOctagon(o, x, y);
     }
   } else {
     std::copy(a, a + n, keptA);

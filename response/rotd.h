@@ -60,6 +60,25 @@ std::int32_t rotatedPeaks(const double a[],  // in: n samples of component 1
                           double peaks[],    // out: kRotationAngles peaks, one per degree
                           double scratch[]);  // work: 2n doubles
 
+// The extreme projections of a trajectory (a[i], b[i]) on the directions 0,
+// 45, 90 and 135 degrees, each as rounded in the form x, x + y, y and y - x
+// (j = 0 ... 3), and for each a sample index at or before its first point:
+// rotatedPeaks' first pass, for a caller that finds them while it makes the
+// trajectory.
+struct TrajectoryExtremes {
+  double hi[4], lo[4];                // largest and smallest of projection j
+  std::int32_t hiFrom[4], loFrom[4];  // 0 <= index <= the first sample reaching it
+};
+
+// rotatedPeaks with that first pass done by the caller: the same peaks and
+// survivors, given the exact extremes of the n >= 1 samples.
+std::int32_t rotatedPeaksGivenExtremes(const double a[],                    // in: n samples of component 1
+                                       const double b[],                    // in: n samples of component 2
+                                       std::int32_t n,                      // in: number of samples
+                                       const TrajectoryExtremes& extremes,  // in: their extremes
+                                       double peaks[],    // out: kRotationAngles peaks
+                                       double scratch[]);  // work: 2n doubles
+
 // The same peaks by the plain method, every sample at every angle: the
 // reference that rotatedPeaks reproduces bit for bit, and its last step (on
 // the survivors).

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what the benchmarks need, builds them and runs the sweep benchmark
-# and the exact kernels' benchmark (which times the sweep beside them), then
-# kavrimo_spectra against kavrimo in Octave (bench/spectra_bench.m).
-# Extra arguments go to the two C++ benchmarks (e.g. --benchmark_filter=8000x256).
+# Installs what the benchmarks need, builds them and runs the sweep benchmark,
+# the exact kernels' benchmark (which times the sweep beside them) and the RotD
+# filter's (bench/rotd_bench.cpp), then
+# kavrimo_spectra against kavrimo in Octave (bench/spectra_bench.m) and its
+# 'RotD' option against the same call without it (bench/rotd_spectra_bench.m).
+# Extra arguments go to the C++ benchmarks (e.g. --benchmark_filter=8000x256).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -10,9 +12,13 @@ source scripts/packages.sh
 need_packages cmake make g++ libbenchmark-dev octave liboctave-dev
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKAVRIMO_BUILD_BENCHMARKS=ON
-cmake --build build -j4 --target sweep_bench exact_bench kavrimo_octave_module
+cmake --build build -j4 --target sweep_bench exact_bench rotd_bench kavrimo_octave_module
 build/bench/sweep_bench "$@"
 build/bench/exact_bench "$@"
+build/bench/rotd_bench "$@"
 echo
 KAVRIMO_MODULE_DIR="$PWD/build/octave" octave-cli --no-gui --no-window-system --norc --no-history \
   --quiet bench/spectra_bench.m
+echo
+KAVRIMO_MODULE_DIR="$PWD/build/octave" octave-cli --no-gui --no-window-system --norc --no-history \
+  --quiet bench/rotd_spectra_bench.m

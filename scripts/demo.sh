@@ -4,18 +4,26 @@
 # demo/kavrimo_demo.m: the 5 % spectrum (0-4 s) of a synthetic 0.3 g record,
 # or of the PEER NGA .AT2 record given as the one argument, as a table and as
 # a PNG plot (SA, SV, SD against period) in build-demo/kavrimo_spectrum.png;
-# given a folder, one line for each record in it (kavrimo_batch).
+# given a folder, one line for each record in it (kavrimo_batch). Given a
+# station's two horizontal .AT2 records, it runs demo/kavrimo_demo_rotd.m
+# instead: both components' PSA with their RotD50 and RotD100, as a table and
+# as a plot in build-demo/kavrimo_rotd.png.
 #
 #   bash scripts/demo.sh [RECORD.AT2 | FOLDER]
+#   bash scripts/demo.sh COMPONENT1.AT2 COMPONENT2.AT2
 set -euo pipefail
-if [ "$#" -gt 1 ]; then
-  echo "usage: bash scripts/demo.sh [RECORD.AT2 | FOLDER]" >&2
+if [ "$#" -gt 2 ]; then
+  echo "usage: bash scripts/demo.sh [RECORD.AT2 | FOLDER | COMPONENT1.AT2 COMPONENT2.AT2]" >&2
   exit 2
 fi
-# The record's path, made absolute before leaving the caller's directory.
+# The records' paths, made absolute before leaving the caller's directory.
 record=""
-if [ "$#" -eq 1 ]; then
+second=""
+if [ "$#" -ge 1 ]; then
   record=$(realpath -m -- "$1")
+fi
+if [ "$#" -eq 2 ]; then
+  second=$(realpath -m -- "$2")
 fi
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -30,6 +38,12 @@ echo "Built build-demo/octave/kavrimo.mex"
 echo
 # The paths reach Octave through the environment, never as code.
 export KAVRIMO_DEMO_RECORD="$record"
+if [ -n "$second" ]; then
+  export KAVRIMO_DEMO_SECOND="$second"
+  export KAVRIMO_DEMO_PNG="$PWD/build-demo/kavrimo_rotd.png"
+  exec octave-cli --no-gui --no-window-system --norc --no-history --quiet \
+       --eval "addpath('build-demo/octave', 'demo'); kavrimo_demo_rotd(getenv('KAVRIMO_DEMO_RECORD'), getenv('KAVRIMO_DEMO_SECOND'), getenv('KAVRIMO_DEMO_PNG'))"
+fi
 export KAVRIMO_DEMO_PNG="$PWD/build-demo/kavrimo_spectrum.png"
 exec octave-cli --no-gui --no-window-system --norc --no-history --quiet \
      --eval "addpath('build-demo/octave', 'demo'); kavrimo_demo(getenv('KAVRIMO_DEMO_RECORD'), getenv('KAVRIMO_DEMO_PNG'))"

@@ -1,7 +1,7 @@
 % BUILD_MATLAB  Builds the kavrimo MEX modules with MATLAB's own mex command.
 %
 %   Run from MATLAB in the repository's toolbox/ directory: build_matlab.
-%   The modules kavrimo and kavrimo_spectra_mex (.mexw64 on 64-bit Windows,
+%   The modules kavrimo, kavrimo_spectra_mex and kavrimo_rotd_mex (.mexw64 on 64-bit Windows,
 %   .mexa64 on Linux, .mexmaci64 / .mexmaca64 on macOS) and the M-files of toolbox/ (the help file
 %   kavrimo.m and its companions) land in build-matlab/ at the repository's
 %   root; addpath that directory.
@@ -35,7 +35,8 @@ else
   flags{end + 1} = 'CXXFLAGS=$CXXFLAGS -std=c++20 -ffp-contract=off -fno-fast-math';
 end
 % Each module: its gateway and the core.
-modules = {'kavrimo', 'mex_gateway.cpp'; 'kavrimo_spectra_mex', 'spectra_gateway.cpp'};
+modules = {'kavrimo', 'mex_gateway.cpp'; 'kavrimo_spectra_mex', 'spectra_gateway.cpp';
+           'kavrimo_rotd_mex', 'rotd_gateway.cpp'};
 for k = 1:size(modules, 1)
   mex(flags{:}, '-output', modules{k, 1}, fullfile(root, 'gateway', modules{k, 2}), core{:});
 end

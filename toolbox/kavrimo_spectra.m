@@ -2,6 +2,7 @@
 %
 %   S = kavrimo_spectra(RECORD, DT, PERIODS, ZETA)
 %   S = kavrimo_spectra(RECORD, DT, PERIODS, ZETA, 'Interpolation', 'none')
+%   S = kavrimo_spectra([H1 H2], DT, PERIODS, ZETA, 'RotD', [0 50 100])
 %
 %   For every natural period in PERIODS and every damping ratio in ZETA, the
 %   peaks of a linear, viscously damped single-degree-of-freedom oscillator
@@ -41,6 +42,10 @@
 %                      between the fine samples too.
 %                      'none': the exact response to the record itself,
 %                      linear between samples, peaks at the samples.
+%     'RotD'           percentiles, a non-empty vector of values in [0, 100]
+%                      (RotD00, RotD50, RotD100: [0 50 100]): RECORD must
+%                      then hold exactly two horizontal components, and S
+%                      gains the field rotd (below). Default: none.
 %
 %   Output: a struct S with the fields (nT = numel(PERIODS), nZ = numel(ZETA))
 %     periods  nT x 1, PERIODS as given, in the unit of DT
@@ -60,6 +65,25 @@
 %              980.665 for cm)
 %     factors  nT x 1, the interpolation factor m each period used (1 for a
 %              zero period and with 'none')
+%     rotd     (only with 'RotD') a struct of orientation-independent
+%              spectra of the two components (nP = the number of
+%              percentiles asked for):
+%       percentiles  1 x nP, the option's value as given
+%       psa          nT x nZ x nP, in the unit of RECORD: S.rotd.psa(i, j, k)
+%                    is percentile k, over the angles theta = 0, 1, ..., 179
+%                    degrees, of omega^2 max_t |u1(t) cos(theta) +
+%                    u2(t) sin(theta)|, u1 and u2 the relative displacements
+%                    of the oscillator (PERIODS(i), ZETA(j)) under component
+%                    1 and component 2; theta turns from component 1
+%                    towards component 2
+%       sa           nT x nZ x nP, the same for the absolute acceleration
+%       pga          1 x nP, the same for the ground acceleration itself
+%                    (the records' samples)
+%              A percentile p is taken at rank 1 + p/100 * 179 of the 180
+%              sorted peaks, linearly between neighbours: 0 is the smallest
+%              (RotD00), 100 the largest (RotD100), 50 the mean of the 90th
+%              and 91st smallest (RotD50). A period of 0 gives
+%              psa = sa = pga.
 %     A period of 0 gives psa = sa = pga and psv = sv = sd = 0. Most
 %     ground-motion models and design codes use PSA; SA differs from it by
 %     the damping force, noticeably at long periods and high damping.
@@ -88,11 +112,28 @@
 %   band-limited ones at short periods when DT is coarse (by up to a
 %   quarter at T near 2*DT), and SA at long periods is slightly low.
 %
+%   RotD: the peaks over the angles are taken at the samples of the
+%   records that the oscillators see: with 'fourier', each period's fine
+%   (interpolated) records at DT/m, the same that its spectra use (at least
+%   8 samples per oscillator period from T = DT/2 up); with 'none', the
+%   record's own samples. S.psa and S.sa also take the peaks between the
+%   fine samples (where a period has fewer than 64 of them), so RotD values
+%   can fall short of them: a motion sampled N times per cycle can peak up
+%   to 1 - cos(pi/N) above its largest sample (7.6 % at N = 8, 1.9 % at
+%   16). Measured on the band-limited records of
+%   the accuracy test (DT = 0.005 to 0.02 s, periods 0.01 to 10 s, damping
+%   0.02 to 0.2), RotD100 of a component paired with zeros, which is that
+%   component's own peak at the fine samples, is at most 1.6 % below its
+%   S.psa and S.sa. With 'none' the RotD values are exact at the record's
+%   samples, and share the spectra's own shortfall at short periods.
+%
 %   Cost: with 'fourier', two passes over the record per period and damping
 %   ratio, more for periods under 4*DT (at most 16); the damping ratios and
 %   the periods of one factor share a fine record. On a 16,000-sample record
 %   at DT = 0.005 s with PEER's 111 periods it takes about 7 to 9 times as
-%   long as kavrimo; 'none' about as long as kavrimo.
+%   long as kavrimo; 'none' about as long as kavrimo. 'RotD' on two such
+%   components makes the call about 2.4 times as long with 'fourier', and
+%   6 to 8 times with 'none' (whose spectra alone are very cheap).
 %
 %   Bad input: an error whose identifier starts with "kavrimo:" and whose
 %   message names the argument:
@@ -101,7 +142,8 @@
 %     kavrimo:notDouble        an input that is not of class double
 %     kavrimo:complex          a complex input
 %     kavrimo:sparse           a sparse input
-%     kavrimo:record           RECORD with more than two dimensions
+%     kavrimo:record           RECORD with more than two dimensions, or
+%                              not exactly two components with 'RotD'
 %     kavrimo:nonFiniteSample  a NaN or infinite sample (its row and column
 %                              are in the message)
 %     kavrimo:timeStep         DT not a positive, finite scalar
@@ -120,12 +162,19 @@
 %     S = kavrimo_spectra(record, dt, periods, [0.02 0.05 0.1]);
 %     S.psa(:, 2)                                      % 5 %, m/s^2
 %     peer = kavrimo_spectra(record, dt, periods, 0.05, 'Interpolation', 'none');
+%     pair = [record, 0.6 * circshift(record, 25)];   % two horizontal components
+%     R = kavrimo_spectra(pair, dt, periods, 0.05, 'RotD', [0 50 100]);
+%     R.rotd.psa(:, 1, 2)                              % RotD50 PSA, m/s^2
+%     R.rotd.pga                                       % RotD00, RotD50, RotD100 PGA
 %
 %   See also kavrimo, kavrimo_read_at2.
 
-% The compiled part is the MEX module kavrimo_spectra_mex beside this file
-% (one fine record, a group of periods and every damping ratio per call);
-% everything else, the FFT included, is done here.
+% The compiled parts are the MEX modules beside this file:
+% kavrimo_spectra_mex (one fine record, a group of periods and every damping
+% ratio per call) and, for 'RotD', kavrimo_rotd_mex (the fine record pair, the
+% same group, every damping ratio and percentile; period 0 gives the rotated
+% peaks of the records themselves). Everything else, the FFT included, is
+% done here.
 function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
   if (nargin < 4)
     error('kavrimo:inputCount', ...
@@ -144,6 +193,11 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
   end
   if (size(record, 1) == 1)
     record = record.';
+  end
+  if (! isempty(options.rotd) && size(record, 2) ~= 2)
+    error('kavrimo:record', ...
+          'kavrimo_spectra: record (argument 1) must hold exactly two horizontal components, one per column, with ''RotD''; it has %d', ...
+          size(record, 2));
   end
   bad = find(~isfinite(record), 1);
   if (~isempty(bad))
@@ -199,7 +253,21 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
   if (fourier)
     spectrum = padded_spectrum(record);
   end
+  rotd = ! isempty(options.rotd);
+  if (rotd)
+    percentiles = options.rotd;
+    nP = numel(percentiles);
+    rotdPsa = zeros(nT, nZ, nP);
+    rotdSa = zeros(nT, nZ, nP);
+    % The rotation needs both components on one scale: the larger one's
+    % power of two (the same exact scaling).
+    rotdScale = 1;
+    if (any(pga > 0))
+      rotdScale = max(scale(pga > 0));
+    end
+  end
   for m = unique(factors(~rigid)).'
+    pair = [];
     for k = 1:c
       if (fourier)
         fine = fine_record(spectrum(:, k), n, m);
@@ -216,6 +284,16 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
         sv(group, :, k) = scale(k) * peaks(:, nZ + 1:2 * nZ);
         sa(group, :, k) = scale(k) * peaks(:, 2 * nZ + 1:3 * nZ);
       end
+      if (rotd)
+        pair(:, k) = fine * (scale(k) / rotdScale);
+      end
+    end
+    if (rotd)
+      % [psa sa], each nZ * nP columns, damping ratios varying fastest.
+      group = find(~rigid & factors == m);
+      peaks = rotdScale * kavrimo_rotd_mex(pair, dt / m, periods(group), zetas, percentiles);
+      rotdPsa(group, :, :) = reshape(peaks(:, 1:nZ * nP), [numel(group), nZ, nP]);
+      rotdSa(group, :, :) = reshape(peaks(:, nZ * nP + 1:end), [numel(group), nZ, nP]);
     end
   end
 
@@ -230,14 +308,22 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
 
   S = struct('periods', periods, 'damping', zetas, 'pga', pga, 'psa', psa, 'sa', sa, ...
              'psv', psv, 'sv', sv, 'sd', sd, 'factors', factors);
+  if (rotd)
+    % Period 0: the rotated peaks of the records themselves, in the sa half.
+    peaks = rotdScale * kavrimo_rotd_mex(record .* (scale / rotdScale), dt, 0, 0, percentiles);
+    rotdPga = peaks(:, nP + 1:end);
+    rotdPsa(rigid, :, :) = repmat(reshape(rotdPga, 1, 1, nP), [nnz(rigid), nZ, 1]);
+    rotdSa(rigid, :, :) = rotdPsa(rigid, :, :);
+    S.rotd = struct('percentiles', percentiles, 'psa', rotdPsa, 'sa', rotdSa, 'pga', rotdPga);
+  end
 end
 
 % The options as a struct with their defaults; names and values matched
 % case-insensitively, a unique prefix being enough (as validatestring does).
 function options = parse_options(args)
-  options = struct('interpolation', 'fourier');
-  names = {'Interpolation'};
-  values = {{'fourier', 'none'}};
+  options = struct('interpolation', 'fourier', 'rotd', []);
+  names = {'Interpolation', 'RotD'};
+  values = {{'fourier', 'none'}, {}};   % RotD takes numbers
   if (mod(numel(args), 2) ~= 0)
     error('kavrimo:inputCount', ...
           'kavrimo_spectra: options come in name-value pairs; the last option has no value');
@@ -249,6 +335,10 @@ function options = parse_options(args)
             'kavrimo_spectra: option name (argument %d) must be one of: %s', ...
             4 + i, strjoin(names, ', '));
     end
+    if (strcmp(names{which}, 'RotD'))
+      options.rotd = rotd_percentiles(args{i + 1}, 5 + i);
+      continue;
+    end
     value = match_string(args{i + 1}, values{which});
     if (value == 0)
       error('kavrimo:optionValue', ...
@@ -257,6 +347,18 @@ function options = parse_options(args)
     end
     options.(lower(names{which})) = values{which}{value};
   end
+end
+
+% The value of option 'RotD' (argument position) as a 1 x nP row: a real,
+% full, non-empty double vector of percentiles, each in [0, 100].
+function p = rotd_percentiles(value, position)
+  if (! (isa(value, 'double') && isreal(value) && ! issparse(value) && ! isempty(value) ...
+         && is_vector_or_empty(value) && all(value(:) >= 0 & value(:) <= 100)))
+    error('kavrimo:optionValue', ...
+          'kavrimo_spectra: the value of option ''RotD'' (argument %d) must be a non-empty vector of percentiles, each in [0, 100]', ...
+          position);
+  end
+  p = reshape(value, 1, []);
 end
 
 % The index of the one entry of choices that text matches (in full or as a

@@ -13,13 +13,15 @@
 //                             and calls Octave's mxCreateDoubleMatrix, which
 //                             zero-fills.
 //   mxGetPr, mxIsDouble, mxIsComplex, mxIsSparse, mxGetNumberOfElements,
-//   mexErrMsgIdAndTxt
+//   mxMalloc, mxFree, mexErrMsgIdAndTxt
 //                             not defined here: Octave exports them under the
 //                             same names with the same C ABI (checked below),
 //                             so the gateway's calls resolve straight to
 //                             Octave's. Octave's error routines leave the call
 //                             by a C++ exception, which passes through the
-//                             gateway's frames (it holds nothing to release).
+//                             gateway's frames (they hold nothing to release:
+//                             Octave frees what mxMalloc gave when the call
+//                             ends, by an error included).
 //
 // Octave's mex.h declares mxArray as void and cannot sit in one translation
 // unit with matrix_interface.h (whose mxArray is an opaque struct); the C
@@ -38,6 +40,8 @@ static_assert(std::is_same_v<decltype(&mxIsDouble), bool (*)(const mxArray*)>);
 static_assert(std::is_same_v<decltype(&mxIsComplex), bool (*)(const mxArray*)>);
 static_assert(std::is_same_v<decltype(&mxIsSparse), bool (*)(const mxArray*)>);
 static_assert(std::is_same_v<decltype(&mxGetNumberOfElements), std::size_t (*)(const mxArray*)>);
+static_assert(std::is_same_v<decltype(&mxMalloc), void* (*)(std::size_t)>);
+static_assert(std::is_same_v<decltype(&mxFree), void (*)(void*)>);
 static_assert(
     std::is_same_v<decltype(&mexErrMsgIdAndTxt), void (*)(const char*, const char*, ...)>);
 static_assert(std::is_same_v<decltype(&mexFunction),

@@ -22,30 +22,6 @@ std::vector<double> periodRange(int count, double step) {
   return periods;
 }
 
-InputArray doubles(std::vector<int> dims, std::vector<double> values = {}) {
-  return {standinDouble, false, false, std::move(dims), std::move(values)};
-}
-InputArray scalar(double value) { return doubles({1, 1}, {value}); }
-InputArray emptyDouble() { return doubles({0, 0}); }
-InputArray row(std::vector<double> values) {
-  const int count = static_cast<int>(values.size());
-  return doubles({1, count}, std::move(values));
-}
-InputArray column(std::vector<double> values) {
-  const int count = static_cast<int>(values.size());
-  return doubles({count, 1}, std::move(values));
-}
-InputArray withFlags(InputArray array, StandinClass classId, bool isComplex, bool isSparse) {
-  array.classId = classId;
-  array.isComplex = isComplex;
-  array.isSparse = isSparse;
-  if (classId != standinDouble) array.values.clear();  // only doubles hold values
-  return array;
-}
-InputArray withSample(InputArray array, std::size_t index, double value) {
-  array.values[index] = value;
-  return array;
-}
 // A record of the given dimensions whose first n samples come from
 // groundRecord and whose later ones are 1e6, which would change every value
 // if they were read.
@@ -315,9 +291,86 @@ std::vector<MexCase> spectraMexCases() {
   };
 }
 
+// kavrimo_rotd_mex(pair, h, periods, zetas, percentiles): one output of
+// nT x 2 nZ nP.
+std::vector<MexCase> rotdMexCases() {
+  constexpr int n = 1200;
+  std::vector<double> samples = groundRecord(n, 5);
+  const std::vector<double> second = groundRecord(n, 6);
+  samples.insert(samples.end(), second.begin(), second.end());
+  const InputArray pair = doubles({n, 2}, samples);
+  std::vector<double> polarised(samples.begin(), samples.begin() + n);
+  for (int i = 0; i < n; ++i) polarised.push_back(-0.5 * samples[static_cast<std::size_t>(i)]);
+  const InputArray h = scalar(0.005);
+  const InputArray per = row({0.0, 0.004, 0.05, 0.3, 1.0, 4.0});
+  const InputArray zetas = row({0.0, 0.05, 0.2});
+  const InputArray pct = row({0.0, 50.0, 100.0, 12.5});
+  return {
+      // The RotD spectra, bit for bit.
+      returns("rotd_pair", 1, {pair, h, per, zetas, pct}, 6, 24, n, 6),
+      returns("polarised_pair_column_lists", 1,
+              {doubles({n, 2}, polarised), h, column({0.1, 0.7}), column({0.05}),
+               column({50.0, 100.0})},
+              2, 4, n, 2),
+      returns("no_output_asked", 0, {pair, h, per, zetas, pct}, 6, 24, n, 6),
+      returns("empty_pair", 1, {doubles({0, 2}), h, per, zetas, pct}, 6, 24, 0, 6),
+      returns("empty_periods", 1, {pair, h, emptyDouble(), zetas, pct}, 0, 24, n, 0),
+      returns("empty_percentiles", 1, {pair, h, per, zetas, doubles({1, 0})}, 6, 0, n, 6),
+
+      // Errors.
+      raises("four_inputs", 1, {pair, h, per, zetas}, "kavrimo:inputCount", "got 4"),
+      raises("two_outputs", 2, {pair, h, per, zetas, pct}, "kavrimo:outputCount", "2"),
+      raises("logical_percentiles", 1,
+             {pair, h, per, zetas, withFlags(pct, standinLogical, false, false)},
+             "kavrimo:notDouble", "percentiles (argument 5)"),
+      raises("one_component", 1, {column(second), h, per, zetas, pct}, "kavrimo:record", "n x 2"),
+      raises("three_components", 1, {doubles({400, 3}, groundRecord(n, 5)), h, per, zetas, pct},
+             "kavrimo:record", "n x 2"),
+      raises("nan_in_component_2", 1, {withSample(pair, n + 17, kNaN), h, per, zetas, pct},
+             "kavrimo:nonFiniteSample", "sample 18 of component 2 is NaN"),
+      raises("nan_h", 1, {pair, scalar(kNaN), per, zetas, pct}, "kavrimo:timeStep", "got NaN"),
+      raises("infinite_period", 1, {pair, h, row({0.1, kInf}), zetas, pct}, "kavrimo:period",
+             "element 2 is Inf"),
+      raises("negative_zeta", 1, {pair, h, per, scalar(-0.05), pct}, "kavrimo:damping",
+             "zetas (argument 4)"),
+      raises("percentile_above_100", 1, {pair, h, per, zetas, row({50.0, 100.5})},
+             "kavrimo:percentile", "element 2 is 100.5"),
+      raises("nan_percentile", 1, {pair, h, per, zetas, scalar(kNaN)}, "kavrimo:percentile",
+             "is NaN"),
+      raises("percentile_matrix", 1, {pair, h, per, zetas, doubles({2, 2}, {0.0, 50.0, 100.0, 50.0})},
+             "kavrimo:percentile", "vector"),
+  };
+}
+
+InputArray doubles(std::vector<int> dims, std::vector<double> values) {
+  return {standinDouble, false, false, std::move(dims), std::move(values)};
+}
+InputArray scalar(double value) { return doubles({1, 1}, {value}); }
+InputArray emptyDouble() { return doubles({0, 0}); }
+InputArray row(std::vector<double> values) {
+  const int count = static_cast<int>(values.size());
+  return doubles({1, count}, std::move(values));
+}
+InputArray column(std::vector<double> values) {
+  const int count = static_cast<int>(values.size());
+  return doubles({count, 1}, std::move(values));
+}
+InputArray withFlags(InputArray array, StandinClass classId, bool isComplex, bool isSparse) {
+  array.classId = classId;
+  array.isComplex = isComplex;
+  array.isSparse = isSparse;
+  if (classId != standinDouble) array.values.clear();  // only doubles hold values
+  return array;
+}
+InputArray withSample(InputArray array, std::size_t index, double value) {
+  array.values[index] = value;
+  return array;
+}
+
 std::vector<MexCase> mexCasesOf(const std::string& module) {
   if (module == "kavrimo") return mexCases();
   if (module == "kavrimo_spectra_mex") return spectraMexCases();
+  if (module == "kavrimo_rotd_mex") return rotdMexCases();
   return {};
 }
 
@@ -376,6 +429,7 @@ MexOutcome runCase(const MexCase& mexCase, StandinMexFunction mexFunction) {
     standinDestroyArray(arrays[k]);
   }
   if (standinLiveArrays() != liveBefore) problem = "an array made by the call was not handed out";
+  if (standinReclaimedBlocks() != 0) problem = "the call left mxMalloc memory for the host to free";
   return outcome;
 }
 

@@ -34,6 +34,18 @@ struct InputArray {
   std::vector<double> allValues() const;
 };
 
+// Inputs for the tables and for tests that make their own calls: a real
+// double array of the dimensions holding the values (the rest 0), a 1 x 1,
+// a 0 x 0, a row or column vector; another class or flags (a class other
+// than double holds no values); one value changed.
+InputArray doubles(std::vector<int> dims, std::vector<double> values = {});
+InputArray scalar(double value);
+InputArray emptyDouble();
+InputArray row(std::vector<double> values);
+InputArray column(std::vector<double> values);
+InputArray withFlags(InputArray array, StandinClass classId, bool isComplex, bool isSparse);
+InputArray withSample(InputArray array, std::size_t index, double value);
+
 struct MexCase {
   std::string name;  // one word per case (no spaces): the fixture's key
   int outputCount;
@@ -58,8 +70,13 @@ std::vector<MexCase> mexCases();
 // outputsMade below holds for it too.
 std::vector<MexCase> spectraMexCases();
 
-// The cases of the MEX module of that name (kavrimo, kavrimo_spectra_mex);
-// none for another name.
+// kavrimo_rotd_mex's cases (pair, h, periods, zetas, percentiles; one
+// nT x 2 nZ nP output), in a fixed order; samplesUsed is the samples of each
+// component. A returned case asks for at most one output.
+std::vector<MexCase> rotdMexCases();
+
+// The cases of the MEX module of that name (kavrimo, kavrimo_spectra_mex,
+// kavrimo_rotd_mex); none for another name.
 std::vector<MexCase> mexCasesOf(const std::string& module);
 
 // The outputs a returned call makes: sa always (also when no output is asked

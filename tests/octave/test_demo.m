@@ -2,9 +2,23 @@
 % tells the reader it does: SA(0) = PGA = 0.3 g, a peak of 2 to 3 times the
 % PGA at a short period, a decay well below the PGA at 4 s. It writes its PNG
 % plot where it says, takes a .AT2 record in place of its own, and a folder
-% of records.
+% of records. The RotD demonstration demo/kavrimo_demo_rotd.m takes two
+% components' .AT2 files.
 addpath(getenv("KAVRIMO_TEST_DIR"));
 kavrimo_test_setup();
+
+% The first 8 bytes of the file at path ([] if it cannot be read); the file
+% is deleted.
+function signature = png_signature(path)
+  signature = [];
+  f = fopen(path, "r");
+  if (f >= 0)
+    signature = fread(f, 8, "uint8")';
+    fclose(f);
+    delete(path);
+  end
+end
+
 addpath(fullfile(getenv("KAVRIMO_TEST_DIR"), "..", "..", "demo"));
 
 [shown, periods, sa, record, dt] = evalc("kavrimo_demo()");
@@ -23,13 +37,7 @@ kavrimo_check("table printed", ! isempty(strfind(shown, "period [s]")) && ! isem
 % The PNG plot.
 png = [tempname(), ".png"];
 shown = evalc("kavrimo_demo('', png)");
-f = fopen(png, "r");
-signature = [];
-if (f >= 0)
-  signature = fread(f, 8, "uint8")';
-  fclose(f);
-  delete(png);
-end
+signature = png_signature(png);
 kavrimo_check("writes a PNG file", isequal(signature, [137 80 78 71 13 10 26 10]));
 kavrimo_check("prints where the PNG is", ! isempty(strfind(shown, png)));
 
@@ -62,5 +70,30 @@ rmdir(folder, "s");
 kavrimo_check("a folder: a line for each record", numel(R) == 2 && all(cellfun(@isempty, {R.error})) ...
               && ! isempty(regexp(shown, "one.AT2 +1 +500", "once")) ...
               && ! isempty(regexp(shown, "two.v2c +2 +500", "once")), shown);
+
+% Two horizontal components of one station (demo/kavrimo_demo_rotd.m): the
+% table of both PSA with RotD50 and RotD100, the PNG plot, and records whose
+% time steps differ refused.
+files = {[tempname(), ".AT2"], [tempname(), ".AT2"], [tempname(), ".AT2"]};
+steps = {".0200", ".0200", ".0100"};
+for k = 1:3
+  f = fopen(files{k}, "w");
+  fprintf(f, "PEER NGA STRONG MOTION DATABASE RECORD\nTEST 01/01/00, STATION, %d\n", 90 * k);
+  fprintf(f, "ACCELERATION TIME SERIES IN UNITS OF G\nNPTS=  500, DT=   %s SEC\n", steps{k});
+  fprintf(f, "  %15.7E  %15.7E  %15.7E  %15.7E  %15.7E\n", 0.2 * sin(2 * pi * (0.8 + 0.5 * k) * (1:500) * h + k));
+  fclose(f);
+end
+png = [tempname(), ".png"];
+[shown, S] = evalc("kavrimo_demo_rotd(files{1}, files{2}, png)");
+printf("%s", shown);
+signature = png_signature(png);
+kavrimo_check("RotD demo: table printed", ! isempty(strfind(shown, "RotD50   RotD100")));
+kavrimo_check("RotD demo: writes a PNG file", isequal(signature, [137 80 78 71 13 10 26 10]));
+% (RotD peaks are at the fine samples: up to 2 % below the spectra's.)
+kavrimo_check("RotD demo: RotD100 at or above both components' PSA", ...
+              all(S.rotd.psa(:, 1, 2) >= 0.98 * max(S.psa(:, 1, 1), S.psa(:, 1, 2))));
+kavrimo_expect_error("RotD demo: time steps differ", "kavrimo:demoRecord", "differ", ...
+                     @() kavrimo_demo_rotd(files{1}, files{3}));
+cellfun(@delete, files);
 
 kavrimo_check("summary");

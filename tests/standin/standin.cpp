@@ -3,6 +3,7 @@
 
 #include <csetjmp>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,13 @@ namespace {
 constexpr size_t kGuards = 8;                                // on each side of the data
 constexpr std::uint64_t kGuardBits = 0x7FF4'0000'DEAD'BEEFu;  // a signalling NaN
 
+// The header in front of every mxMalloc block: the list of the call's live
+// blocks. Its size keeps the block aligned as malloc's own memory is.
+struct alignas(16) BlockHeader {
+  BlockHeader* next;
+  BlockHeader* previous;
+};
+
 struct CallState {
   std::jmp_buf* exit = nullptr;  // set while standinCall runs
   char identifier[256] = {};
@@ -47,6 +55,8 @@ struct CallState {
   StandinObserver observer = nullptr;
   void* context = nullptr;
   int liveArrays = 0;
+  BlockHeader* blocks = nullptr;  // the call's live mxMalloc blocks
+  int reclaimed = 0;
 };
 
 CallState& state() {
@@ -94,6 +104,20 @@ void poisonGuards(mxArray* a, bool poison) {
     std::abort();
   }
   std::longjmp(*s.exit, 1);
+}
+
+// Frees every live block (at the end of a call) and returns how many.
+int reclaimBlocks() {
+  CallState& s = state();
+  int count = 0;
+  while (s.blocks != nullptr) {
+    BlockHeader* block = s.blocks;
+    STANDIN_UNPOISON(block, sizeof(BlockHeader));
+    s.blocks = block->next;
+    std::free(block);
+    ++count;
+  }
+  return count;
 }
 
 }  // namespace
@@ -182,8 +206,11 @@ bool standinCall(StandinMexFunction function, int outputCount, mxArray* outputs[
     returned = true;
   }
   s.exit = nullptr;
+  s.reclaimed = reclaimBlocks();
   return returned;
 }
+
+int standinReclaimedBlocks(void) { return state().reclaimed; }
 
 const char* standinErrorIdentifier(void) { return state().identifier; }
 const char* standinErrorMessage(void) { return state().message; }
@@ -242,6 +269,53 @@ bool mxIsSparse(const mxArray* array) {
 size_t mxGetNumberOfElements(const mxArray* array) {
   observe("mxGetNumberOfElements", array);
   return array->numel;
+}
+
+void* mxMalloc(size_t size) {
+  observe("mxMalloc", nullptr);
+  CallState& s = state();
+  if (s.exit == nullptr) {
+    std::fprintf(stderr, "stand-in: mxMalloc outside standinCall\n");
+    std::abort();
+  }
+  if (size == 0) raise("standin:zeroSize", "mxMalloc of 0 bytes");
+  if (size > SIZE_MAX - sizeof(BlockHeader)) raise("standin:outOfMemory", "mxMalloc too large");
+  auto* block = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
+  if (block == nullptr) raise("standin:outOfMemory", "mxMalloc could not allocate");
+  block->next = s.blocks;
+  block->previous = nullptr;
+  if (s.blocks != nullptr) {
+    STANDIN_UNPOISON(s.blocks, sizeof(BlockHeader));
+    s.blocks->previous = block;
+    STANDIN_POISON(s.blocks, sizeof(BlockHeader));
+  }
+  s.blocks = block;
+  // The header is the stand-in's: any access by the caller is reported.
+  STANDIN_POISON(block, sizeof(BlockHeader));
+  return block + 1;
+}
+
+void mxFree(void* pointer) {
+  observe("mxFree", nullptr);
+  CallState& s = state();
+  BlockHeader* block = s.blocks;
+  while (block != nullptr && block + 1 != pointer) {
+    STANDIN_UNPOISON(block, sizeof(BlockHeader));
+    BlockHeader* next = block->next;
+    STANDIN_POISON(block, sizeof(BlockHeader));
+    block = next;
+  }
+  if (block == nullptr) raise("standin:badFree", "mxFree of memory that mxMalloc did not give");
+  STANDIN_UNPOISON(block, sizeof(BlockHeader));
+  BlockHeader* neighbours[2] = {block->previous, block->next};
+  for (BlockHeader* neighbour : neighbours)
+    if (neighbour != nullptr) STANDIN_UNPOISON(neighbour, sizeof(BlockHeader));
+  if (block->previous != nullptr) block->previous->next = block->next;
+  else s.blocks = block->next;
+  if (block->next != nullptr) block->next->previous = block->previous;
+  for (BlockHeader* neighbour : neighbours)
+    if (neighbour != nullptr) STANDIN_POISON(neighbour, sizeof(BlockHeader));
+  std::free(block);
 }
 
 }  // extern "C"

@@ -15,6 +15,13 @@
 // AddressSanitizer build the guards are poisoned so any access is reported.
 // mxGetPr returns null for an array with no element or of another class.
 //
+// Scratch memory. mxMalloc works only inside standinCall and never returns
+// null; each block is tracked, and whatever mxFree has not freed when the
+// call ends (by a return or an error) is freed then, as MATLAB and Octave do:
+// standinReclaimedBlocks tells how many blocks that was. mxMalloc of 0 bytes,
+// and mxFree of a pointer that no mxMalloc of this call gave, are errors of
+// the stand-in (identifiers "standin:..."), never a gateway's intent.
+//
 // Errors. mexErrMsgIdAndTxt never returns: inside
 // standinCall it records the identifier and message and jumps back out of
 // mexFunction (longjmp; the gateway holds nothing that needs unwinding).
@@ -73,6 +80,10 @@ KAVRIMO_STANDIN_API bool standinGuardsIntact(const mxArray* array);
 
 // Arrays made and not yet destroyed.
 KAVRIMO_STANDIN_API int standinLiveArrays(void);
+
+// The number of mxMalloc blocks that the last call of standinCall left
+// unfreed, which the stand-in freed at the call's end.
+KAVRIMO_STANDIN_API int standinReclaimedBlocks(void);
 
 // The gateway's signature.
 typedef void (*StandinMexFunction)(int outputCount, mxArray* outputs[], int inputCount,

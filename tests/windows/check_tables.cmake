@@ -4,7 +4,9 @@
 #     matrix_interface.h declares (mx... from libmx, mex... from libmex), and
 #     otherwise only from the C runtime and KERNEL32.dll: no MinGW runtime DLL;
 #   - libmx.def and libmex.def, from which the import libraries are made, list
-#     exactly the header's operations.
+#     exactly the header's operations;
+#   - a module that takes scratch memory from mxMalloc also imports mxFree,
+#     which gives it back.
 #   cmake -DOBJDUMP=... -DMODULE=... -DHEADER=... -DDEF_DIR=... -P check_tables.cmake
 cmake_minimum_required(VERSION 3.25)  # IN_LIST, quoted arguments not dereferenced
 
@@ -127,6 +129,10 @@ foreach(lib libmx libmex)
     endif()
   endforeach()
 endforeach()
+
+if("mxMalloc" IN_LIST imports_libmx_dll AND NOT "mxFree" IN_LIST imports_libmx_dll)
+  fail("imports mxMalloc from libmx.dll but not mxFree")
+endif()
 
 if(failures)
   message(FATAL_ERROR "${MODULE} tables:\n${failures}")

@@ -1,0 +1,191 @@
+// The MEX entry behind kavrimo_spectra.m's 'RotD' option:
+//   rotd = kavrimo_rotd_mex(pair, h, periods, zetas, percentiles)
+//
+// Two horizontal components (an n x 2 matrix, one component per column,
+// sample i at time i h, at rest at t = 0), nT periods, nZ damping ratios and
+// nP percentiles. The one output is nT x 2 nZ nP: [psa sa], each block of
+// nZ nP columns holding percentile k of damping ratio j in column
+// j + nZ (k - 1) (1-based j and k); row i is periods(i). psa is the
+// percentile over the angles 0, 1, ..., 179 degrees of the peak of
+// omega^2 |u1 cos theta + u2 sin theta|, sa the same for the absolute
+// acceleration, the peaks taken at the samples (rotd_spectra.h). A zero
+// period gives psa 0 and sa the percentiles of the pair's own rotated peaks.
+//
+// mexFunction runs in two blocks. The first checks every argument and
+// reports the first problem as an error whose identifier starts with
+// "kavrimo:" and whose message names the argument; nothing is made or
+// allocated before it ends. Every input must be a real, full double array;
+// the pair an n x 2 matrix of finite samples; h a positive, finite scalar;
+// the periods, damping ratios and percentiles vectors (or empty), every
+// period finite and >= 0, every damping ratio 0 <= zeta < 1, every
+// percentile in [0, 100]. The second block creates the zero-filled output,
+// stores it in outputs[0], takes the kernel's scratch from the host
+// (mxMalloc, once for all pairs), runs the kernel straight into the output's
+// storage and frees the scratch (mxFree). The second block raises no error
+// of its own; should the host's mxMalloc raise one (out of memory), the host
+// frees what mxMalloc gave, as it does at the end of every call, so the
+// gateway holds nothing that needs unwinding and the host's error routine
+// may leave it by an exception or a long jump.
+#include "gateway_errors.h"
+#include "matrix_interface.h"
+#include "rotd_spectra.h"
+
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+
+using kavrimo::gateway::fail;
+using kavrimo::gateway::nonFiniteName;
+
+// The inputs, in the order the caller passes them.
+enum Input : int {
+  inputPair = 0,
+  inputTimeStep,
+  inputPeriods,
+  inputDamping,
+  inputPercentiles,
+  inputCountExpected
+};
+
+// How the messages name each input.
+constexpr const char* kInputNames[inputCountExpected] = {
+    "pair (argument 1)", "h (argument 2)", "periods (argument 3)", "zetas (argument 4)",
+    "percentiles (argument 5)"};
+
+// The output's blocks: psa and sa.
+constexpr int kBlocks = 2;
+
+// The number of elements of an input that must be a vector or empty: at most
+// two dimensions, one of them 1 unless the array is empty.
+std::int32_t vectorLength(const mxArray* array, Input which, const char* identifier) {
+  const int* dims = mxGetDimensions_700(array);
+  const std::size_t elements = mxGetNumberOfElements(array);
+  const bool twoDimensional =
+      elements == static_cast<std::size_t>(dims[0]) * static_cast<std::size_t>(dims[1]);
+  if (elements != 0 && (!twoDimensional || (dims[0] != 1 && dims[1] != 1)))
+    fail(identifier, "%s must be a vector", kInputNames[which]);
+  // A vector's length is one of its two dimensions, so it fits 32 bits.
+  return static_cast<std::int32_t>(elements);
+}
+
+// A value as the messages show it: %g, or NaN, Inf and -Inf, which not
+// every C runtime spells alike.
+struct Shown {
+  char text[32];
+};
+Shown shown(double x) {
+  Shown s{};
+  if (std::isfinite(x))
+    std::snprintf(s.text, sizeof s.text, "%g", x);
+  else
+    std::snprintf(s.text, sizeof s.text, "%s", nonFiniteName(x));
+  return s;
+}
+
+// What the second block needs, established by the first.
+struct Call {
+  std::int32_t n;   // samples of each component
+  std::int32_t nT;  // periods: rows of the output
+  std::int32_t nZ;  // damping ratios
+  std::int32_t nP;  // percentiles
+  double h;         // time step
+};
+
+Call checkArguments(int outputCount, int inputCount, const mxArray* inputs[]) {
+  if (inputCount != inputCountExpected)
+    fail("kavrimo:inputCount",
+         "expected 5 inputs (pair, h, periods, zetas, percentiles), got %d", inputCount);
+  if (outputCount > 1)
+    fail("kavrimo:outputCount", "returns one output, %d were asked for", outputCount);
+
+  for (int i = 0; i < inputCountExpected; ++i) {
+    const mxArray* input = inputs[i];
+    if (!mxIsDouble(input)) fail("kavrimo:notDouble", "%s must be a double array", kInputNames[i]);
+    if (mxIsComplex(input)) fail("kavrimo:complex", "%s must be real, not complex", kInputNames[i]);
+    if (mxIsSparse(input)) fail("kavrimo:sparse", "%s must be full, not sparse", kInputNames[i]);
+  }
+
+  Call call{};
+  // The pair: exactly two dimensions (the elements are their product), the
+  // second 2.
+  const mxArray* pair = inputs[inputPair];
+  const int* dims = mxGetDimensions_700(pair);
+  const std::size_t elements = mxGetNumberOfElements(pair);
+  if (dims[1] != 2 ||
+      elements != static_cast<std::size_t>(dims[0]) * static_cast<std::size_t>(dims[1]))
+    fail("kavrimo:record", "%s must be an n x 2 matrix, one horizontal component per column",
+         kInputNames[inputPair]);
+  call.n = dims[0];
+  const double* samples = mxGetPr(pair);
+  for (std::size_t i = 0; i < elements; ++i)
+    if (!std::isfinite(samples[i]))
+      fail("kavrimo:nonFiniteSample",
+           "%s sample %lld of component %d is %s; every sample must be finite",
+           kInputNames[inputPair], static_cast<long long>(i % static_cast<std::size_t>(call.n)) + 1,
+           static_cast<int>(i / static_cast<std::size_t>(call.n)) + 1, nonFiniteName(samples[i]));
+
+  if (mxGetNumberOfElements(inputs[inputTimeStep]) != 1)
+    fail("kavrimo:timeStep", "%s must be a scalar", kInputNames[inputTimeStep]);
+  call.h = mxGetPr(inputs[inputTimeStep])[0];
+  if (!(call.h > 0.0) || std::isinf(call.h))
+    fail("kavrimo:timeStep", "%s must be positive and finite, got %s", kInputNames[inputTimeStep],
+         shown(call.h).text);
+
+  call.nT = vectorLength(inputs[inputPeriods], inputPeriods, "kavrimo:period");
+  const double* periods = mxGetPr(inputs[inputPeriods]);
+  for (std::int32_t i = 0; i < call.nT; ++i)
+    if (!(periods[i] >= 0.0) || std::isinf(periods[i]))
+      fail("kavrimo:period", "%s element %lld is %s; every period must be finite and >= 0",
+           kInputNames[inputPeriods], static_cast<long long>(i) + 1, shown(periods[i]).text);
+
+  call.nZ = vectorLength(inputs[inputDamping], inputDamping, "kavrimo:damping");
+  const double* zetas = mxGetPr(inputs[inputDamping]);
+  for (std::int32_t j = 0; j < call.nZ; ++j)
+    if (!(zetas[j] >= 0.0 && zetas[j] < 1.0))
+      fail("kavrimo:damping", "%s element %lld is %s; every damping ratio must be 0 <= zeta < 1",
+           kInputNames[inputDamping], static_cast<long long>(j) + 1, shown(zetas[j]).text);
+
+  call.nP = vectorLength(inputs[inputPercentiles], inputPercentiles, "kavrimo:percentile");
+  const double* percentiles = mxGetPr(inputs[inputPercentiles]);
+  for (std::int32_t k = 0; k < call.nP; ++k)
+    if (!(percentiles[k] >= 0.0 && percentiles[k] <= 100.0))
+      fail("kavrimo:percentile", "%s element %lld is %s; every percentile must be in [0, 100]",
+           kInputNames[inputPercentiles], static_cast<long long>(k) + 1, shown(percentiles[k]).text);
+
+  if (call.nZ != 0 && call.nP > INT_MAX / kBlocks / call.nZ)
+    fail("kavrimo:tooLarge",
+         "%s has %d and %s %d elements; the output's %d columns per pair would exceed 2147483647",
+         kInputNames[inputDamping], call.nZ, kInputNames[inputPercentiles], call.nP, kBlocks);
+  // The scratch's byte count must fit a size_t (it always does with 64 bits).
+  if (kavrimo::rotdSpectraScratch(call.n, call.nP) > SIZE_MAX / sizeof(double))
+    fail("kavrimo:tooLarge", "%s has %d samples per component, too many for the scratch memory",
+         kInputNames[inputPair], call.n);
+  return call;
+}
+
+void run(const Call& call, mxArray* outputs[], const mxArray* inputs[]) {
+  outputs[0] = mxCreateDoubleMatrix_700(call.nT, kBlocks * call.nZ * call.nP, mxREAL);
+  double* out = mxGetPr(outputs[0]);
+  if (call.nT == 0 || call.nZ == 0 || call.nP == 0) return;
+  auto* scratch =
+      static_cast<double*>(mxMalloc(kavrimo::rotdSpectraScratch(call.n, call.nP) * sizeof(double)));
+  const std::size_t block = static_cast<std::size_t>(call.nT) * static_cast<std::size_t>(call.nZ) *
+                            static_cast<std::size_t>(call.nP);
+  const double* pair = mxGetPr(inputs[inputPair]);
+  kavrimo::rotdSpectra(pair, pair + call.n, call.n, call.h, mxGetPr(inputs[inputPeriods]), call.nT,
+                       mxGetPr(inputs[inputDamping]), call.nZ, mxGetPr(inputs[inputPercentiles]),
+                       call.nP, out, out + block, scratch);
+  mxFree(scratch);
+}
+
+}  // namespace
+
+extern "C" void mexFunction(int outputCount, mxArray* outputs[], int inputCount,
+                            const mxArray* inputs[]) {
+  const Call call = checkArguments(outputCount, inputCount, inputs);
+  run(call, outputs, inputs);
+}

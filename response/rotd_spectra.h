@@ -1,0 +1,54 @@
+// RotD spectra of two horizontal components: for every (period, damping
+// ratio) pair, percentiles over the angles 0 ... 179 degrees of the peak
+// pseudo-spectral and absolute accelerations of the oscillator driven by the
+// pair rotated to each angle, taken at the record's samples.
+//
+// Per pair: the histories of both components (exactHistoryPair's, the very
+// states exactSpectra sees with PeakSampling::atSamples; in SSE2 the two
+// components in one vector, on AVX2 two oscillators, the trajectories'
+// extreme points found on the way), rotatedPeaks on the two pseudo-acceleration histories (omega^2 u)
+// and on the two absolute-acceleration histories, rotdPercentiles on each.
+// The oscillator is linear, so the rotated record's response is the same
+// rotation of the two responses; the rotation is applied to the histories,
+// with rotationTable's cos and sin.
+// Peaks are those at the samples only: between samples the rotated motion can
+// rise further (see exact.h on betweenSamples for how much).
+//
+// A zero period gives psa 0 and sa the percentiles of the records' own
+// rotated peaks (the rotated peak ground acceleration).
+//
+// Keeps no state, allocates nothing and checks no argument (as exact.h and
+// rotd.h): the caller gives scratch of rotdSpectraScratch(n, nP) doubles.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kavrimo {
+
+// Doubles of scratch that rotdSpectra needs: four histories of n samples for
+// each of two oscillators (run together on AVX2), the filter's 2n survivors
+// and nP percentiles.
+constexpr std::size_t rotdSpectraScratch(std::int32_t n, std::int32_t nP) {
+  return 10 * static_cast<std::size_t>(n < 0 ? 0 : n) + static_cast<std::size_t>(nP < 0 ? 0 : nP);
+}
+
+// Pair (i, j) and percentile k are element i + nT * (j + nZ * k) of psa and
+// of sa (periods vary fastest, then damping ratios, then percentiles). For
+// n <= 0 no sample is read and every value is 0. Writes nothing when nT, nZ
+// or nP is <= 0.
+void rotdSpectra(const double a[],            // in: n samples of component 1
+                 const double b[],            // in: n samples of component 2, the same instants
+                 std::int32_t n,              // in: number of samples
+                 double h,                    // in: time step of the records
+                 const double periods[],      // in: nT natural periods, h's unit, >= 0
+                 std::int32_t nT,             // in: number of periods
+                 const double zetas[],        // in: nZ damping ratios, 0 <= zeta < 1
+                 std::int32_t nZ,             // in: number of damping ratios
+                 const double percentiles[],  // in: nP percentiles, each in [0, 100]
+                 std::int32_t nP,             // in: number of percentiles
+                 double psa[],                // out: nT x nZ x nP RotD pseudo-spectral accelerations
+                 double sa[],                 // out: nT x nZ x nP RotD absolute accelerations
+                 double scratch[]);           // work: rotdSpectraScratch(n, nP) doubles
+
+}  // namespace kavrimo
