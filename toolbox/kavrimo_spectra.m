@@ -199,19 +199,25 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
   if (fourier)
     spectrum = padded_spectrum(record);
   end
-  for m = unique(factors(~rigid)).'
+  % The host's FFT keeps one plan per direction and transform kind: the
+  % factors, largest first, alternate between a forward transform (the
+  % faster) and an inverse one, so that two factors (the usual case) reuse
+  % their plans call after call.
+  used = unique(factors(~rigid)).';
+  for which = 1:numel(used)
+    m = used(which);
+    if (fourier)
+      fine = fine_record(spectrum, n, m, mod(numel(used) - which, 2) == 0);
+    else
+      fine = record;
+    end
     for k = 1:c
-      if (fourier)
-        fine = fine_record(spectrum(:, k), n, m);
-      else
-        fine = record(:, k);
-      end
       for job = 0:1
         group = find(~rigid & factors == m & jobs == job);
         if (isempty(group))
           continue;
         end
-        peaks = kavrimo_spectra_mex(fine, dt / m, periods(group), zetas, job);
+        peaks = kavrimo_spectra_mex(fine(:, k), dt / m, periods(group), zetas, job);
         sd(group, :, k) = scale(k) * peaks(:, 1:nZ);
         sv(group, :, k) = scale(k) * peaks(:, nZ + 1:2 * nZ);
         sa(group, :, k) = scale(k) * peaks(:, 2 * nZ + 1:3 * nZ);
@@ -298,55 +304,71 @@ end
 
 % The FFT of each component preceded by the rest sample 0 and followed by
 % zeros: at least a sixteenth of the record's length (and 64 samples), so
-% that the end of the record does not wrap around onto its start, up to a
-% length whose only prime factors are 2, 3 and 5.
+% that the end of the record does not wrap around onto its start, up to an
+% even length whose only prime factors are 2, 3 and 5.
 function spectrum = padded_spectrum(record)
   [n, c] = size(record);
   total = fft_length(n + 1 + max(64, ceil(n / 16)));
   spectrum = fft([zeros(1, c); record; zeros(total - n - 1, c)]);
 end
 
-% The smallest 2^a 3^b 5^c >= n.
+% The smallest even 2^a 3^b 5^c >= n (a >= 1).
 function best = fft_length(n)
-  best = 2^nextpow2(n);
-  for p5 = 5.^(0:floor(log(n) / log(5)) + 1)
-    for p3 = 3.^(0:floor(log(n) / log(3)) + 1)
-      base = p5 * p3;
-      if (base >= n)
-        best = min(best, base);
-      else
-        best = min(best, base * 2^nextpow2(n / base));
-      end
-    end
-  end
+  base = 5.^(0:ceil(log(n) / log(5))).' * 3.^(0:ceil(log(n) / log(3)));
+  best = min(base(:) .* 2.^max(1, nextpow2(n ./ base(:))));
 end
 
-% The record interpolated to DT/m from its padded spectrum (one column of
-% length N): the spectrum extended with zeros to m*N (an even length's
-% Nyquist term split between its two images, so the result is real and, up
-% to the pre-emphasis, passes through the samples), each frequency divided
-% by the attenuation sinc(f*h)^2 that a load linear between the fine
-% samples h = DT/m apart gives, transformed back; the m*n fine samples at
-% h, 2 h, ..., n*DT.
-function fine = fine_record(spectrum, n, m)
-  N = numel(spectrum);
-  half = floor(N / 2);
-  bins = [0:half, (half - N + 1):-1].';     % signed frequency index of each term
-  x = pi * bins / (N * m);                   % pi * f * h
-  attenuation = ones(N, 1);
-  nonzero = bins ~= 0;
-  attenuation(nonzero) = (sin(x(nonzero)) ./ x(nonzero)).^2;
-  spectrum = spectrum ./ attenuation;
-  extended = zeros(m * N, 1);
-  if (mod(N, 2) == 0)
-    extended(1:half) = spectrum(1:half);
-    extended(half + 1) = spectrum(half + 1) / 2;
-    extended(m * N - half + 1) = spectrum(half + 1) / 2;
-    extended(m * N - half + 2:m * N) = spectrum(half + 2:N);
-  else
-    extended(1:half + 1) = spectrum(1:half + 1);
-    extended(m * N - half + 1:m * N) = spectrum(half + 2:N);
+% The record interpolated to h = DT/m from its padded spectrum (N x c, N
+% even, one column per component; m >= 2): the m*n fine samples at h,
+% 2 h, ..., n*DT of each component, as a column each. The fine spectrum X
+% is the record's extended with zeros to M = m*N terms (the Nyquist term
+% split between its two images, so the result is real and, up to the
+% pre-emphasis, passes through the samples), each frequency f divided by
+% the attenuation sinc(f*h)^2 that a load linear between the fine samples
+% gives. Being real, the fine record comes from one complex transform of
+% R = M/2 terms: Z(k) = E(k) + i O(k), with
+%   E(k) = (X(k) + X(k + R)) / 2,  O(k) = (X(k) - X(k + R)) w^k / 2,
+% w = exp(2 pi i / M), has the even fine samples as the real part of its
+% inverse transform z and the odd ones as the imaginary part. A term X(j)
+% of frequency index 0 <= j <= N/2 adds X(j) (1 + i w^j) / 2 to Z(j), its
+% image X(M - j) adds X(M - j) (1 + i conj(w^j)) / 2 to Z(R - j). With
+% forward true z is fft(Zr / R) instead, Zr(k) = Z(-k mod R): the same
+% terms with their places mirrored.
+function fine = fine_record(spectrum, n, m, forward)
+  [N, c] = size(spectrum);
+  half = N / 2;
+  rows = m * N / 2;                        % R >= N
+  x = (pi / (N * m)) * (1:half).';         % pi f h for f = j / (N DT), j = 1 ... half
+  s = sin(x);
+  s2 = s.^2;
+  unit = m / 2;                            % the weight of a term left as it is
+  if (forward)
+    unit = unit / rows;
   end
-  fine = real(ifft(extended));
-  fine = m * fine(2:m * n + 1);
+  gain = unit * x.^2 ./ s2;                % over the attenuation
+  gain(half) = gain(half) / 2;             % the Nyquist term, split
+  % w^j = cos(2 x) + i sin(2 x); 1 + i w^j and 1 + i conj(w^j) times the gain
+  across = gain .* (1 - 2 * s2);
+  along = gain .* (2 * s .* sqrt(1 - s2));
+  terms = spectrum(2:half + 1, :) .* complex(gain - along, across);    % X(j), j = 1 ... half
+  images = spectrum(N:-1:half + 1, :) .* complex(gain + along, across); % X(M - j)
+  if (forward)
+    [terms, images] = deal(images, terms);
+  end
+  % The Nyquist term (j = half) and its image meet at Z(half) when m = 2.
+  Z = complex(zeros(rows, c));
+  Z(rows:-1:rows - half + 1, :) = images;
+  Z(1, :) = spectrum(1, :) * (unit * (1 + 1i));
+  Z(2:half, :) = terms(1:half - 1, :);
+  Z(half + 1, :) = Z(half + 1, :) + terms(half, :);
+  if (forward)
+    z = fft(Z);
+  else
+    z = ifft(Z);
+  end
+  % Fine sample k (k = 1 ... m n, at k h) is imag(z(k/2 - 1/2)) or real(z(k/2)).
+  total = m * n;
+  fine = zeros(total, c);
+  fine(1:2:total, :) = imag(z(1:ceil(total / 2), :));
+  fine(2:2:total, :) = real(z(2:floor(total / 2) + 1, :));
 end
