@@ -66,19 +66,25 @@
 %
 %   Fourier interpolation: the record, preceded by the rest sample 0 at
 %   t = 0, is padded with zeros (at least a sixteenth of its length and 64
-%   samples, so that its end does not wrap around onto its start) to a length that FFTs
-%   well and transformed once; for a factor m the spectrum is extended with
-%   zeros to m times the length and transformed back (fft and ifft of the
-%   host). Each frequency f is divided by sinc(f*DT/m)^2 beforehand: the
-%   exact recurrence treats the load as linear between the fine samples,
-%   which attenuates content at f by that factor, so the load that the
-%   oscillator feels has the record's band-limited spectrum. The factor is
-%   m = ceil(8*DT/T) clamped to 2 ... 16, at least 8 fine samples per
-%   oscillator period; where a period spans fewer than 64 fine samples the
-%   peaks are also found between the fine samples, from the state and load
-%   at both ends of each step. Periods that share a factor share one fine
-%   record. Even long periods use m >= 2: the absolute acceleration carries
-%   the ground velocity's high-frequency content through the damping force.
+%   samples, so that its end does not wrap around onto its start) to an
+%   even length N that FFTs well and transformed once (fft of the host).
+%   For a factor m the spectrum is extended with zeros to m*N terms, each
+%   frequency f divided by sinc(f*DT/m)^2: the exact recurrence treats the
+%   load as linear between the fine samples, which attenuates content at f
+%   by that factor, so the load that the oscillator feels has the record's
+%   band-limited spectrum. The fine record being real, it comes from one
+%   complex transform of m*N/2 terms (its even samples in the real part,
+%   its odd ones in the imaginary part), one per factor for all components;
+%   the factors alternate between fft and ifft, so that the host's FFT,
+%   which keeps one plan per direction, reuses its plans from call to call.
+%   The factor is m = ceil(8*DT/T) clamped to 2 ... 16, at least 8 fine
+%   samples per oscillator period; where a period spans fewer than 64 fine
+%   samples the peaks are also found between the fine samples, from the
+%   state and load at both ends of each step. Periods that share a factor
+%   share one fine record. Even long periods use m >= 2: the absolute
+%   acceleration carries the ground velocity's high-frequency content
+%   through the damping force, and a factor of 1 would leave up to 0.5 %
+%   in SV at 30 to 100*DT with the peaks at the samples.
 %
 %   Accuracy: against the closed-form response of band-limited records
 %   (sums of sinusoids below 0.8 times the Nyquist frequency 1/(2*DT)), for
@@ -89,10 +95,12 @@
 %   quarter at T near 2*DT), and SA at long periods is slightly low.
 %
 %   Cost: with 'fourier', two passes over the record per period and damping
-%   ratio, more for periods under 4*DT (at most 16); the damping ratios and
-%   the periods of one factor share a fine record. On a 16,000-sample record
-%   at DT = 0.005 s with PEER's 111 periods it takes about 7 to 9 times as
-%   long as kavrimo; 'none' about as long as kavrimo.
+%   ratio, more for periods under 4*DT (at most 16), and one FFT of the
+%   record plus one of m/2 times its length per factor m; the damping
+%   ratios and the periods of one factor share a fine record. On a
+%   16,000-sample record at DT = 0.005 s with PEER's 111 periods it takes
+%   about 10 ms, 5 to 6 times as long as kavrimo, 1.5 to 1.9 times that at
+%   three damping ratios; 'none' about as long as kavrimo.
 %
 %   Bad input: an error whose identifier starts with "kavrimo:" and whose
 %   message names the argument:
