@@ -90,19 +90,25 @@
 %
 %   Fourier interpolation: the record, preceded by the rest sample 0 at
 %   t = 0, is padded with zeros (at least a sixteenth of its length and 64
-%   samples, so that its end does not wrap around onto its start) to a length that FFTs
-%   well and transformed once; for a factor m the spectrum is extended with
-%   zeros to m times the length and transformed back (fft and ifft of the
-%   host). Each frequency f is divided by sinc(f*DT/m)^2 beforehand: the
-%   exact recurrence treats the load as linear between the fine samples,
-%   which attenuates content at f by that factor, so the load that the
-%   oscillator feels has the record's band-limited spectrum. The factor is
-%   m = ceil(8*DT/T) clamped to 2 ... 16, at least 8 fine samples per
-%   oscillator period; where a period spans fewer than 64 fine samples the
-%   peaks are also found between the fine samples, from the state and load
-%   at both ends of each step. Periods that share a factor share one fine
-%   record. Even long periods use m >= 2: the absolute acceleration carries
-%   the ground velocity's high-frequency content through the damping force.
+%   samples, so that its end does not wrap around onto its start) to an
+%   even length N that FFTs well and transformed once (fft of the host).
+%   For a factor m the spectrum is extended with zeros to m*N terms, each
+%   frequency f divided by sinc(f*DT/m)^2: the exact recurrence treats the
+%   load as linear between the fine samples, which attenuates content at f
+%   by that factor, so the load that the oscillator feels has the record's
+%   band-limited spectrum. The fine record being real, it comes from one
+%   complex transform of m*N/2 terms (its even samples in the real part,
+%   its odd ones in the imaginary part), one per factor for all components;
+%   the factors alternate between fft and ifft, so that the host's FFT,
+%   which keeps one plan per direction, reuses its plans from call to call.
+%   The factor is m = ceil(8*DT/T) clamped to 2 ... 16, at least 8 fine
+%   samples per oscillator period; where a period spans fewer than 64 fine
+%   samples the peaks are also found between the fine samples, from the
+%   state and load at both ends of each step. Periods that share a factor
+%   share one fine record. Even long periods use m >= 2: the absolute
+%   acceleration carries the ground velocity's high-frequency content
+%   through the damping force, and a factor of 1 would leave up to 0.5 %
+%   in SV at 30 to 100*DT with the peaks at the samples.
 %
 %   Accuracy: against the closed-form response of band-limited records
 %   (sums of sinusoids below 0.8 times the Nyquist frequency 1/(2*DT)), for
@@ -128,10 +134,12 @@
 %   samples, and share the spectra's own shortfall at short periods.
 %
 %   Cost: with 'fourier', two passes over the record per period and damping
-%   ratio, more for periods under 4*DT (at most 16); the damping ratios and
-%   the periods of one factor share a fine record. On a 16,000-sample record
-%   at DT = 0.005 s with PEER's 111 periods it takes about 7 to 9 times as
-%   long as kavrimo; 'none' about as long as kavrimo. 'RotD' on two such
+%   ratio, more for periods under 4*DT (at most 16), and one FFT of the
+%   record plus one of m/2 times its length per factor m; the damping
+%   ratios and the periods of one factor share a fine record. On a
+%   16,000-sample record at DT = 0.005 s with PEER's 111 periods it takes
+%   about 10 ms, 5 to 6 times as long as kavrimo, 1.5 to 1.9 times that at
+%   three damping ratios; 'none' about as long as kavrimo. 'RotD' on two such
 %   components makes the call about 2.4 times as long with 'fourier', and
 %   6 to 8 times with 'none' (whose spectra alone are very cheap).
 %
@@ -194,7 +202,7 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
   if (size(record, 1) == 1)
     record = record.';
   end
-  if (! isempty(options.rotd) && size(record, 2) ~= 2)
+  if (~isempty(options.rotd) && size(record, 2) ~= 2)
     error('kavrimo:record', ...
           'kavrimo_spectra: record (argument 1) must hold exactly two horizontal components, one per column, with ''RotD''; it has %d', ...
           size(record, 2));
@@ -253,7 +261,7 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
   if (fourier)
     spectrum = padded_spectrum(record);
   end
-  rotd = ! isempty(options.rotd);
+  rotd = ~isempty(options.rotd);
   if (rotd)
     percentiles = options.rotd;
     nP = numel(percentiles);
@@ -266,26 +274,32 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
       rotdScale = max(scale(pga > 0));
     end
   end
-  for m = unique(factors(~rigid)).'
+  % The host's FFT keeps one plan per direction and transform kind: the
+  % factors, largest first, alternate between a forward transform (the
+  % faster) and an inverse one, so that two factors (the usual case) reuse
+  % their plans call after call.
+  used = unique(factors(~rigid)).';
+  for which = 1:numel(used)
+    m = used(which);
+    if (fourier)
+      fine = fine_record(spectrum, n, m, mod(numel(used) - which, 2) == 0);
+    else
+      fine = record;
+    end
     pair = [];
     for k = 1:c
-      if (fourier)
-        fine = fine_record(spectrum(:, k), n, m);
-      else
-        fine = record(:, k);
-      end
       for job = 0:1
         group = find(~rigid & factors == m & jobs == job);
         if (isempty(group))
           continue;
         end
-        peaks = kavrimo_spectra_mex(fine, dt / m, periods(group), zetas, job);
+        peaks = kavrimo_spectra_mex(fine(:, k), dt / m, periods(group), zetas, job);
         sd(group, :, k) = scale(k) * peaks(:, 1:nZ);
         sv(group, :, k) = scale(k) * peaks(:, nZ + 1:2 * nZ);
         sa(group, :, k) = scale(k) * peaks(:, 2 * nZ + 1:3 * nZ);
       end
       if (rotd)
-        pair(:, k) = fine * (scale(k) / rotdScale);
+        pair(:, k) = fine(:, k) * (scale(k) / rotdScale);
       end
     end
     if (rotd)
@@ -352,7 +366,7 @@ end
 % The value of option 'RotD' (argument position) as a 1 x nP row: a real,
 % full, non-empty double vector of percentiles, each in [0, 100].
 function p = rotd_percentiles(value, position)
-  if (! (isa(value, 'double') && isreal(value) && ! issparse(value) && ! isempty(value) ...
+  if (~(isa(value, 'double') && isreal(value) && ~issparse(value) && ~isempty(value) ...
          && is_vector_or_empty(value) && all(value(:) >= 0 & value(:) <= 100)))
     error('kavrimo:optionValue', ...
           'kavrimo_spectra: the value of option ''RotD'' (argument %d) must be a non-empty vector of percentiles, each in [0, 100]', ...
@@ -400,55 +414,71 @@ end
 
 % The FFT of each component preceded by the rest sample 0 and followed by
 % zeros: at least a sixteenth of the record's length (and 64 samples), so
-% that the end of the record does not wrap around onto its start, up to a
-% length whose only prime factors are 2, 3 and 5.
+% that the end of the record does not wrap around onto its start, up to an
+% even length whose only prime factors are 2, 3 and 5.
 function spectrum = padded_spectrum(record)
   [n, c] = size(record);
   total = fft_length(n + 1 + max(64, ceil(n / 16)));
   spectrum = fft([zeros(1, c); record; zeros(total - n - 1, c)]);
 end
 
-% The smallest 2^a 3^b 5^c >= n.
+% The smallest even 2^a 3^b 5^c >= n (a >= 1).
 function best = fft_length(n)
-  best = 2^nextpow2(n);
-  for p5 = 5.^(0:floor(log(n) / log(5)) + 1)
-    for p3 = 3.^(0:floor(log(n) / log(3)) + 1)
-      base = p5 * p3;
-      if (base >= n)
-        best = min(best, base);
-      else
-        best = min(best, base * 2^nextpow2(n / base));
-      end
-    end
-  end
+  base = 5.^(0:ceil(log(n) / log(5))).' * 3.^(0:ceil(log(n) / log(3)));
+  best = min(base(:) .* 2.^max(1, nextpow2(n ./ base(:))));
 end
 
-% The record interpolated to DT/m from its padded spectrum (one column of
-% length N): the spectrum extended with zeros to m*N (an even length's
-% Nyquist term split between its two images, so the result is real and, up
-% to the pre-emphasis, passes through the samples), each frequency divided
-% by the attenuation sinc(f*h)^2 that a load linear between the fine
-% samples h = DT/m apart gives, transformed back; the m*n fine samples at
-% h, 2 h, ..., n*DT.
-function fine = fine_record(spectrum, n, m)
-  N = numel(spectrum);
-  half = floor(N / 2);
-  bins = [0:half, (half - N + 1):-1].';     % signed frequency index of each term
-  x = pi * bins / (N * m);                   % pi * f * h
-  attenuation = ones(N, 1);
-  nonzero = bins ~= 0;
-  attenuation(nonzero) = (sin(x(nonzero)) ./ x(nonzero)).^2;
-  spectrum = spectrum ./ attenuation;
-  extended = zeros(m * N, 1);
-  if (mod(N, 2) == 0)
-    extended(1:half) = spectrum(1:half);
-    extended(half + 1) = spectrum(half + 1) / 2;
-    extended(m * N - half + 1) = spectrum(half + 1) / 2;
-    extended(m * N - half + 2:m * N) = spectrum(half + 2:N);
-  else
-    extended(1:half + 1) = spectrum(1:half + 1);
-    extended(m * N - half + 1:m * N) = spectrum(half + 2:N);
+% The record interpolated to h = DT/m from its padded spectrum (N x c, N
+% even, one column per component; m >= 2): the m*n fine samples at h,
+% 2 h, ..., n*DT of each component, as a column each. The fine spectrum X
+% is the record's extended with zeros to M = m*N terms (the Nyquist term
+% split between its two images, so the result is real and, up to the
+% pre-emphasis, passes through the samples), each frequency f divided by
+% the attenuation sinc(f*h)^2 that a load linear between the fine samples
+% gives. Being real, the fine record comes from one complex transform of
+% R = M/2 terms: Z(k) = E(k) + i O(k), with
+%   E(k) = (X(k) + X(k + R)) / 2,  O(k) = (X(k) - X(k + R)) w^k / 2,
+% w = exp(2 pi i / M), has the even fine samples as the real part of its
+% inverse transform z and the odd ones as the imaginary part. A term X(j)
+% of frequency index 0 <= j <= N/2 adds X(j) (1 + i w^j) / 2 to Z(j), its
+% image X(M - j) adds X(M - j) (1 + i conj(w^j)) / 2 to Z(R - j). With
+% forward true z is fft(Zr / R) instead, Zr(k) = Z(-k mod R): the same
+% terms with their places mirrored.
+function fine = fine_record(spectrum, n, m, forward)
+  [N, c] = size(spectrum);
+  half = N / 2;
+  rows = m * N / 2;                        % R >= N
+  x = (pi / (N * m)) * (1:half).';         % pi f h for f = j / (N DT), j = 1 ... half
+  s = sin(x);
+  s2 = s.^2;
+  unit = m / 2;                            % the weight of a term left as it is
+  if (forward)
+    unit = unit / rows;
   end
-  fine = real(ifft(extended));
-  fine = m * fine(2:m * n + 1);
+  gain = unit * x.^2 ./ s2;                % over the attenuation
+  gain(half) = gain(half) / 2;             % the Nyquist term, split
+  % w^j = cos(2 x) + i sin(2 x); 1 + i w^j and 1 + i conj(w^j) times the gain
+  across = gain .* (1 - 2 * s2);
+  along = gain .* (2 * s .* sqrt(1 - s2));
+  terms = spectrum(2:half + 1, :) .* complex(gain - along, across);    % X(j), j = 1 ... half
+  images = spectrum(N:-1:half + 1, :) .* complex(gain + along, across); % X(M - j)
+  if (forward)
+    [terms, images] = deal(images, terms);
+  end
+  % The Nyquist term (j = half) and its image meet at Z(half) when m = 2.
+  Z = complex(zeros(rows, c));
+  Z(rows:-1:rows - half + 1, :) = images;
+  Z(1, :) = spectrum(1, :) * (unit * (1 + 1i));
+  Z(2:half, :) = terms(1:half - 1, :);
+  Z(half + 1, :) = Z(half + 1, :) + terms(half, :);
+  if (forward)
+    z = fft(Z);
+  else
+    z = ifft(Z);
+  end
+  % Fine sample k (k = 1 ... m n, at k h) is imag(z(k/2 - 1/2)) or real(z(k/2)).
+  total = m * n;
+  fine = zeros(total, c);
+  fine(1:2:total, :) = imag(z(1:ceil(total / 2), :));
+  fine(2:2:total, :) = real(z(2:floor(total / 2) + 1, :));
 end

@@ -76,6 +76,19 @@ for name = fieldnames(worst)'
 end
 printf("\n");
 
+% An odd number of samples with odd factors (an odd number of fine samples,
+% the last one from the imaginary part of the transform) and an even one.
+dt = 0.01;
+periods = [0.012; 0.03; 0.05];                     % factors 7, 3 and 2
+for n = [999 1000]
+  [components, x] = windowed_record(n, dt);
+  [rd, rv, ra] = spectra_reference(components, n * dt, periods, 0.05);
+  S = kavrimo_spectra(x, dt, periods, 0.05);
+  worstOdd = max([relative(S.sd, rd), relative(S.sv, rv), relative(S.sa, ra)]);
+  kavrimo_check(sprintf("fourier, %d samples, factors 7, 3 and 2: within 0.5 %%", n), ...
+                worstOdd <= 0.005 && isequal(S.factors', [7 3 2]), sprintf("%.4f %%", 100 * worstOdd));
+end
+
 % Components are independent columns: a second, scaled and sign-flipped
 % component gives the first one's spectra scaled, a zero period the PGA.
 dt = 0.01;
