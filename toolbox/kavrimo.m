@@ -96,7 +96,7 @@
 %   A record in the PEER NGA .AT2 format (values in g) is read by
 %   [record, dt] = kavrimo_read_at2(FILE); see help kavrimo_read_at2.
 %
-%   See also kavrimo_spectra, kavrimo_read_at2.
+%   See also kavrimo_spectra, kavrimo_read, kavrimo_batch, kavrimo_read_at2.
 %
 %   kavrimo is a MEX module (kavrimo.mex in Octave, kavrimo.mexw64 in
 %   MATLAB); this file holds its help text only.
