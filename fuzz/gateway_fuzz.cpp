@@ -112,12 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int inputCount = countByte < 0xE0 ? 4 : countByte % 7;
   const int outputCount = kOutputCounts[in.byte() % 8];
 
-  std::vector<Input> inputs(static_cast<std::size_t>(inputCount));
-  for (Input& x : inputs) decodeShape(in, x);
+  std::vector<Input> inputs = decodeShapes(in, inputCount);
 
   // Stay within the budget: no big double array, output or sweep.
-  for (const Input& x : inputs)
-    if (x.classId == standinDouble && x.elements > kMaxElements) return 0;
+  if (anyDoubleAbove(inputs, kMaxElements)) return 0;
   if (inputCount >= 3) {
     const Input& periods = inputs[2];
     if (boundedProduct(periods.dims.data(), 2) > kMaxOutputElements) return 0;

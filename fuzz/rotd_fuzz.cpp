@@ -96,12 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int inputCount = countByte < 0xE0 ? 5 : countByte % 8;
   const int outputCount = kOutputCounts[in.byte() % 4];
 
-  std::vector<Input> inputs(static_cast<std::size_t>(inputCount));
-  for (Input& x : inputs) decodeShape(in, x);
+  std::vector<Input> inputs = decodeShapes(in, inputCount);
 
   // Stay within the budget: no big double array, output or run.
-  for (const Input& x : inputs)
-    if (x.classId == standinDouble && x.elements > kMaxElements) return 0;
+  if (anyDoubleAbove(inputs, kMaxElements)) return 0;
   if (inputCount >= 5) {
     const std::uint64_t nT = inputs[2].elements;
     const std::uint64_t nZ = inputs[3].elements;
