@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench_inputs.h"
 #include "exact.h"
 #include "exact_lanes.h"
 #include "response.h"
@@ -28,21 +28,9 @@ constexpr double kDt = 0.01;
 const char kPerStepPair[] = "per_step_pair";
 
 // Periods from 0.05 s to 10 s, evenly spaced in log, as the sweep's benchmark.
-std::vector<double> periodList() {
-  std::vector<double> periods(kPeriods);
-  for (std::int32_t i = 0; i < kPeriods; ++i) {
-    periods[static_cast<std::size_t>(i)] = 0.05 * std::pow(10.0 / 0.05, static_cast<double>(i) / (kPeriods - 1));
-  }
-  return periods;
-}
+std::vector<double> periodList() { return kavrimo::bench::logPeriods(0.05, 10.0, kPeriods); }
 
-std::vector<double> record() {
-  std::mt19937_64 rng(1);
-  std::normal_distribution<double> g(0.0, 1.0);
-  std::vector<double> x(kSamples);
-  for (double& s : x) s = g(rng);
-  return x;
-}
+std::vector<double> record() { return kavrimo::bench::whiteNoise(kSamples); }
 
 void perStepPair(benchmark::State& state, double items) {
   state.counters[kPerStepPair] =

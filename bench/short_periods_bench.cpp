@@ -1,13 +1,13 @@
 // Cost of short periods: a spectrum whose period list reaches down to
 // dt / 1000 against the same list without its short periods, and one run at
 // a short period against one ordinary run.
+#include "bench_inputs.h"
 #include "response.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 namespace {
@@ -15,20 +15,9 @@ namespace {
 constexpr double kDt = 0.01;
 constexpr int kSamples = 4000;
 
-std::vector<double> record() {
-  std::mt19937_64 rng(1);
-  std::normal_distribution<double> g(0.0, 1.0);
-  std::vector<double> x(kSamples);
-  for (double& s : x) s = g(rng);
-  return x;
-}
+std::vector<double> record() { return kavrimo::bench::whiteNoise(kSamples); }
 
-// count periods spaced evenly in log from `from` to `to`.
-std::vector<double> logPeriods(double from, double to, int count) {
-  std::vector<double> periods;
-  for (int i = 0; i < count; ++i) periods.push_back(from * std::pow(to / from, i / (count - 1.0)));
-  return periods;
-}
+using kavrimo::bench::logPeriods;
 
 // Ordinary list: 100 periods from 0.02 s (2 dt) to 10 s.
 std::vector<double> ordinaryPeriods() { return logPeriods(2 * kDt, 10.0, 100); }

@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench_inputs.h"
 #include "response.h"
 #include "sweep.h"
 
@@ -30,22 +30,9 @@ const char kPerStepPeriod[] = "per_step_period";
 const char kPerDivision[] = "per_division";
 
 // Periods from 0.05 s to 10 s, evenly spaced in log, all stable at this step.
-std::vector<double> periodList(std::int32_t nT) {
-  std::vector<double> periods(static_cast<std::size_t>(nT));
-  for (std::int32_t i = 0; i < nT; ++i) {
-    const double f = nT > 1 ? static_cast<double>(i) / (nT - 1) : 0.0;
-    periods[static_cast<std::size_t>(i)] = 0.05 * std::pow(10.0 / 0.05, f);
-  }
-  return periods;
-}
+std::vector<double> periodList(std::int32_t nT) { return kavrimo::bench::logPeriods(0.05, 10.0, nT); }
 
-std::vector<double> record(std::int32_t n) {
-  std::mt19937_64 rng(1);
-  std::normal_distribution<double> g(0.0, 1.0);
-  std::vector<double> x(static_cast<std::size_t>(n));
-  for (double& s : x) s = g(rng);
-  return x;
-}
+std::vector<double> record(std::int32_t n) { return kavrimo::bench::whiteNoise(n); }
 
 // Seconds per item, shown with its SI prefix (e.g. 853.3ps).
 void perItem(benchmark::State& state, const char* name, double items) {

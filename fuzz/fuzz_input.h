@@ -127,6 +127,21 @@ inline void decodeShape(Reader& in, Input& x) {
   x.elements = boundedProduct(x.dims.data(), x.dims.size());
 }
 
+// The shapes of count inputs, decoded in turn.
+inline std::vector<Input> decodeShapes(Reader& in, int count) {
+  std::vector<Input> inputs(static_cast<std::size_t>(count));
+  for (Input& x : inputs) decodeShape(in, x);
+  return inputs;
+}
+
+// Whether a double input has more than maxElements elements (the targets
+// skip such inputs to stay within their budget).
+inline bool anyDoubleAbove(const std::vector<Input>& inputs, std::uint64_t maxElements) {
+  for (const Input& x : inputs)
+    if (x.classId == standinDouble && x.elements > maxElements) return true;
+  return false;
+}
+
 inline void decodeValues(Reader& in, Input& x) {
   x.values.resize(static_cast<std::size_t>(x.elements));
   const std::uint8_t mode = in.byte() % 4;

@@ -22,6 +22,7 @@
 // dimension may still be large when another of the array's dimensions is 0.
 #include "matrix_interface.h"
 #include "response.h"
+#include "fuzz_call.h"
 #include "fuzz_input.h"
 #include "mex_cases.h"
 #include "standin.h"
@@ -33,9 +34,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -105,12 +104,6 @@ void checkReturned(const std::vector<Input>& inputs, mxArray* const outputs[], s
   }
 }
 
-void checkRaised(mxArray* out) {
-  if (std::strncmp(standinErrorIdentifier(), "kavrimo:", 8) != 0) breach("error without kavrimo: identifier");
-  if (standinErrorMessage()[0] == '\0') breach("error without a message");
-  if (out != nullptr) breach("an error left an output behind");
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -119,12 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int inputCount = countByte < 0xE0 ? 4 : countByte % 7;
   const int outputCount = kOutputCounts[in.byte() % 8];
 
-  std::vector<Input> inputs(static_cast<std::size_t>(inputCount));
-  for (Input& x : inputs) decodeShape(in, x);
+  std::vector<Input> inputs = decodeShapes(in, inputCount);
 
   // Stay within the budget: no big double array, output or sweep.
-  for (const Input& x : inputs)
-    if (x.classId == standinDouble && x.elements > kMaxElements) return 0;
+  if (anyDoubleAbove(inputs, kMaxElements)) return 0;
   if (inputCount >= 3) {
     const Input& periods = inputs[2];
     if (boundedProduct(periods.dims.data(), 2) > kMaxOutputElements) return 0;
@@ -135,32 +126,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   createArrays(in, inputs);
 
-  // Exactly as many slots as there are inputs, so ASan sees a read past them;
-  // at least one output slot, as MATLAB always provides.
-  std::unique_ptr<const mxArray*[]> inputSlots(new const mxArray*[inputs.size()]);
-  for (std::size_t i = 0; i < inputs.size(); ++i) inputSlots[i] = inputs[i].array;
-  const std::size_t outputSlotCount = outputCount > 1 ? static_cast<std::size_t>(outputCount) : 1;
-  std::unique_ptr<mxArray*[]> outputSlots(new mxArray*[outputSlotCount]());
-
-  const bool returned =
-      standinCall(mexFunction, outputCount, outputSlots.get(), inputCount, inputSlots.get());
-
-  if (returned) {
+  const GatewayCall call = callGateway(inputs, outputCount);
+  if (call.returned) {
     if (inputCount != 4) breach("returned for a wrong number of inputs");
-    checkReturned(inputs, outputSlots.get(), outputsMade(outputCount));
+    checkReturned(inputs, call.outputs.get(), outputsMade(outputCount));
   } else {
-    checkRaised(outputSlots[0]);
+    checkRaised(call);
   }
-  const std::size_t made = returned ? outputsMade(outputCount) : 1;
-  for (std::size_t i = made; i < outputSlotCount; ++i)
-    if (outputSlots[i] != nullptr) breach("an output slot that was not asked for was set");
-
-  releaseInputs(inputs);
-  for (std::size_t i = 0; i < made; ++i) {
-    if (outputSlots[i] == nullptr) continue;
-    if (!standinGuardsIntact(outputSlots[i])) breach("a guard element of an output was written");
-    standinDestroyArray(outputSlots[i]);
-  }
-  if (standinLiveArrays() != 0) breach("an array was made and not handed back");
+  finishCall(inputs, call, call.returned ? outputsMade(outputCount) : 1);
   return 0;
 }

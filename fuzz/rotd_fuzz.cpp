@@ -14,6 +14,7 @@
 //   (fuzz_input.h).
 // Inputs whose double arrays, output or work would exceed a small budget are
 // skipped, so that no call allocates or computes for long.
+#include "fuzz_call.h"
 #include "fuzz_input.h"
 #include "matrix_interface.h"
 #include "rotd_spectra.h"
@@ -22,8 +23,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -36,15 +35,6 @@ constexpr std::uint64_t kMaxOutputElements = 1 << 16;
 // Samples x periods x damping ratios: each pair can visit every sample at
 // every one of the 180 angles.
 constexpr std::uint64_t kMaxSteps = 1 << 13;
-
-// A vector or empty: no element, or every dimension beyond the second 1 (the
-// stand-in drops them) and one of the first two 1.
-bool isVector(const Input& x) {
-  if (x.elements == 0) return true;
-  for (std::size_t i = 2; i < x.dims.size(); ++i)
-    if (x.dims[i] != 1) return false;
-  return x.dims[0] == 1 || x.dims[1] == 1;
-}
 
 // An n x 2 matrix: the second dimension 2, every one beyond it 1.
 bool isPair(const Input& x) {
@@ -106,12 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int inputCount = countByte < 0xE0 ? 5 : countByte % 8;
   const int outputCount = kOutputCounts[in.byte() % 4];
 
-  std::vector<Input> inputs(static_cast<std::size_t>(inputCount));
-  for (Input& x : inputs) decodeShape(in, x);
+  std::vector<Input> inputs = decodeShapes(in, inputCount);
 
   // Stay within the budget: no big double array, output or run.
-  for (const Input& x : inputs)
-    if (x.classId == standinDouble && x.elements > kMaxElements) return 0;
+  if (anyDoubleAbove(inputs, kMaxElements)) return 0;
   if (inputCount >= 5) {
     const std::uint64_t nT = inputs[2].elements;
     const std::uint64_t nZ = inputs[3].elements;
@@ -122,34 +110,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   createArrays(in, inputs);
 
-  // Exactly as many slots as there are inputs, so ASan sees a read past them;
-  // at least one output slot, as MATLAB always provides.
-  std::unique_ptr<const mxArray*[]> inputSlots(new const mxArray*[inputs.size()]);
-  for (std::size_t i = 0; i < inputs.size(); ++i) inputSlots[i] = inputs[i].array;
-  const std::size_t outputSlotCount = outputCount > 1 ? static_cast<std::size_t>(outputCount) : 1;
-  std::unique_ptr<mxArray*[]> outputSlots(new mxArray*[outputSlotCount]());
-
-  const bool returned =
-      standinCall(mexFunction, outputCount, outputSlots.get(), inputCount, inputSlots.get());
+  const GatewayCall call = callGateway(inputs, outputCount);
   if (standinReclaimedBlocks() != 0) breach("the call left scratch memory to the host");
-
-  if (returned) {
+  if (call.returned) {
     if (inputCount != 5 || outputCount > 1) breach("returned for a wrong number of arguments");
-    checkReturned(inputs, outputSlots[0]);
+    checkReturned(inputs, call.outputs[0]);
   } else {
-    if (std::strncmp(standinErrorIdentifier(), "kavrimo:", 8) != 0)
-      breach("error without kavrimo: identifier");
-    if (standinErrorMessage()[0] == '\0') breach("error without a message");
-    if (outputSlots[0] != nullptr) breach("an error left an output behind");
+    checkRaised(call);
   }
-  for (std::size_t i = 1; i < outputSlotCount; ++i)
-    if (outputSlots[i] != nullptr) breach("an output slot that was not asked for was set");
-
-  releaseInputs(inputs);
-  if (outputSlots[0] != nullptr) {
-    if (!standinGuardsIntact(outputSlots[0])) breach("a guard element of the output was written");
-    standinDestroyArray(outputSlots[0]);
-  }
-  if (standinLiveArrays() != 0) breach("an array was made and not handed back");
+  finishCall(inputs, call, 1);
   return 0;
 }

@@ -31,6 +31,7 @@
 //
 // The gateway allocates nothing and holds nothing that needs unwinding, so the
 // host's error routine may leave it by an exception or a long jump.
+#include "gateway_arguments.h"
 #include "gateway_errors.h"
 #include "matrix_interface.h"
 #include "response.h"
@@ -43,6 +44,7 @@ namespace {
 
 using kavrimo::gateway::fail;
 using kavrimo::gateway::nonFiniteName;
+using kavrimo::gateway::requireRealFullDoubles;
 
 // The inputs, in the order MATLAB passes them.
 enum Input : int { inputRecord = 0, inputTimeStep, inputPeriods, inputDamping, inputCountExpected };
@@ -88,12 +90,7 @@ Job checkArguments(int outputCount, int inputCount, const mxArray* inputs[]) {
     fail("kavrimo:outputCount", "returns at most 3 outputs (sa, sv, sd), %d were asked for",
          outputCount);
 
-  for (int i = 0; i < inputCountExpected; ++i) {
-    const mxArray* input = inputs[i];
-    if (!mxIsDouble(input)) fail("kavrimo:notDouble", "%s must be a double array", kInputNames[i]);
-    if (mxIsComplex(input)) fail("kavrimo:complex", "%s must be real, not complex", kInputNames[i]);
-    if (mxIsSparse(input)) fail("kavrimo:sparse", "%s must be full, not sparse", kInputNames[i]);
-  }
+  requireRealFullDoubles(inputs, kInputNames, inputCountExpected);
 
   const mxArray* periods = inputs[inputPeriods];
   const mxArray* record = inputs[inputRecord];

@@ -26,6 +26,7 @@
 // frees what mxMalloc gave, as it does at the end of every call, so the
 // gateway holds nothing that needs unwinding and the host's error routine
 // may leave it by an exception or a long jump.
+#include "gateway_arguments.h"
 #include "gateway_errors.h"
 #include "matrix_interface.h"
 #include "rotd_spectra.h"
@@ -40,6 +41,9 @@ namespace {
 
 using kavrimo::gateway::fail;
 using kavrimo::gateway::nonFiniteName;
+using kavrimo::gateway::requireRealFullDoubles;
+using kavrimo::gateway::scalarValue;
+using kavrimo::gateway::vectorLength;
 
 // The inputs, in the order the caller passes them.
 enum Input : int {
@@ -58,19 +62,6 @@ constexpr const char* kInputNames[inputCountExpected] = {
 
 // The output's blocks: psa and sa.
 constexpr int kBlocks = 2;
-
-// The number of elements of an input that must be a vector or empty: at most
-// two dimensions, one of them 1 unless the array is empty.
-std::int32_t vectorLength(const mxArray* array, Input which, const char* identifier) {
-  const int* dims = mxGetDimensions_700(array);
-  const std::size_t elements = mxGetNumberOfElements(array);
-  const bool twoDimensional =
-      elements == static_cast<std::size_t>(dims[0]) * static_cast<std::size_t>(dims[1]);
-  if (elements != 0 && (!twoDimensional || (dims[0] != 1 && dims[1] != 1)))
-    fail(identifier, "%s must be a vector", kInputNames[which]);
-  // A vector's length is one of its two dimensions, so it fits 32 bits.
-  return static_cast<std::int32_t>(elements);
-}
 
 // A value as the messages show it: %g, or NaN, Inf and -Inf, which not
 // every C runtime spells alike.
@@ -102,12 +93,7 @@ Call checkArguments(int outputCount, int inputCount, const mxArray* inputs[]) {
   if (outputCount > 1)
     fail("kavrimo:outputCount", "returns one output, %d were asked for", outputCount);
 
-  for (int i = 0; i < inputCountExpected; ++i) {
-    const mxArray* input = inputs[i];
-    if (!mxIsDouble(input)) fail("kavrimo:notDouble", "%s must be a double array", kInputNames[i]);
-    if (mxIsComplex(input)) fail("kavrimo:complex", "%s must be real, not complex", kInputNames[i]);
-    if (mxIsSparse(input)) fail("kavrimo:sparse", "%s must be full, not sparse", kInputNames[i]);
-  }
+  requireRealFullDoubles(inputs, kInputNames, inputCountExpected);
 
   Call call{};
   // The pair: exactly two dimensions (the elements are their product), the
@@ -128,28 +114,27 @@ Call checkArguments(int outputCount, int inputCount, const mxArray* inputs[]) {
            kInputNames[inputPair], static_cast<long long>(i % static_cast<std::size_t>(call.n)) + 1,
            static_cast<int>(i / static_cast<std::size_t>(call.n)) + 1, nonFiniteName(samples[i]));
 
-  if (mxGetNumberOfElements(inputs[inputTimeStep]) != 1)
-    fail("kavrimo:timeStep", "%s must be a scalar", kInputNames[inputTimeStep]);
-  call.h = mxGetPr(inputs[inputTimeStep])[0];
+  call.h = scalarValue(inputs[inputTimeStep], kInputNames[inputTimeStep], "kavrimo:timeStep");
   if (!(call.h > 0.0) || std::isinf(call.h))
     fail("kavrimo:timeStep", "%s must be positive and finite, got %s", kInputNames[inputTimeStep],
          shown(call.h).text);
 
-  call.nT = vectorLength(inputs[inputPeriods], inputPeriods, "kavrimo:period");
+  call.nT = vectorLength(inputs[inputPeriods], kInputNames[inputPeriods], "kavrimo:period");
   const double* periods = mxGetPr(inputs[inputPeriods]);
   for (std::int32_t i = 0; i < call.nT; ++i)
     if (!(periods[i] >= 0.0) || std::isinf(periods[i]))
       fail("kavrimo:period", "%s element %lld is %s; every period must be finite and >= 0",
            kInputNames[inputPeriods], static_cast<long long>(i) + 1, shown(periods[i]).text);
 
-  call.nZ = vectorLength(inputs[inputDamping], inputDamping, "kavrimo:damping");
+  call.nZ = vectorLength(inputs[inputDamping], kInputNames[inputDamping], "kavrimo:damping");
   const double* zetas = mxGetPr(inputs[inputDamping]);
   for (std::int32_t j = 0; j < call.nZ; ++j)
     if (!(zetas[j] >= 0.0 && zetas[j] < 1.0))
       fail("kavrimo:damping", "%s element %lld is %s; every damping ratio must be 0 <= zeta < 1",
            kInputNames[inputDamping], static_cast<long long>(j) + 1, shown(zetas[j]).text);
 
-  call.nP = vectorLength(inputs[inputPercentiles], inputPercentiles, "kavrimo:percentile");
+  call.nP =
+      vectorLength(inputs[inputPercentiles], kInputNames[inputPercentiles], "kavrimo:percentile");
   const double* percentiles = mxGetPr(inputs[inputPercentiles]);
   for (std::int32_t k = 0; k < call.nP; ++k)
     if (!(percentiles[k] >= 0.0 && percentiles[k] <= 100.0))

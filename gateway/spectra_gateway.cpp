@@ -23,6 +23,7 @@
 // The gateway allocates nothing and holds nothing that needs unwinding, so the
 // host's error routine may leave it by an exception or a long jump.
 #include "exact.h"
+#include "gateway_arguments.h"
 #include "gateway_errors.h"
 #include "matrix_interface.h"
 
@@ -35,6 +36,9 @@ namespace {
 
 using kavrimo::gateway::fail;
 using kavrimo::gateway::nonFiniteName;
+using kavrimo::gateway::requireRealFullDoubles;
+using kavrimo::gateway::scalarValue;
+using kavrimo::gateway::vectorLength;
 
 // The inputs, in the order the caller passes them.
 enum Input : int {
@@ -57,25 +61,6 @@ enum Job : int { jobAtSamples = 0, jobBetweenSamples, jobCount };
 // Columns of the output per damping ratio: sd, sv and sa.
 constexpr int kSpectraPerDamping = 3;
 
-// The number of elements of an input that must be a vector or empty: at most
-// two dimensions, one of them 1 unless the array is empty.
-std::int32_t vectorLength(const mxArray* array, Input which, const char* identifier) {
-  const int* dims = mxGetDimensions_700(array);
-  const std::size_t elements = mxGetNumberOfElements(array);
-  const bool twoDimensional = elements == static_cast<std::size_t>(dims[0]) * static_cast<std::size_t>(dims[1]);
-  if (elements != 0 && (!twoDimensional || (dims[0] != 1 && dims[1] != 1)))
-    fail(identifier, "%s must be a vector", kInputNames[which]);
-  // A vector's length is one of its two dimensions, so it fits 32 bits.
-  return static_cast<std::int32_t>(elements);
-}
-
-// The value of an input that must hold exactly one element.
-double scalarValue(const mxArray* array, Input which, const char* identifier) {
-  if (mxGetNumberOfElements(array) != 1)
-    fail(identifier, "%s must be a scalar", kInputNames[which]);
-  return mxGetPr(array)[0];
-}
-
 // What the second block needs, established by the first.
 struct Call {
   Job job;
@@ -92,40 +77,35 @@ Call checkArguments(int outputCount, int inputCount, const mxArray* inputs[]) {
   if (outputCount > 1)
     fail("kavrimo:outputCount", "returns one output, %d were asked for", outputCount);
 
-  for (int i = 0; i < inputCountExpected; ++i) {
-    const mxArray* input = inputs[i];
-    if (!mxIsDouble(input)) fail("kavrimo:notDouble", "%s must be a double array", kInputNames[i]);
-    if (mxIsComplex(input)) fail("kavrimo:complex", "%s must be real, not complex", kInputNames[i]);
-    if (mxIsSparse(input)) fail("kavrimo:sparse", "%s must be full, not sparse", kInputNames[i]);
-  }
+  requireRealFullDoubles(inputs, kInputNames, inputCountExpected);
 
   Call call{};
-  const double job = scalarValue(inputs[inputJob], inputJob, "kavrimo:job");
+  const double job = scalarValue(inputs[inputJob], kInputNames[inputJob], "kavrimo:job");
   if (!(job == 0.0 || job == 1.0))
     fail("kavrimo:job", "%s must be 0 (peaks at the samples) or 1 (also between them), got %g",
          kInputNames[inputJob], job);
   call.job = job == 0.0 ? jobAtSamples : jobBetweenSamples;
 
-  call.h = scalarValue(inputs[inputTimeStep], inputTimeStep, "kavrimo:timeStep");
+  call.h = scalarValue(inputs[inputTimeStep], kInputNames[inputTimeStep], "kavrimo:timeStep");
   if (!(call.h > 0.0) || std::isinf(call.h))
     fail("kavrimo:timeStep", "%s must be positive and finite, got %g", kInputNames[inputTimeStep],
          call.h);
 
-  call.n = vectorLength(inputs[inputRecord], inputRecord, "kavrimo:record");
+  call.n = vectorLength(inputs[inputRecord], kInputNames[inputRecord], "kavrimo:record");
   const double* samples = mxGetPr(inputs[inputRecord]);
   for (std::int32_t i = 0; i < call.n; ++i)
     if (!std::isfinite(samples[i]))
       fail("kavrimo:nonFiniteSample", "%s sample %lld is %s; every sample must be finite",
            kInputNames[inputRecord], static_cast<long long>(i) + 1, nonFiniteName(samples[i]));
 
-  call.nT = vectorLength(inputs[inputPeriods], inputPeriods, "kavrimo:period");
+  call.nT = vectorLength(inputs[inputPeriods], kInputNames[inputPeriods], "kavrimo:period");
   const double* periods = mxGetPr(inputs[inputPeriods]);
   for (std::int32_t i = 0; i < call.nT; ++i)
     if (!(periods[i] >= 0.0) || std::isinf(periods[i]))
       fail("kavrimo:period", "%s element %lld is %g; every period must be finite and >= 0",
            kInputNames[inputPeriods], static_cast<long long>(i) + 1, periods[i]);
 
-  call.nZ = vectorLength(inputs[inputDamping], inputDamping, "kavrimo:damping");
+  call.nZ = vectorLength(inputs[inputDamping], kInputNames[inputDamping], "kavrimo:damping");
   const double* zetas = mxGetPr(inputs[inputDamping]);
   for (std::int32_t j = 0; j < call.nZ; ++j)
     if (!(zetas[j] >= 0.0 && zetas[j] < 1.0))

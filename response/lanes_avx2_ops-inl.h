@@ -1,10 +1,12 @@
-// The AVX2 vector operations of the lane loop (lane_loop-inl.h), shared by the
-// AVX2 lanes and the AVX2+FMA lanes. Not a self-contained header: each of
-// them includes it inside its own anonymous namespace, after <immintrin.h>
-// and sweep.h, so that each gets its own copy compiled with its own flags.
+// The AVX2 vector operations of the lane loops (lane_loop-inl.h and
+// exact_loop-inl.h), shared by the sweep's AVX2 and AVX2+FMA lanes and the
+// exact kernels' AVX2 lanes. Not a self-contained header: each of them
+// includes it inside its own anonymous namespace, after <immintrin.h>, so
+// that each gets its own copy compiled with its own flags.
 
 struct Avx2Ops {
   using V = __m256d;
+  using Mask = __m256d;  // all-ones lanes where true
   static constexpr int kWidth = 4;
   static V load(const double* p) { return _mm256_loadu_pd(p); }
   static void store(double* p, V x) { _mm256_storeu_pd(p, x); }
@@ -14,6 +16,17 @@ struct Avx2Ops {
   static V sub(V a, V b) { return _mm256_sub_pd(a, b); }
   static V mul(V a, V b) { return _mm256_mul_pd(a, b); }
   static V div(V a, V b) { return _mm256_div_pd(a, b); }
+  static V sqrt(V a) { return _mm256_sqrt_pd(a); }
   static V bitAndNot(V a, V b) { return _mm256_andnot_pd(a, b); }
+  static V abs(V a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
+  static V copySign(V a, V b) {
+    const V sign = _mm256_set1_pd(-0.0);
+    return _mm256_or_pd(_mm256_andnot_pd(sign, a), _mm256_and_pd(sign, b));
+  }
   static V maxFirst(V a, V b) { return _mm256_max_pd(a, b); }
+  static V minFirst(V a, V b) { return _mm256_min_pd(a, b); }
+  static Mask greater(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
+  static Mask either(Mask a, Mask b) { return _mm256_or_pd(a, b); }
+  static bool any(Mask m) { return _mm256_movemask_pd(m) != 0; }
+  static V select(Mask m, V a) { return _mm256_and_pd(m, a); }
 };

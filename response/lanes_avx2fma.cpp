@@ -22,7 +22,6 @@ namespace {
 struct Avx2FmaOps : Avx2Ops {
   static V fmsub(V a, V b, V c) { return _mm256_fmsub_pd(a, b, c); }
   static V fnmadd(V a, V b, V c) { return _mm256_fnmadd_pd(a, b, c); }
-  static V minFirst(V a, V b) { return _mm256_min_pd(a, b); }
   static V bitsMinusOne(V a) {
     return _mm256_castsi256_pd(_mm256_sub_epi64(_mm256_castpd_si256(a), _mm256_set1_epi64x(1)));
   }

@@ -12,20 +12,9 @@
 namespace kavrimo::detail {
 namespace {
 
-struct Sse2Ops {
-  using V = __m128d;
-  static constexpr int kWidth = sse2::kWidth;
-  static V load(const double* p) { return _mm_loadu_pd(p); }
-  static void store(double* p, V x) { _mm_storeu_pd(p, x); }
-  static V broadcast(const double* p) { return _mm_load1_pd(p); }
-  static V set1(double x) { return _mm_set1_pd(x); }
-  static V add(V a, V b) { return _mm_add_pd(a, b); }
-  static V sub(V a, V b) { return _mm_sub_pd(a, b); }
-  static V mul(V a, V b) { return _mm_mul_pd(a, b); }
-  static V div(V a, V b) { return _mm_div_pd(a, b); }
-  static V bitAndNot(V a, V b) { return _mm_andnot_pd(a, b); }
-  static V maxFirst(V a, V b) { return _mm_max_pd(a, b); }
-};
+#include "lanes_sse2_ops-inl.h"
+
+static_assert(Sse2Ops::kWidth == sse2::kWidth);
 
 #include "lane_loop-inl.h"
 

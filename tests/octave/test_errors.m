@@ -13,27 +13,15 @@ z = 0.05;
 args = {rec, dt, p, z};
 names = {"record (argument 1)", "dt (argument 2)", "periods (argument 3)", "zeta (argument 4)"};
 
-% kavrimo_error_case(NAME, ID, PART, F): F calls kavrimo; it must raise ID
-% with a message containing PART.
-function kavrimo_error_case(name, id, part, f)
-  try
-    f();
-    kavrimo_check(name, false, "no error raised");
-  catch err
-    ok = strcmp(err.identifier, id) && ! isempty(strfind(err.message, part));
-    kavrimo_check(name, ok, sprintf("got '%s': %s", err.identifier, err.message));
-  end
-end
-
 % Wrong number of inputs.
-kavrimo_error_case("0 inputs", "kavrimo:inputCount", "got 0", @() kavrimo());
-kavrimo_error_case("5 inputs", "kavrimo:inputCount", "got 5", @() kavrimo(rec, dt, p, z, 1));
+kavrimo_expect_error("0 inputs", "kavrimo:inputCount", "got 0", @() kavrimo());
+kavrimo_expect_error("5 inputs", "kavrimo:inputCount", "got 5", @() kavrimo(rec, dt, p, z, 1));
 
 % More than three outputs.
 function four_outputs(varargin)
   [a, b, c, d] = kavrimo(varargin{:});
 end
-kavrimo_error_case("4 outputs", "kavrimo:outputCount", "4", @() four_outputs(rec, dt, p, z));
+kavrimo_expect_error("4 outputs", "kavrimo:outputCount", "4", @() four_outputs(rec, dt, p, z));
 
 % No output variable is assigned by a failing call.
 clear y;
@@ -60,25 +48,25 @@ for i = 1:rows(bad)
   for position = 1:4
     a = args;
     a{position} = bad{i, 2};
-    kavrimo_error_case(sprintf("%s %s", bad{i, 1}, names{position}), bad{i, 3}, names{position}, ...
+    kavrimo_expect_error(sprintf("%s %s", bad{i, 1}, names{position}), bad{i, 3}, names{position}, ...
                        @() kavrimo(a{:}));
   end
 end
 % The class is checked also when there is no period.
-kavrimo_error_case("single dt with no period", "kavrimo:notDouble", names{2}, ...
+kavrimo_expect_error("single dt with no period", "kavrimo:notDouble", names{2}, ...
                    @() kavrimo(rec, single([]), [], z));
-kavrimo_error_case("empty sparse periods", "kavrimo:sparse", names{3}, ...
+kavrimo_expect_error("empty sparse periods", "kavrimo:sparse", names{3}, ...
                    @() kavrimo(rec, dt, sparse(0, 0), z));
 
 % dt and zeta empty while there is a period.
-kavrimo_error_case("empty dt", "kavrimo:empty", names{2}, @() kavrimo(rec, [], p, z));
-kavrimo_error_case("empty zeta", "kavrimo:empty", names{4}, @() kavrimo(rec, dt, p, zeros(1, 0)));
+kavrimo_expect_error("empty dt", "kavrimo:empty", names{2}, @() kavrimo(rec, [], p, z));
+kavrimo_expect_error("empty zeta", "kavrimo:empty", names{4}, @() kavrimo(rec, dt, p, zeros(1, 0)));
 
 % dt must be positive and finite; zeta finite and not negative: a negative
 % damping ratio, which once gave a silent result, is an error.
-kavrimo_error_case("dt = -0.01", "kavrimo:timeStep", names{2}, @() kavrimo(rec, -0.01, p, z));
-kavrimo_error_case("zeta = NaN", "kavrimo:damping", names{4}, @() kavrimo(rec, dt, p, NaN));
-kavrimo_error_case("zeta = -0.01", "kavrimo:damping", "must be finite and not negative, got -0.01", ...
+kavrimo_expect_error("dt = -0.01", "kavrimo:timeStep", names{2}, @() kavrimo(rec, -0.01, p, z));
+kavrimo_expect_error("zeta = NaN", "kavrimo:damping", names{4}, @() kavrimo(rec, dt, p, NaN));
+kavrimo_expect_error("zeta = -0.01", "kavrimo:damping", "must be finite and not negative, got -0.01", ...
                    @() kavrimo(sin((1:1000)' * 0.1), 0.01, [1e-6 1e-9], -0.01));
 try
   sa = kavrimo(rec, dt, p, -0);
@@ -90,15 +78,15 @@ end
 % Non-finite samples, named by the first bad one's 1-based index, also in a
 % matrix record (whose dimensions come through the adapter).
 r = rec; r(57) = Inf; r(80) = NaN;
-kavrimo_error_case("Inf sample 57", "kavrimo:nonFiniteSample", "record (argument 1) sample 57 is Inf", ...
+kavrimo_expect_error("Inf sample 57", "kavrimo:nonFiniteSample", "record (argument 1) sample 57 is Inf", ...
                    @() kavrimo(r, dt, p, z));
 r = reshape(rec, 20, 10); r(15) = NaN;
-kavrimo_error_case("NaN in the 20 used samples of a 20x10 record", "kavrimo:nonFiniteSample", "sample 15", ...
+kavrimo_expect_error("NaN in the 20 used samples of a 20x10 record", "kavrimo:nonFiniteSample", "sample 15", ...
                    @() kavrimo(r, dt, p, z));
 
 % Dimensions beyond the 32-bit range of the MEX interface (cheap: no element).
-kavrimo_error_case("3e9x0 record", "kavrimo:tooLarge", "3000000000", @() kavrimo(zeros(3e9, 0), dt, p, z));
-kavrimo_error_case("1x0x2^31 period list", "kavrimo:tooLarge", "2147483648", ...
+kavrimo_expect_error("3e9x0 record", "kavrimo:tooLarge", "3000000000", @() kavrimo(zeros(3e9, 0), dt, p, z));
+kavrimo_expect_error("1x0x2^31 period list", "kavrimo:tooLarge", "2147483648", ...
                    @() kavrimo(rec, dt, zeros(1, 0, 2^31), z));
 
 % Accepted: what is not read is not checked.

@@ -8,29 +8,14 @@
 % KAVRIMO_SOAK_CALLS sets the number of calls (default 12000).
 1;
 
-% Resident memory of this Octave process in kB.
-function kb = resident_kb()
-  status = fileread("/proc/self/status");
-  kb = str2double(regexp(status, 'VmRSS:\s*(\d+)', "tokens", "once"){1});
-end
-
-% One element of a numeric array or one cell's content, chosen at random.
-function d = pick(values)
-  if (iscell(values))
-    d = values{randi(numel(values))};
-  else
-    d = values(randi(numel(values)));
-  end
-end
-
 % Dimensions of at most max_elements elements whose first two hold at most
 % max_first_two (the output is made from the period list's first two): 0, 1
 % and large dimensions, vectors, matrices and N-D arrays.
 function dims = random_dims(max_elements, max_first_two)
   sizes = [0 0 1 1 1 2 3 5 8 17 100 1000 100000 2^31];   % 2^31 is past 32-bit dimensions
   do
-    nd = pick([1 2 2 2 2 3 4]);
-    dims = arrayfun(@(k) pick(sizes), 1:nd);
+    nd = kavrimo_pick([1 2 2 2 2 3 4]);
+    dims = arrayfun(@(k) kavrimo_pick(sizes), 1:nd);
     if (nd == 1)
       dims = [dims 1];
     end
@@ -54,7 +39,7 @@ function x = random_values(dims)
       k = randi(n + 1) - 1;
       x(randi(max(n, 1), 1, min(k, 3))) = special(randi(numel(special), 1, min(k, 3)));
     otherwise
-      x = pick(special) * ones(dims);
+      x = kavrimo_pick(special) * ones(dims);
   end
 end
 
@@ -63,9 +48,9 @@ function a = random_argument(max_elements)
   dims = random_dims(max_elements, 1e5);
   x = random_values(dims);
   numeric = {"single", "int8", "uint8", "int16", "uint16", "int32", "uint32", "int64", "uint64"};
-  kind = pick([{"double", "double", "double", "double"}, numeric, ...
-               {"logical", "char", "cell", "struct", "complex", "sparse", "sparse logical", ...
-                "empty", "function handle"}]);
+  kind = kavrimo_pick([{"double", "double", "double", "double"}, numeric, ...
+                       {"logical", "char", "cell", "struct", "complex", "sparse", "sparse logical", ...
+                        "empty", "function handle"}]);
   if (strncmp(kind, "sparse", 6) && max(dims(1:2)) > 1e5)
     kind = "double";   % a sparse array stores one index per column
   end
@@ -93,7 +78,7 @@ function a = random_argument(max_elements)
     case "sparse logical"
       a = sparse(random_values(dims(1:2)) > 0);
     case "empty"
-      a = pick({[], zeros(0, 3), zeros(4, 0), zeros(1, 0, 2), "", {}, struct([]), single([])});
+      a = kavrimo_pick({[], zeros(0, 3), zeros(4, 0), zeros(1, 0, 2), "", {}, struct([]), single([])});
     otherwise
       a = @sin;
   end
@@ -109,12 +94,12 @@ function args = plausible_arguments()
     record = record.';
   end
   if (rand() < 0.1)
-    record(randi(n)) = pick([NaN Inf -Inf]);
+    record(randi(n)) = kavrimo_pick([NaN Inf -Inf]);
   end
   if (rand() < 0.05)
     record = reshape(record(1:floor(n / 2) * 2), 2, []);
   end
-  dt = pick({0.01, 0.01, 0.01, 0.01, 0.005, 0.02, [0.01 0.02], realmin / 4, 0, -0.01, NaN, Inf, []});
+  dt = kavrimo_pick({0.01, 0.01, 0.01, 0.01, 0.005, 0.02, [0.01 0.02], realmin / 4, 0, -0.01, NaN, Inf, []});
   count = randi(40);
   periods = [0, 4 * rand(1, count - 1)];
   switch (randi(6))
@@ -125,9 +110,9 @@ function args = plausible_arguments()
     case 3
       periods = reshape([periods zeros(1, 23)](1:24), 2, 3, 4);
     case 4
-      periods = pick({zeros(0, 0), zeros(3, 0), zeros(2, 5, 0), 0:0.5:4, -periods});
+      periods = kavrimo_pick({zeros(0, 0), zeros(3, 0), zeros(2, 5, 0), 0:0.5:4, -periods});
   end
-  zeta = pick({0.05, 0.05, 0.05, 0.05, 0, 0.2, [0.05 0.1], -0.01, [], NaN, Inf});
+  zeta = kavrimo_pick({0.05, 0.05, 0.05, 0.05, 0, 0.2, [0.05 0.1], -0.01, [], NaN, Inf});
   args = {record, dt, periods, zeta};
 end
 
@@ -139,7 +124,7 @@ function args = random_arguments()
     end
     return;
   end
-  count = pick([4 4 4 4 4 4 0 1 2 3 5 6]);
+  count = kavrimo_pick([4 4 4 4 4 4 0 1 2 3 5 6]);
   budgets = [3000 50 40 50 50 50];   % elements per position; record x periods stays small
   args = arrayfun(@(k) random_argument(budgets(k)), 1:count, "UniformOutput", false);
 end
@@ -219,13 +204,13 @@ foreign = 0;        % errors without a kavrimo: identifier
 misshapen = 0;      % returned outputs of the wrong shape or class
 for i = 1:(warmup + calls)
   if (i == warmup + 1)
-    before_kb = resident_kb();
+    before_kb = kavrimo_resident_kb();
   end
   if (i > warmup && mod(i - warmup, 2000) == 0)
-    printf("  after %5d calls: VmRSS %d kB\n", i - warmup, resident_kb());
+    printf("  after %5d calls: VmRSS %d kB\n", i - warmup, kavrimo_resident_kb());
   end
   args = random_arguments();
-  nout = pick([0 1 1 1 1 2 3 4]);
+  nout = kavrimo_pick([0 1 1 1 1 2 3 4]);
   [id, ok] = call_once(args, nout);
   if (isempty(id))
     returned += 1;
@@ -237,11 +222,7 @@ for i = 1:(warmup + calls)
       end
     end
   elseif (strncmp(id, "kavrimo:", 8))
-    if (isKey(counts, id))
-      counts(id) = counts(id) + 1;
-    else
-      counts(id) = 1;
-    end
+    kavrimo_soak_tally(counts, id);
   else
     foreign += 1;
     if (foreign <= 5)
@@ -250,21 +231,13 @@ for i = 1:(warmup + calls)
     end
   end
 end
-after_kb = resident_kb();
+after_kb = kavrimo_resident_kb();
 
 total = warmup + calls;
 printf("calls: %d (%d of them warm-up), returned: %d\n", total, warmup, returned);
-ids = keys(counts);
-for k = 1:numel(ids)
-  printf("  %-26s %6d\n", ids{k}, counts(ids{k}));
-end
-printf("VmRSS after warm-up: %d kB, after %d more calls: %d kB (growth %+d kB, tolerance %d kB)\n", ...
-       before_kb, calls, after_kb, after_kb - before_kb, tolerance_kb);
 
 kavrimo_check("every error has a kavrimo: identifier", foreign == 0, sprintf("%d without", foreign));
 kavrimo_check("every returned output has the period list's first two dimensions", ...
               misshapen == 0, sprintf("%d misshapen", misshapen));
-kavrimo_check("both returns and errors occurred", returned > 0 && counts.Count > 0);
-kavrimo_check("resident memory stays flat", after_kb - before_kb <= tolerance_kb, ...
-              sprintf("grew by %d kB", after_kb - before_kb));
+kavrimo_soak_report(counts, returned, before_kb, after_kb, calls, tolerance_kb);
 kavrimo_check("summary");

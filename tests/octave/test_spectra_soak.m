@@ -7,23 +7,10 @@
 % are seeded. KAVRIMO_SOAK_CALLS sets the number of calls (default 6000).
 1;
 
-function kb = resident_kb()
-  status = fileread("/proc/self/status");
-  kb = str2double(regexp(status, 'VmRSS:\s*(\d+)', "tokens", "once"){1});
-end
-
-function d = pick(values)
-  if (iscell(values))
-    d = values{randi(numel(values))};
-  else
-    d = values(randi(numel(values)));
-  end
-end
-
 % A value of any class or shape, mostly small.
 function a = random_argument()
   special = [NaN Inf -Inf 0 -0 1 -1 0.5 0.99 1e-300 1e300 realmax 0.005 0.02];
-  dims = pick({[1 1], [1 5], [5 1], [0 0], [1 0], [3 4], [1 1 3], [2 0 2], [40 1], [1 300]});
+  dims = kavrimo_pick({[1 1], [1 5], [5 1], [0 0], [1 0], [3 4], [1 1 3], [2 0 2], [40 1], [1 300]});
   x = reshape(special(randi(numel(special), 1, prod(dims))), dims);
   switch (randi(10))
     case 1
@@ -39,7 +26,7 @@ function a = random_argument()
     case 6
       a = sparse(reshape(x(1:min(end, 4)), 1, []));
     case 7
-      a = pick({"Interpolation", "none", "fourier", "interp", struct("a", 1), @sin, {}});
+      a = kavrimo_pick({"Interpolation", "none", "fourier", "interp", struct("a", 1), @sin, {}});
     otherwise
       a = x;
   end
@@ -48,20 +35,20 @@ end
 % Arguments that mostly pass, with a bad one now and then.
 function args = plausible_arguments(forMex)
   n = randi(400) - 1;
-  record = randn(n, pick([1 1 1 2]));
+  record = randn(n, kavrimo_pick([1 1 1 2]));
   if (rand() < 0.1 && n > 0)
-    record(randi(numel(record))) = pick([NaN Inf]);
+    record(randi(numel(record))) = kavrimo_pick([NaN Inf]);
   end
-  dt = pick({0.01, 0.005, 0.02, 0, -1, NaN, [], [0.01 0.02]});
-  periods = pick({[0 0.01 0.1 1], 4 * rand(1, randi(8)), [], 0, [0.05; 2], -1, [0.1 Inf]});
-  zeta = pick({0.05, [0.02 0.05 0.2], [], 0, 0.999, 1, -0.01, NaN});
+  dt = kavrimo_pick({0.01, 0.005, 0.02, 0, -1, NaN, [], [0.01 0.02]});
+  periods = kavrimo_pick({[0 0.01 0.1 1], 4 * rand(1, randi(8)), [], 0, [0.05; 2], -1, [0.1 Inf]});
+  zeta = kavrimo_pick({0.05, [0.02 0.05 0.2], [], 0, 0.999, 1, -0.01, NaN});
   if (forMex)
-    args = {record(:, 1), dt, periods, zeta, pick({0, 1, 1, 2, [], 0.5})};
+    args = {record(:, 1), dt, periods, zeta, kavrimo_pick({0, 1, 1, 2, [], 0.5})};
   else
     args = {record, dt, periods, zeta};
     if (rand() < 0.4)
-      args = [args, pick({{"Interpolation", "none"}, {"interpolation", "FOURIER"}, ...
-                          {"Interpolation"}, {"Foo", 1}, {"Interpolation", 3}})];
+      args = [args, kavrimo_pick({{"Interpolation", "none"}, {"interpolation", "FOURIER"}, ...
+                                  {"Interpolation"}, {"Foo", 1}, {"Interpolation", 3}})];
     end
   end
 end
@@ -73,7 +60,7 @@ function args = random_arguments(forMex)
       args{randi(numel(args))} = random_argument();
     end
   else
-    args = arrayfun(@(k) random_argument(), 1:pick([0 1 3 4 5 5 6 7]), "UniformOutput", false);
+    args = arrayfun(@(k) random_argument(), 1:kavrimo_pick([0 1 3 4 5 5 6 7]), "UniformOutput", false);
   end
 end
 
@@ -139,19 +126,15 @@ returned = 0;
 foreign = 0;
 for i = 1:(warmup + calls)
   if (i == warmup + 1)
-    before_kb = resident_kb();
+    before_kb = kavrimo_resident_kb();
   end
   forMex = rand() < 0.5;
   args = random_arguments(forMex);
-  id = call_once(forMex, args, pick([0 1 1 1 2]));
+  id = call_once(forMex, args, kavrimo_pick([0 1 1 1 2]));
   if (isempty(id))
     returned += 1;
   elseif (strncmp(id, "kavrimo:", 8))
-    if (isKey(counts, id))
-      counts(id) = counts(id) + 1;
-    else
-      counts(id) = 1;
-    end
+    kavrimo_soak_tally(counts, id);
   else
     foreign += 1;
     if (foreign <= 5)
@@ -160,18 +143,10 @@ for i = 1:(warmup + calls)
     end
   end
 end
-after_kb = resident_kb();
+after_kb = kavrimo_resident_kb();
 
 printf("calls: %d (%d warm-up), returned: %d\n", warmup + calls, warmup, returned);
-ids = keys(counts);
-for k = 1:numel(ids)
-  printf("  %-26s %6d\n", ids{k}, counts(ids{k}));
-end
-printf("VmRSS after warm-up: %d kB, after %d more calls: %d kB (growth %+d kB, tolerance %d kB)\n", ...
-       before_kb, calls, after_kb, after_kb - before_kb, tolerance_kb);
 kavrimo_check("every error has a kavrimo: identifier, every result its sizes", foreign == 0, ...
               sprintf("%d other", foreign));
-kavrimo_check("both returns and errors occurred", returned > 0 && counts.Count > 0);
-kavrimo_check("resident memory stays flat", after_kb - before_kb <= tolerance_kb, ...
-              sprintf("grew by %d kB", after_kb - before_kb));
+kavrimo_soak_report(counts, returned, before_kb, after_kb, calls, tolerance_kb);
 kavrimo_check("summary");

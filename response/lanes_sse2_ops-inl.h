@@ -1,0 +1,32 @@
+// The SSE2 vector operations of the lane loops (lane_loop-inl.h and
+// exact_loop-inl.h), shared by the sweep's SSE2 lanes and the exact kernels'
+// SSE2 lanes. Not a self-contained header: each of them includes it inside
+// its own anonymous namespace, after <emmintrin.h>, so that each gets its own
+// copy compiled with its own flags.
+
+struct Sse2Ops {
+  using V = __m128d;
+  using Mask = __m128d;  // all-ones lanes where true
+  static constexpr int kWidth = 2;
+  static V load(const double* p) { return _mm_loadu_pd(p); }
+  static void store(double* p, V x) { _mm_storeu_pd(p, x); }
+  static V broadcast(const double* p) { return _mm_load1_pd(p); }
+  static V set1(double x) { return _mm_set1_pd(x); }
+  static V add(V a, V b) { return _mm_add_pd(a, b); }
+  static V sub(V a, V b) { return _mm_sub_pd(a, b); }
+  static V mul(V a, V b) { return _mm_mul_pd(a, b); }
+  static V div(V a, V b) { return _mm_div_pd(a, b); }
+  static V sqrt(V a) { return _mm_sqrt_pd(a); }
+  static V bitAndNot(V a, V b) { return _mm_andnot_pd(a, b); }
+  static V abs(V a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a); }
+  static V copySign(V a, V b) {
+    const V sign = _mm_set1_pd(-0.0);
+    return _mm_or_pd(_mm_andnot_pd(sign, a), _mm_and_pd(sign, b));
+  }
+  static V maxFirst(V a, V b) { return _mm_max_pd(a, b); }
+  static V minFirst(V a, V b) { return _mm_min_pd(a, b); }
+  static Mask greater(V a, V b) { return _mm_cmpgt_pd(a, b); }
+  static Mask either(Mask a, Mask b) { return _mm_or_pd(a, b); }
+  static bool any(Mask m) { return _mm_movemask_pd(m) != 0; }
+  static V select(Mask m, V a) { return _mm_and_pd(m, a); }
+};
