@@ -490,14 +490,14 @@ end
 % ---------------------------------------------------------------------------
 % Fortran fixed-field input.
 
-% The fields of one line written in the Fortran format spec (e.g. '(8F10.5)',
+% The fields of one line written in the Fortran format (e.g. '(8F10.5)',
 % '(10I8)', '(5(1X,E14.7))'): start column, width, decimals and whether an
 % integer, one element per value field.
-function layout = fortran_layout(spec, line, file)
-  s = upper(regexprep(spec, '\s+', ''));
+function layout = fortran_layout(fmt, line, file)
+  s = upper(regexprep(fmt, '\s+', ''));
   [items, at] = format_group(s, 1, line, file, 0);
   if at <= numel(s)
-    format_error(spec, line, file);
+    format_error(fmt, line, file);
   end
   width = items(:, 2)';
   starts = cumsum([1, width(1:end - 1)]);
@@ -508,7 +508,7 @@ function layout = fortran_layout(spec, line, file)
   layout.integer = items(isValue, 1)' == 2;
   layout.columns = sum(width);
   if isempty(layout.width) || layout.columns > 10000
-    format_error(spec, line, file);
+    format_error(fmt, line, file);
   end
 end
 
@@ -580,10 +580,10 @@ function [value, at] = format_number(s, at, missing)
   end
 end
 
-function format_error(spec, line, file)
+function format_error(fmt, line, file)
   error('kavrimo:readHeader', ...
         'kavrimo_read: line %d of ''%s'' gives the Fortran format ''%s'', which is not one read here (I, F, E, ES, EN, D, G, nX, repeats and groups)', ...
-        line, file, spec);
+        line, file, fmt);
 end
 
 % count values from lines first, first+1, ..., each line one pass of layout.
