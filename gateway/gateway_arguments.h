@@ -1,5 +1,6 @@
 // The gateways' shared argument checks: every input a real, full double
-// array; an input that must be a vector (or empty), or a scalar. Each failure
+// array; an input that must be a vector (or empty), or a scalar; the
+// companions' time step, period list and damping ratios. Each failure
 // raises a "kavrimo:" error whose message names the argument (names[i] for
 // input i, as the gateway spells it).
 #pragma once
@@ -7,8 +8,10 @@
 #include "gateway_errors.h"
 #include "matrix_interface.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 namespace kavrimo::gateway {
 
@@ -40,6 +43,51 @@ inline std::int32_t vectorLength(const mxArray* array, const char* name, const c
 inline double scalarValue(const mxArray* array, const char* name, const char* identifier) {
   if (mxGetNumberOfElements(array) != 1) fail(identifier, "%s must be a scalar", name);
   return mxGetPr(array)[0];
+}
+
+// A value as the messages show it: %g, or NaN, Inf and -Inf, which not
+// every C runtime spells alike.
+struct Shown {
+  char text[32];
+};
+inline Shown shown(double x) {
+  Shown s{};
+  if (std::isfinite(x))
+    std::snprintf(s.text, sizeof s.text, "%g", x);
+  else
+    std::snprintf(s.text, sizeof s.text, "%s", nonFiniteName(x));
+  return s;
+}
+
+// The time step: a scalar, positive and finite.
+inline double timeStepValue(const mxArray* array, const char* name) {
+  const double h = scalarValue(array, name, "kavrimo:timeStep");
+  if (!(h > 0.0) || std::isinf(h))
+    fail("kavrimo:timeStep", "%s must be positive and finite, got %s", name, shown(h).text);
+  return h;
+}
+
+// The number of periods of a list that must be a vector of finite periods >= 0.
+inline std::int32_t periodCount(const mxArray* array, const char* name) {
+  const std::int32_t count = vectorLength(array, name, "kavrimo:period");
+  const double* periods = mxGetPr(array);
+  for (std::int32_t i = 0; i < count; ++i)
+    if (!(periods[i] >= 0.0) || std::isinf(periods[i]))
+      fail("kavrimo:period", "%s element %lld is %s; every period must be finite and >= 0", name,
+           static_cast<long long>(i) + 1, shown(periods[i]).text);
+  return count;
+}
+
+// The number of damping ratios of a list that must be a vector of ratios
+// 0 <= zeta < 1.
+inline std::int32_t dampingCount(const mxArray* array, const char* name) {
+  const std::int32_t count = vectorLength(array, name, "kavrimo:damping");
+  const double* zetas = mxGetPr(array);
+  for (std::int32_t j = 0; j < count; ++j)
+    if (!(zetas[j] >= 0.0 && zetas[j] < 1.0))
+      fail("kavrimo:damping", "%s element %lld is %s; every damping ratio must be 0 <= zeta < 1",
+           name, static_cast<long long>(j) + 1, shown(zetas[j]).text);
+  return count;
 }
 
 }  // namespace kavrimo::gateway

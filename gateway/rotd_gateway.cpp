@@ -42,7 +42,10 @@ namespace {
 using kavrimo::gateway::fail;
 using kavrimo::gateway::nonFiniteName;
 using kavrimo::gateway::requireRealFullDoubles;
-using kavrimo::gateway::scalarValue;
+using kavrimo::gateway::periodCount;
+using kavrimo::gateway::dampingCount;
+using kavrimo::gateway::shown;
+using kavrimo::gateway::timeStepValue;
 using kavrimo::gateway::vectorLength;
 
 // The inputs, in the order the caller passes them.
@@ -62,20 +65,6 @@ constexpr const char* kInputNames[inputCountExpected] = {
 
 // The output's blocks: psa and sa.
 constexpr int kBlocks = 2;
-
-// A value as the messages show it: %g, or NaN, Inf and -Inf, which not
-// every C runtime spells alike.
-struct Shown {
-  char text[32];
-};
-Shown shown(double x) {
-  Shown s{};
-  if (std::isfinite(x))
-    std::snprintf(s.text, sizeof s.text, "%g", x);
-  else
-    std::snprintf(s.text, sizeof s.text, "%s", nonFiniteName(x));
-  return s;
-}
 
 // What the second block needs, established by the first.
 struct Call {
@@ -114,24 +103,9 @@ Call checkArguments(int outputCount, int inputCount, const mxArray* inputs[]) {
            kInputNames[inputPair], static_cast<long long>(i % static_cast<std::size_t>(call.n)) + 1,
            static_cast<int>(i / static_cast<std::size_t>(call.n)) + 1, nonFiniteName(samples[i]));
 
-  call.h = scalarValue(inputs[inputTimeStep], kInputNames[inputTimeStep], "kavrimo:timeStep");
-  if (!(call.h > 0.0) || std::isinf(call.h))
-    fail("kavrimo:timeStep", "%s must be positive and finite, got %s", kInputNames[inputTimeStep],
-         shown(call.h).text);
-
-  call.nT = vectorLength(inputs[inputPeriods], kInputNames[inputPeriods], "kavrimo:period");
-  const double* periods = mxGetPr(inputs[inputPeriods]);
-  for (std::int32_t i = 0; i < call.nT; ++i)
-    if (!(periods[i] >= 0.0) || std::isinf(periods[i]))
-      fail("kavrimo:period", "%s element %lld is %s; every period must be finite and >= 0",
-           kInputNames[inputPeriods], static_cast<long long>(i) + 1, shown(periods[i]).text);
-
-  call.nZ = vectorLength(inputs[inputDamping], kInputNames[inputDamping], "kavrimo:damping");
-  const double* zetas = mxGetPr(inputs[inputDamping]);
-  for (std::int32_t j = 0; j < call.nZ; ++j)
-    if (!(zetas[j] >= 0.0 && zetas[j] < 1.0))
-      fail("kavrimo:damping", "%s element %lld is %s; every damping ratio must be 0 <= zeta < 1",
-           kInputNames[inputDamping], static_cast<long long>(j) + 1, shown(zetas[j]).text);
+  call.h = timeStepValue(inputs[inputTimeStep], kInputNames[inputTimeStep]);
+  call.nT = periodCount(inputs[inputPeriods], kInputNames[inputPeriods]);
+  call.nZ = dampingCount(inputs[inputDamping], kInputNames[inputDamping]);
 
   call.nP =
       vectorLength(inputs[inputPercentiles], kInputNames[inputPercentiles], "kavrimo:percentile");

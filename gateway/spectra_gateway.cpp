@@ -39,6 +39,9 @@ using kavrimo::gateway::nonFiniteName;
 using kavrimo::gateway::requireRealFullDoubles;
 using kavrimo::gateway::scalarValue;
 using kavrimo::gateway::vectorLength;
+using kavrimo::gateway::periodCount;
+using kavrimo::gateway::dampingCount;
+using kavrimo::gateway::timeStepValue;
 
 // The inputs, in the order the caller passes them.
 enum Input : int {
@@ -86,10 +89,7 @@ Call checkArguments(int outputCount, int inputCount, const mxArray* inputs[]) {
          kInputNames[inputJob], job);
   call.job = job == 0.0 ? jobAtSamples : jobBetweenSamples;
 
-  call.h = scalarValue(inputs[inputTimeStep], kInputNames[inputTimeStep], "kavrimo:timeStep");
-  if (!(call.h > 0.0) || std::isinf(call.h))
-    fail("kavrimo:timeStep", "%s must be positive and finite, got %g", kInputNames[inputTimeStep],
-         call.h);
+  call.h = timeStepValue(inputs[inputTimeStep], kInputNames[inputTimeStep]);
 
   call.n = vectorLength(inputs[inputRecord], kInputNames[inputRecord], "kavrimo:record");
   const double* samples = mxGetPr(inputs[inputRecord]);
@@ -98,19 +98,8 @@ Call checkArguments(int outputCount, int inputCount, const mxArray* inputs[]) {
       fail("kavrimo:nonFiniteSample", "%s sample %lld is %s; every sample must be finite",
            kInputNames[inputRecord], static_cast<long long>(i) + 1, nonFiniteName(samples[i]));
 
-  call.nT = vectorLength(inputs[inputPeriods], kInputNames[inputPeriods], "kavrimo:period");
-  const double* periods = mxGetPr(inputs[inputPeriods]);
-  for (std::int32_t i = 0; i < call.nT; ++i)
-    if (!(periods[i] >= 0.0) || std::isinf(periods[i]))
-      fail("kavrimo:period", "%s element %lld is %g; every period must be finite and >= 0",
-           kInputNames[inputPeriods], static_cast<long long>(i) + 1, periods[i]);
-
-  call.nZ = vectorLength(inputs[inputDamping], kInputNames[inputDamping], "kavrimo:damping");
-  const double* zetas = mxGetPr(inputs[inputDamping]);
-  for (std::int32_t j = 0; j < call.nZ; ++j)
-    if (!(zetas[j] >= 0.0 && zetas[j] < 1.0))
-      fail("kavrimo:damping", "%s element %lld is %g; every damping ratio must be 0 <= zeta < 1",
-           kInputNames[inputDamping], static_cast<long long>(j) + 1, zetas[j]);
+  call.nT = periodCount(inputs[inputPeriods], kInputNames[inputPeriods]);
+  call.nZ = dampingCount(inputs[inputDamping], kInputNames[inputDamping]);
   if (call.nZ > INT_MAX / kSpectraPerDamping)
     fail("kavrimo:tooLarge", "%s has %d elements; the output's %d columns per damping ratio "
          "would exceed 2147483647", kInputNames[inputDamping], call.nZ, kSpectraPerDamping);
