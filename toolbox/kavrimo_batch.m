@@ -69,7 +69,7 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %       failed = R(~cellfun(@isempty, {R.error}));
 %       M = csvread('psa.csv', 1, 0);      % [record, component, damping, PSA...]
 %
-%   See also kavrimo_read, kavrimo_spectra, kavrimo_batch_record, kavrimo.
+%   See also kavrimo_read, kavrimo_spectra, kavrimo.
 
   [options, spectraOptions] = batch_options(varargin);
   rotd = has_option(spectraOptions, 'RotD');
@@ -79,9 +79,10 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
   % argument, instead of appearing in every record's error field.
   kavrimo_spectra(zeros(8, 1 + rotd), 0.01, periods, zeta, spectraOptions{:});
 
-  % A public function: Octave's parcellfun workers cannot call a local one.
-  one = @(item) kavrimo_batch_record(item, periods, zeta, spectraOptions);
-  results = run_all(one, items, options);
+  % Each record runs kavrimo_batch_record (private/) through batch_one, a
+  % local function: Octave's parcellfun workers can call a handle to a local
+  % function, not an anonymous one that calls a private function.
+  results = run_all({periods, zeta, spectraOptions}, items, options);
   skipped = 0;
   if fromFolder
     % A folder's files that hold no record format are not records.
@@ -210,7 +211,7 @@ end
 % Running the records: in chunks of a few seconds each, so that progress is
 % printed between chunks whichever way a chunk runs.
 
-function results = run_all(one, items, options)
+function results = run_all(args, items, options)
   n = numel(items);
   results = cell(n, 1);
   [mode, workers] = parallel_mode(options.parallel, n);
@@ -220,7 +221,7 @@ function results = run_all(one, items, options)
   chunk = max(1, 2 * workers);            % the first chunk measures the rate
   while done < n
     range = done + 1:min(n, done + chunk);
-    results(range) = run_chunk(one, items(range), mode, workers);
+    results(range) = run_chunk(args, items(range), mode, workers);
     done = range(end);
     elapsed = toc(started);
     rate = done / max(elapsed, eps);
@@ -262,23 +263,27 @@ function [mode, workers] = parallel_mode(wanted, n)
   end
 end
 
-function results = run_chunk(one, items, mode, workers)
+function results = run_chunk(args, items, mode, workers)
   n = numel(items);
   results = cell(n, 1);
   switch mode
     case 'parcellfun'
-      results = parcellfun(min(workers, n), one, items, 'UniformOutput', false, ...
-                           'VerboseLevel', 0);
+      results = parcellfun(min(workers, n), @batch_one, items, repmat({args}, size(items)), ...
+                           'UniformOutput', false, 'VerboseLevel', 0);
       results = reshape(results, [], 1);
     case 'parfor'
       parfor k = 1:n
-        results{k} = one(items{k});
+        results{k} = batch_one(items{k}, args);
       end
     otherwise
       for k = 1:n
-        results{k} = one(items{k});
+        results{k} = batch_one(items{k}, args);
       end
   end
+end
+
+function result = batch_one(item, args)
+  result = kavrimo_batch_record(item, args{:});
 end
 
 function flush_output()

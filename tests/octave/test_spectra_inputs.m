@@ -5,7 +5,7 @@
 % zero periods and an empty record. The same for the compiled entry
 % kavrimo_spectra_mex, which users can call too.
 addpath(getenv("KAVRIMO_TEST_DIR"));
-kavrimo_test_setup();
+kavrimo_test_setup("private");
 
 rec = sin((1:300)' * 0.07) .* (1:300)' / 300;
 dt = 0.01;
