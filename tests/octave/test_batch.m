@@ -15,24 +15,6 @@ function expect_error(name, identifier, varargin)
   end
 end
 
-% The same doubles, bit for bit, anywhere in two values (structs, cells, arrays).
-function same = same_bits(a, b)
-  if (isstruct(a))
-    same = isstruct(b) && isequal(size(a), size(b)) && isequal(fieldnames(a), fieldnames(b));
-    names = fieldnames(a);
-    for k = 1:numel(a)
-      for j = 1:numel(names)
-        same = same && same_bits(a(k).(names{j}), b(k).(names{j}));
-      end
-    end
-  elseif (isfloat(a))
-    same = isfloat(b) && strcmp(class(a), class(b)) && isequal(size(a), size(b)) ...
-           && isequal(typecast(a(:), "uint64"), typecast(b(:), "uint64"));
-  else
-    same = isequal(a, b);
-  end
-end
-
 function write_text(path, text)
   fid = fopen(path, "w");
   fwrite(fid, text, "char");
@@ -79,10 +61,10 @@ for k = [1 2 4 5]
   S = kavrimo_spectra(record, recordDt, periods, zeta);
   names = fieldnames(S);
   for j = 1:numel(names)
-    ok = ok && same_bits(R(k).(names{j}), S.(names{j}));
+    ok = ok && kavrimo_same_bits(R(k).(names{j}), S.(names{j}));
   end
   ok = ok && R(k).dt == recordDt && R(k).npts == rows(record) && columns(record) == components(k) ...
-       && same_bits(R(k).pga, S.pga);
+       && kavrimo_same_bits(R(k).pga, S.pga);
 end
 kavrimo_check("folder: each record's fields are kavrimo_spectra's for kavrimo_read's record", ok);
 
@@ -95,7 +77,7 @@ catch
 end
 kavrimo_check("Octave's parallel package is installed (octave-parallel)", hasParallel);
 Rp = kavrimo_batch(folder, periods, zeta, "Progress", false);
-kavrimo_check("every core: the same bits as the serial run", same_bits(R, Rp));
+kavrimo_check("every core: the same bits as the serial run", kavrimo_same_bits(R, Rp));
 
 % --- CSV ---------------------------------------------------------------------------
 csv = fullfile(folder, "out", "psa.csv");
@@ -120,7 +102,7 @@ for quantity = {"psa", "sd"}
   header = fgetl(fid);
   fclose(fid);
   kavrimo_check(["CSV of " quantity{1} ": read back by csvread, equal to the struct"], ...
-                same_bits(M, expected) && rows(M) == 2 * sum(components) ...
+                kavrimo_same_bits(M, expected) && rows(M) == 2 * sum(components) ...
                 && strncmp(header, "record,component,damping,T=0,T=0.05,", 36), sprintf("%s; %d x %d vs %d x %d", header, size(M), size(expected)));
 end
 
@@ -133,16 +115,16 @@ P = kavrimo_batch({a, b; b, a; a, d}, periods, zeta, "Progress", false, "Paralle
 rb = kavrimo_read(b);
 S = kavrimo_spectra([ra, rb], dta, periods, zeta);
 kavrimo_check("pairs: one two-component record a row", isequal(size(P), [3, 1]) ...
-              && isequal(P(1).file, {a, b}) && same_bits(P(1).psa, S.psa) && P(1).npts == n ...
-              && isempty(P(2).error) && same_bits(P(2).psa(:, :, [2 1]), S.psa));
+              && isequal(P(1).file, {a, b}) && kavrimo_same_bits(P(1).psa, S.psa) && P(1).npts == n ...
+              && isempty(P(2).error) && kavrimo_same_bits(P(2).psa(:, :, [2 1]), S.psa));
 kavrimo_check("pairs: files of different lengths or dt do not pair", ...
               isstruct(P(3).error) && strcmp(P(3).error.identifier, "kavrimo:batchPair"));
 % RotD passes through to kavrimo_spectra, one pair a row even for one pair.
 Q = kavrimo_batch({a, b}, periods, zeta, "RotD", [0 50 100], "Progress", false, "Parallel", false);
 Sr = kavrimo_spectra([ra, rb], dta, periods, zeta, "RotD", [0 50 100]);
 kavrimo_check("pairs with RotD: the pair's RotD spectra", numel(Q) == 1 && isempty(Q.error) ...
-              && isfield(Q, "rotd") && same_bits(Q.rotd.psa, Sr.rotd.psa) ...
-              && same_bits(Q.rotd.sa, Sr.rotd.sa) && same_bits(Q.rotd.pga, Sr.rotd.pga));
+              && isfield(Q, "rotd") && kavrimo_same_bits(Q.rotd.psa, Sr.rotd.psa) ...
+              && kavrimo_same_bits(Q.rotd.sa, Sr.rotd.sa) && kavrimo_same_bits(Q.rotd.pga, Sr.rotd.pga));
 L = kavrimo_batch({a; fullfile(folder, "README.txt"); fullfile(folder, "missing.AT2")}, ...
                   periods, zeta, "Progress", false);
 kavrimo_check("a list: every file a record, unknown formats and missing files reported", ...
