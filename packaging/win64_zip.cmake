@@ -1,0 +1,90 @@
+# Lays out and zips the MATLAB folder for 64-bit Windows: kavrimo/ with the
+# modules and M-files in the toolbox's layout, LICENSE, README.txt,
+# NOTICES.txt and licenses/ (the copyright files of the runtime parts that
+# MinGW-w64 links into the modules, found by dpkg-query). Run by the target
+# kavrimo_win64_zip.
+cmake_minimum_required(VERSION 3.25)
+
+foreach(var MODULES STAGE ZIP MFILES RUNTIME DPKG_QUERY VERSION DATE LICENSE PACKAGING_DIR MTIME)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "${var} not given")
+  endif()
+endforeach()
+
+# configure_text(<template> <out>): the template with the version filled in.
+function(configure_text template out)
+  file(READ ${template} text)
+  string(REPLACE "@KAVRIMO_VERSION@" "${VERSION}" text "${text}")
+  string(REPLACE "@KAVRIMO_RUNTIME_LICENSES@" "${runtime_licenses}" text "${text}")
+  file(WRITE ${out} "${text}")
+endfunction()
+
+set(wanted ${MFILES})
+foreach(pair IN LISTS MODULES)
+  string(REGEX MATCH "^([^=]+)=(.+)$" _ "${pair}")
+  configure_file(${CMAKE_MATCH_1} ${CMAKE_MATCH_2} COPYONLY)
+  list(APPEND wanted ${CMAKE_MATCH_2})
+endforeach()
+configure_file(${LICENSE} ${STAGE}/LICENSE COPYONLY)
+
+# The runtime parts' packages and their copyright files.
+if(NOT DPKG_QUERY)
+  message(FATAL_ERROR "dpkg-query, which names the packages of the runtime parts, was not found")
+endif()
+file(REMOVE_RECURSE ${STAGE}/licenses)
+set(packages "")
+foreach(part IN LISTS RUNTIME)
+  execute_process(COMMAND ${DPKG_QUERY} -S ${part} OUTPUT_VARIABLE owner RESULT_VARIABLE rc ERROR_QUIET)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${part}, linked into the modules, belongs to no Debian package")
+  endif()
+  string(REGEX REPLACE "^([^ :,]+).*$" "\\1" owner "${owner}")
+  if(NOT owner IN_LIST packages)
+    list(APPEND packages ${owner})
+  endif()
+endforeach()
+# One file per copyright file: packages of one source share theirs (their
+# documentation folders link to one), named after the folder that holds it.
+set(runtime_licenses "")
+set(notices "")
+foreach(owner IN LISTS packages)
+  set(notice /usr/share/doc/${owner}/copyright)
+  if(NOT EXISTS ${notice})
+    message(FATAL_ERROR "no copyright file ${notice} for ${owner}")
+  endif()
+  file(REAL_PATH ${notice} notice)
+  if(notice IN_LIST notices)
+    continue()
+  endif()
+  list(APPEND notices ${notice})
+  cmake_path(GET notice PARENT_PATH folder)
+  cmake_path(GET folder FILENAME name)
+  configure_file(${notice} ${STAGE}/licenses/${name}.txt COPYONLY)
+  list(APPEND wanted ${STAGE}/licenses/${name}.txt)
+  string(APPEND runtime_licenses "  licenses\\${name}.txt\n")
+endforeach()
+string(STRIP "${runtime_licenses}" runtime_licenses)
+set(runtime_licenses "  ${runtime_licenses}")
+configure_text(${PACKAGING_DIR}/win64/README.txt.in ${STAGE}/README.txt)
+configure_text(${PACKAGING_DIR}/win64/NOTICES.txt.in ${STAGE}/NOTICES.txt)
+list(APPEND wanted ${STAGE}/LICENSE ${STAGE}/README.txt ${STAGE}/NOTICES.txt)
+
+# Files left from a module or M-file since removed go.
+file(GLOB_RECURSE present ${STAGE}/*)
+foreach(file IN LISTS present)
+  if(NOT file IN_LIST wanted)
+    file(REMOVE ${file})
+  endif()
+endforeach()
+
+cmake_path(GET STAGE PARENT_PATH work)
+file(GLOB_RECURSE files RELATIVE ${work} ${STAGE}/*)
+list(SORT files)
+file(REMOVE ${ZIP})
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${ZIP} --format=zip --mtime=${MTIME} -- ${files}
+                WORKING_DIRECTORY ${work} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "could not write ${ZIP}")
+endif()
+list(LENGTH files count)
+message(STATUS "${ZIP}: ${count} files; runtime licences of ${packages}")
