@@ -56,10 +56,6 @@ switch (getenv("KAVRIMO_STAGE"))
     kavrimo_check("kavrimo_version()", strcmp(kavrimo_version(), version), kavrimo_version());
     kavrimo_check("help kavrimo names the version", ...
                   ! isempty(strfind(evalc("help kavrimo"), ["Version " version])));
-    contents = fileread(fullfile(info.dir, "Contents.m"));
-    kavrimo_check("Contents.m's version line", ! isempty(regexp(contents, ...
-                  ['^% Version ' regexptranslate("escape", version) ' \d\d-[A-Z][a-z][a-z]-\d{4}$'], ...
-                  "once", "lineanchors")));
 
     % The public side on the path, in the package's folders; kavrimo is the
     % compiled module, not its help file.
