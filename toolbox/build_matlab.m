@@ -35,8 +35,8 @@ else
   flags{end + 1} = 'CXXFLAGS=$CXXFLAGS -std=c++20 -ffp-contract=off -fno-fast-math';
 end
 % Each module: its gateway and the core.
-modules = {'kavrimo', 'mex_gateway.cpp'; 'kavrimo_spectra_mex', 'spectra_gateway.cpp';
-           'kavrimo_rotd_mex', 'rotd_gateway.cpp'};
+modules = {'kavrimo', 'kavrimo.cpp'; 'kavrimo_spectra_mex', 'kavrimo_spectra_mex.cpp';
+           'kavrimo_rotd_mex', 'kavrimo_rotd_mex.cpp'};
 for k = 1:size(modules, 1)
   mex(flags{:}, '-output', modules{k, 1}, fullfile(root, 'gateway', modules{k, 2}), core{:});
 end
