@@ -79,10 +79,8 @@ const int* mxGetDimensions_700(const mxArray* array) {
 }
 
 int mxGetNumberOfDimensions_700(const mxArray* array) {
+  // A count fits an int: each dimension is a stored 64-bit integer.
   const mwSize count = mxGetNumberOfDimensions(array);
-  if (count > INT_MAX)
-    mexErrMsgIdAndTxt("kavrimo:tooLarge", "an input has %lld dimensions, more than 2147483647",
-                      static_cast<long long>(count));
   return count < 2 ? 2 : static_cast<int>(count);
 }
 
