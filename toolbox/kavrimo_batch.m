@@ -70,7 +70,9 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %                           after the batch if the file cannot be written)
 %     and kavrimo_spectra's errors for periods and zeta, which are checked
 %     once on a short zero record before the batch starts.
-%   The errors kept in R(k).error are kavrimo_read's, kavrimo_spectra's and
+%   The errors kept in R(k).error are kavrimo_read's (kavrimo:readFormat for
+%   a listed file of no record format; a folder's are skipped),
+%   kavrimo_spectra's and
 %     kavrimo:batchChannels  a file's channels differ in dt or length
 %     kavrimo:batchPair      a pair's two files differ in dt or length
 %

@@ -113,6 +113,16 @@ C = kavrimo_batch({a}, periods, zeta, string("csvf"), string(csv), "CSVQ", strin
 M = csvread(csv, 1, 0);
 kavrimo_check("string: CsvFile and CsvQuantity, abbreviated", isequal(M(:, 4:end), C.sv(:, 1)'), csv);
 
+% Each function's help lists the option errors and every identifier its
+% own code raises.
+for f = {"kavrimo_spectra", "kavrimo_batch"}
+  help = get_help_text(f{1});
+  code = regexprep(fileread(which(f{1})), '(^|\n)\s*%[^\n]*', "");
+  ids = unique([{"kavrimo:option", "kavrimo:optionValue"}, regexp(code, 'kavrimo:[A-Za-z]+', "match")]);
+  missing = ids(cellfun(@(id) isempty(regexp(help, [id '\>'], "once")), ids));
+  kavrimo_check([f{1} "'s help lists its errors"], isempty(missing), strjoin(missing, ", "));
+end
+
 confirm_recursive_rmdir(false, "local");
 rmdir(folder, "s");
 kavrimo_check("summary");
