@@ -54,8 +54,8 @@ TEST_P(MexCaseTable, GivesTheExpectedOutcome) {
     const std::vector<double> record = c.inputs[0].allValues();
     const std::vector<double> periods = c.inputs[2].allValues();
     kavrimo::responseSpectra(record.data(), c.samplesUsed, c.inputs[1].values[0], periods.data(),
-                             c.periodsUsed, c.inputs[3].values[0], expected[0].data(),
-                             expected[1].data(), expected[2].data());
+                             c.periodsUsed, c.inputs[3].values[0], expected[2].data(),
+                             expected[1].data(), expected[0].data());
   }
   for (std::size_t k = 0; k < outcome.outputs.size(); ++k) {
     const std::vector<double>& got = outcome.outputs[k].values;
@@ -139,8 +139,8 @@ TEST(GatewaySweepStart, OutputsAreStoredAndZeroWhenTheSweepStarts) {
     std::vector<double> record(w.base.size());
     for (std::size_t i = 0; i < record.size(); ++i) record[i] = std::ldexp(w.base[i], w.scale);
     double expected[3][3] = {};
-    kavrimo::responseSpectra(record.data(), 200, 0.01, periods.data(), 3, 0.05, expected[0],
-                             expected[1], expected[2]);
+    kavrimo::responseSpectra(record.data(), 200, 0.01, periods.data(), 3, 0.05, expected[2],
+                             expected[1], expected[0]);
     for (int k = 0; k < w.made; ++k) {
       ASSERT_NE(outputs[k], nullptr);
       for (int i = 0; i < 3; ++i)

@@ -21,21 +21,20 @@
 // Where the oscillator is so stiff that its peak absolute acceleration is
 // the record's peak to within kStiffTolerance (stiffRelativeBound), the run
 // is not integrated at all: it returns the rigid limit (see stiffLimit).
-#include "response.h"
-
 #include <cmath>
 #include <limits>
 
-#include "newmark.h"
-#include "propagator.h"
+#include "common/peaks.h"
+#include "common/propagator.h"
+#include "response.h"
+#include "sweep/newmark.h"
 
 namespace kavrimo {
 
+using detail::kTwoPi;
 using detail::magnitude;
 
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
 
 // pi / sqrt(3): the smallest T / dt at which the record's own step is stable.
 constexpr double kPiOverSqrt3 = 1.8137993642342178;
@@ -270,15 +269,6 @@ PeakResponse shortPeriodPeakResponse(const double record[], std::int32_t n, doub
 }
 
 }  // namespace
-
-double recordPeak(const double record[], std::int32_t n) {
-  double peak = magnitude(record[0]);
-  for (std::int32_t i = 0; i < n; ++i) {
-    const double m = magnitude(record[i]);
-    if (m > peak) peak = m;
-  }
-  return peak;
-}
 
 bool recordStepIsStable(double invDt, double period) {
   const double k = detail::kTwoPiSquared / (period * period);

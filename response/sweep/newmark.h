@@ -1,6 +1,5 @@
-// Internal to the core: the run constants of the linear-acceleration step and
-// the magnitude used for peaks, shared by every implementation of the sample
-// loop so that all of them compute the same bits.
+// Internal to the sweep: the run constants of the linear-acceleration step,
+// shared by the scalar run and the lanes so that both compute the same bits.
 #pragma once
 
 #include <cmath>
@@ -9,10 +8,6 @@ namespace kavrimo::detail {
 
 // (2 pi)^2: k = omega^2 = (2 pi)^2 / T^2 for the unit mass.
 inline constexpr double kTwoPiSquared = 39.47841760435743;
-
-// Magnitude that keeps -0 and passes NaN through unchanged (std::fabs would
-// clear the sign bit of both).
-inline double magnitude(double s) { return s < 0.0 ? -s : s; }
 
 // Newmark's incremental coefficients for beta = 1/6, gamma = 1/2, unit mass:
 // kHat = k + 3c/dt + 6/dt^2, A = 6/dt + 3c, B = 3 + c dt/2; a3 = 3/dt, a2 = 2/dt.
