@@ -1,6 +1,7 @@
 // The histories of one oscillator under the exact recurrence, one lane.
 #include "common/history.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 // the table of levels, the scalar path and the public entries.
 #include "exact.h"
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

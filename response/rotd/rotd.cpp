@@ -3,6 +3,7 @@
 #include "rotd.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // The vector operations on one lane, plain double arithmetic: the scalar
 // instantiation of the engines' loops. Not a self-contained header: included
-// inside an anonymous namespace after <cmath>.
+// inside an anonymous namespace after <bit>, <cmath> and <cstdint>.
 
 struct ScalarOps {
   using V = double;
@@ -15,6 +15,9 @@ struct ScalarOps {
   static V mul(V a, V b) { return a * b; }
   static V div(V a, V b) { return a / b; }
   static V sqrt(V a) { return std::sqrt(a); }
+  static V bitAndNot(V a, V b) {
+    return std::bit_cast<double>(~std::bit_cast<std::uint64_t>(a) & std::bit_cast<std::uint64_t>(b));
+  }
   static V abs(V a) { return std::fabs(a); }
   static V negate(V a) { return -a; }
   static V copySign(V a, V b) { return std::copysign(a, b); }

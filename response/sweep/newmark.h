@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "sweep/lanes.h"
+
 namespace kavrimo::detail {
 
 // (2 pi)^2: k = omega^2 = (2 pi)^2 / T^2 for the unit mass.
@@ -27,6 +29,17 @@ inline NewmarkConstants newmarkConstants(double invDt, double period, double zet
   r.a3 = a * 3.0;
   r.a2 = a * 2.0;
   return r;
+}
+
+// Lane j of a block runs with these constants.
+inline void setLane(LaneConstants& lanes, std::int32_t j, const NewmarkConstants& nc) {
+  lanes.k[j] = nc.k;
+  lanes.c[j] = nc.c;
+  lanes.kHat[j] = nc.kHat;
+  lanes.A[j] = nc.A;
+  lanes.B[j] = nc.B;
+  lanes.a3[j] = nc.a3;
+  lanes.a2[j] = nc.a2;
 }
 
 }  // namespace kavrimo::detail

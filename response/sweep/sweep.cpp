@@ -48,16 +48,6 @@ void storePeaks(std::int32_t i, const PeakResponse& peaks, double sd[], double s
   sa[i] = peaks.peakAbsAcceleration;
 }
 
-void setLane(LaneConstants& lanes, std::int32_t j, const NewmarkConstants& nc) {
-  lanes.k[j] = nc.k;
-  lanes.c[j] = nc.c;
-  lanes.kHat[j] = nc.kHat;
-  lanes.A[j] = nc.A;
-  lanes.B[j] = nc.B;
-  lanes.a3[j] = nc.a3;
-  lanes.a2[j] = nc.a2;
-}
-
 }  // namespace
 
 std::int32_t laneWidth(SimdLevel level) { return levelOf(level).width; }
