@@ -27,30 +27,29 @@ bool levelIsCompiled(SimdLevel level) {
 #endif
 }
 
-bool cpuRunsLevel(SimdLevel level) {
-  if (level == SimdLevel::scalar) return true;
+SimdLevel cpuLevel() {
 #if KAVRIMO_LANES
   unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
   const auto maxLeaf = static_cast<unsigned>(__get_cpuid_max(0u, nullptr));
-  if (maxLeaf < 1) return false;
+  if (maxLeaf < 1) return SimdLevel::scalar;
   __cpuid(1, eax, ebx, ecx, edx);
-  if (level == SimdLevel::sse2) return (edx & bit_SSE2) != 0;
-  if (maxLeaf < 7 || (ecx & bit_OSXSAVE) == 0 || (ecx & bit_AVX) == 0 || !osSavesAvxState()) return false;
-  if (level == SimdLevel::avx2fma && (ecx & bit_FMA) == 0) return false;
+  if ((edx & bit_SSE2) == 0) return SimdLevel::scalar;
+  const bool fma = (ecx & bit_FMA) != 0;
+  if (maxLeaf < 7 || (ecx & bit_OSXSAVE) == 0 || (ecx & bit_AVX) == 0 || !osSavesAvxState()) return SimdLevel::sse2;
   __cpuid_count(7, 0, eax, ebx, ecx, edx);
-  return (ebx & bit_AVX2) != 0;
+  if ((ebx & bit_AVX2) == 0) return SimdLevel::sse2;
+  return fma ? SimdLevel::avx2fma : SimdLevel::avx2;
 #else
-  return false;
+  return SimdLevel::scalar;
 #endif
 }
 
+bool cpuRunsLevel(SimdLevel level) { return level <= cpuLevel(); }
+
 SimdLevel callLevel(double steps, SimdLevel top) {
   if (!(steps >= kStepsWorthAsking)) return SimdLevel::scalar;
-  for (auto l = static_cast<std::int32_t>(top); l > 0; --l) {
-    const auto level = static_cast<SimdLevel>(l);
-    if (levelIsCompiled(level) && cpuRunsLevel(level)) return level;
-  }
-  return SimdLevel::scalar;
+  const SimdLevel level = cpuLevel();
+  return level < top ? level : top;
 }
 
 }  // namespace kavrimo::detail

@@ -17,13 +17,17 @@ inline constexpr std::int32_t kSimdLevelCount = 4;
 // for every other level without KAVRIMO_LANES, where the engines run scalar.
 bool levelIsCompiled(SimdLevel level);
 
-// True when the CPU (and the operating system, for the AVX state) runs the level.
+// The highest level that this build holds and that the CPU (and the
+// operating system, for the AVX state) runs: one probe of the CPU. Each
+// level runs wherever a higher one does.
+SimdLevel cpuLevel();
+
+// True when the level is at most cpuLevel().
 bool cpuRunsLevel(SimdLevel level);
 
-// The level a public call runs at, asked of the CPU once per call: scalar
-// for a call of fewer than kStepsWorthAsking oscillator steps, else the
-// highest level that is compiled and that the CPU runs, up to top (the
-// engine's fastest level). Every level gives the same bits.
+// The level a public call runs at, the CPU asked at most once: scalar for a
+// call of fewer than kStepsWorthAsking oscillator steps, else cpuLevel() up
+// to top (the engine's fastest level). Every level gives the same bits.
 SimdLevel callLevel(double steps,      // in: samples x oscillators of the call
                     SimdLevel top);    // in: the highest level the engine dispatches to
 
