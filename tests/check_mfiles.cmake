@@ -1,6 +1,8 @@
-# Checks that a module's directory holds every user M-file of toolbox/ (every
-# toolbox/*.m but build_matlab.m), each the same bytes as its source, and not
-# the build script.
+# Checks a module directory's toolbox layout: every public M-file of toolbox/
+# (toolbox/*.m but build_matlab.m) at the top and every toolbox/private/*.m in
+# private/, each the same bytes as its source; not the build script; and no
+# compiled entry of a companion (a *_mex module) at the top, where it would be
+# on the user's path.
 #   cmake -DTOOLBOX=... -DMODULE_DIR=... -P check_mfiles.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -10,7 +12,7 @@ foreach(var TOOLBOX MODULE_DIR)
   endif()
 endforeach()
 
-file(GLOB sources RELATIVE ${TOOLBOX} ${TOOLBOX}/*.m)
+file(GLOB sources RELATIVE ${TOOLBOX} ${TOOLBOX}/*.m ${TOOLBOX}/private/*.m)
 list(REMOVE_ITEM sources build_matlab.m)
 if(NOT "kavrimo.m" IN_LIST sources)
   message(FATAL_ERROR "no kavrimo.m in ${TOOLBOX}")
@@ -31,9 +33,24 @@ endforeach()
 if(EXISTS ${MODULE_DIR}/build_matlab.m)
   string(APPEND failures "  build_matlab.m, the build script, is shipped\n")
 endif()
+file(GLOB private_names RELATIVE ${TOOLBOX}/private ${TOOLBOX}/private/*.m)
+foreach(name IN LISTS private_names)
+  if(EXISTS ${MODULE_DIR}/${name})
+    string(APPEND failures "  ${name}, a private function, is on the user's path\n")
+  endif()
+endforeach()
+file(GLOB top_modules RELATIVE ${MODULE_DIR} ${MODULE_DIR}/*_mex.mex*)
+foreach(name IN LISTS top_modules)
+  string(APPEND failures "  ${name}, a companion's compiled entry, is on the user's path\n")
+endforeach()
+file(GLOB private_modules RELATIVE ${MODULE_DIR} ${MODULE_DIR}/private/*_mex.mex*)
+if(NOT private_modules)
+  string(APPEND failures "  private/ holds no compiled entry\n")
+endif()
 
 if(failures)
   message(FATAL_ERROR "${MODULE_DIR}:\n${failures}")
 endif()
 list(JOIN sources ", " shipped)
-message(STATUS "${MODULE_DIR} holds ${shipped}")
+list(JOIN private_modules ", " modules)
+message(STATUS "${MODULE_DIR} holds ${shipped}; ${modules}")

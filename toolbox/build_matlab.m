@@ -4,7 +4,8 @@
 %   The modules kavrimo, kavrimo_spectra_mex and kavrimo_rotd_mex (.mexw64 on 64-bit Windows,
 %   .mexa64 on Linux, .mexmaci64 / .mexmaca64 on macOS) and the M-files of toolbox/ (the help file
 %   kavrimo.m and its companions) land in build-matlab/ at the repository's
-%   root; addpath that directory.
+%   root, the companions' entries and toolbox/private/ in its private/;
+%   addpath that directory.
 %
 %   UNTESTED: the project builds and tests with GNU Octave (scripts/test.sh);
 %   no MATLAB is available there. The gateway includes no MATLAB header: it
@@ -65,17 +66,32 @@ for k = 1:numel(sources)
   core{k} = fullfile(objdir, [name objext]);
 end
 % Each module: its gateway and the core's objects.
-modules = {'kavrimo', 'mex_gateway.cpp'; 'kavrimo_spectra_mex', 'spectra_gateway.cpp';
-           'kavrimo_rotd_mex', 'rotd_gateway.cpp'};
+modules = {'kavrimo', 'kavrimo.cpp'; 'kavrimo_spectra_mex', 'kavrimo_spectra_mex.cpp';
+           'kavrimo_rotd_mex', 'kavrimo_rotd_mex.cpp'};
+% kavrimo, the one users call, at the top; the companions' compiled entries
+% in private/, beside the private M-files, off the user's path.
+privdir = fullfile(outdir, 'private');
+if ~exist(privdir, 'dir')
+  mkdir(privdir);
+end
 for k = 1:size(modules, 1)
-  mex('-R2017b', include{:}, base, '-outdir', outdir, '-output', modules{k, 1}, ...
+  dest = outdir;
+  if ~strcmp(modules{k, 1}, 'kavrimo')
+    dest = privdir;
+  end
+  mex('-R2017b', include{:}, base, '-outdir', dest, '-output', modules{k, 1}, ...
       fullfile(root, 'gateway', modules{k, 2}), core{:});
 end
-% Every M-file of toolbox/ but this script goes beside the module.
+% Every M-file of toolbox/ but this script goes beside the module, and
+% toolbox/private/*.m into private/.
 mfiles = dir(fullfile(here, '*.m'));
 for k = 1:numel(mfiles)
   if ~strcmp(mfiles(k).name, 'build_matlab.m')
     copyfile(fullfile(here, mfiles(k).name), fullfile(outdir, mfiles(k).name));
   end
+end
+mfiles = dir(fullfile(here, 'private', '*.m'));
+for k = 1:numel(mfiles)
+  copyfile(fullfile(here, 'private', mfiles(k).name), fullfile(privdir, mfiles(k).name));
 end
 fprintf('Built %s; addpath(''%s'') to use kavrimo.\n', outdir, outdir);

@@ -43,7 +43,8 @@ patterns = {"!(?!=)", "negation with !"; "!=", "!="; "#", "# comment"; ...
             "\\<end(if|for|while|function|switch|_try_catch|_unwind_protect)\\>", "endif and kin"; ...
             "(^|[^f])\\<printf\\s*\\(", "printf"; "\\<unwind_protect\\>", "unwind_protect"};
 
-files = dir(fullfile(getenv("KAVRIMO_MODULE_DIR"), "*.m"));
+module_dir = getenv("KAVRIMO_MODULE_DIR");
+files = [dir(fullfile(module_dir, "*.m")); dir(fullfile(module_dir, "private", "*.m"))];
 kavrimo_check("the module's folder holds M-files", numel(files) >= 5, sprintf("%d", numel(files)));
 for f = files'
   lines = strsplit(fileread(fullfile(f.folder, f.name)), "\n");

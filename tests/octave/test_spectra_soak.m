@@ -111,7 +111,7 @@ function s = ifelse_name(forMex)
 end
 
 addpath(getenv("KAVRIMO_TEST_DIR"));
-kavrimo_test_setup();
+kavrimo_test_setup("private");
 rand("state", 11);
 randn("state", 11);
 calls = str2double(getenv("KAVRIMO_SOAK_CALLS"));
