@@ -49,17 +49,62 @@ function(shell_words list out)
   set(${out} "${words}" PARENT_SCOPE)
 endfunction()
 
-# Compiler warnings are the developers' business, not an installing user's;
-# -Wa, -Wl and -Wp, pass options on and stay.
-function(keep_options list out)
-  set(kept "")
+# package_options(<list> <make> <scan>): compile options as the build gives
+# them (a SHELL: group split into its words), for the Makefile in <make> and
+# for the dependency scan in <scan>. Compiler warnings are the developers'
+# business, not an installing user's (-Wa, -Wl and -Wp, pass options on and
+# stay). An include directory (-I, -isystem, -idirafter, -iquote, the path
+# attached or the next word) of the project is written relative to src/; any
+# other is left out of the Makefile, since the headers found there are the
+# installing machine's own or copied under external/, and is kept in
+# external_roots, below which those copies are named.
+function(package_options list make scan)
+  set(words "")
   foreach(option IN LISTS list)
-    if(option MATCHES "^-W" AND NOT option MATCHES "^-W[alp],")
+    if(option MATCHES "^SHELL:(.*)$")
+      separate_arguments(group UNIX_COMMAND "${CMAKE_MATCH_1}")
+      list(APPEND words ${group})
+    else()
+      list(APPEND words "${option}")
+    endif()
+  endforeach()
+  set(kept "")
+  set(scanned_words "")
+  set(roots ${external_roots})
+  set(pending "")
+  set(include_flag "^(-I|-isystem|-idirafter|-iquote)")
+  foreach(word IN LISTS words)
+    if(NOT pending STREQUAL "")
+      set(flag ${pending})
+      set(dir ${word})
+      set(pending "")
+    elseif(word MATCHES "${include_flag}$")
+      set(pending ${word})
+      continue()
+    elseif(word MATCHES "${include_flag}(.+)$")
+      set(flag ${CMAKE_MATCH_1})
+      set(dir ${CMAKE_MATCH_2})
+    else()
+      list(APPEND scanned_words ${word})
+      if(NOT (word MATCHES "^-W" AND NOT word MATCHES "^-W[alp],"))
+        list(APPEND kept ${word})
+      endif()
       continue()
     endif()
-    list(APPEND kept ${option})
+    list(APPEND scanned_words ${flag}${dir})
+    package_path(${dir} rel)
+    if(rel STREQUAL "")
+      list(APPEND roots ${dir})
+    else()
+      list(APPEND kept ${flag}${rel})
+    endif()
   endforeach()
-  set(${out} ${kept} PARENT_SCOPE)
+  if(NOT pending STREQUAL "")
+    message(FATAL_ERROR "the option ${pending} ends the options '${list}' without its directory")
+  endif()
+  set(${make} ${kept} PARENT_SCOPE)
+  set(${scan} ${scanned_words} PARENT_SCOPE)
+  set(external_roots ${roots} PARENT_SCOPE)
 endfunction()
 
 # ---------------------------------------------------------------------------
@@ -86,7 +131,7 @@ endforeach()
 # their own flags, and the headers that the compiler finds for each.
 macro(describe_library name)
   include(${DESCRIBE_DIR}/${name}.target.cmake)
-  keep_options("${options}" kept)
+  package_options("${options}" kept scan_options)
   set(flags ${kept} ${visibility})
   foreach(definition IN LISTS definitions)
     list(APPEND flags -D${definition})
@@ -113,13 +158,14 @@ macro(describe_library name)
         message(FATAL_ERROR "${name}: the source ${source} is outside the project")
       endif()
       list(APPEND copies "${source}=${rel}")
-      set(file_flags ${source_${i}_options})
+      package_options("${source_${i}_options}" file_flags scan_file_options)
       foreach(definition IN LISTS source_${i}_definitions)
         list(APPEND file_flags -D${definition})
+        list(APPEND scan_file_options -D${definition})
       endforeach()
       list(APPEND library_${name}_sources ${rel})
       set(file_${rel}_flags ${file_flags})
-      execute_process(COMMAND ${CXX} -M -MT object ${base_flags} ${options} ${file_flags}
+      execute_process(COMMAND ${CXX} -M -MT object ${base_flags} ${scan_options} ${scan_file_options}
                               ${flags} ${scan_includes} ${source}
                       OUTPUT_VARIABLE deps ERROR_VARIABLE error RESULT_VARIABLE rc)
       if(NOT rc EQUAL 0)
@@ -281,14 +327,19 @@ endif()
 string(REPLACE "  " " " index "${index}")
 file(WRITE ${STAGE}/INDEX "${index}")
 
-# src/Makefile.
+# src/Makefile: one rule compiles every file, with the common flags, its
+# library's and its own (an instruction-set file's -m flags, as the build
+# gives each source); the lists of libraries, objects and modules are the
+# build's targets, so that nothing here names a file.
 set(make "# Builds kavrimo's MEX modules with Octave's mkoctfile (pkg install runs it).
-# Written by kavrimo's CMake build from its targets; every file compiled with
-# its own flags. The modules go where the toolbox's layout puts them, which
+# Written by kavrimo's CMake build from its targets: every library's sources
+# and flags, each file's own flags (FILE_FLAGS), every module and what it
+# links. The modules go where the toolbox's layout puts them, which
 # pkg install then copies as it is: kavrimo.mex to ../inst/, beside its help
 # file kavrimo.m (Octave shows a module's help from the M-file beside it), and
 # each companion's module to ../inst/private/, beside the private M-files,
 # reached only by the M-files that call it.
+.DEFAULT_GOAL := all
 MKOCTFILE ?= mkoctfile
 AR := $(shell $(MKOCTFILE) -p AR)
 OCTLIBDIR := $(shell $(MKOCTFILE) -p OCTLIBDIR)
@@ -299,21 +350,29 @@ if(external_headers)
 endif()
 string(APPEND make "KAVRIMO_CXXFLAGS := ${words}\n")
 shell_words("${headers}" words)
-string(APPEND make "HEADERS := ${words}\n\n")
+string(APPEND make "HEADERS := ${words}\n")
+shell_words("${libraries}" words)
+string(APPEND make "LIBRARIES := ${words}\n\n")
 
 set(products "")
+set(file_rules "")
 set(rules "")
+set(extensions "")
 foreach(library IN LISTS libraries)
   shell_words("${library_${library}_flags}" words)
   string(APPEND make "FLAGS_${library} := ${words}\n")
   set(objects "")
   foreach(rel IN LISTS library_${library}_sources)
-    string(REGEX REPLACE "\\.[a-z]+$" ".o" object "obj/${library}/${rel}")
+    string(REGEX MATCH "[.][a-z]+$" extension "${rel}")
+    if(NOT extension IN_LIST extensions)
+      list(APPEND extensions ${extension})
+    endif()
+    string(REGEX REPLACE "[.][a-z]+$" ".o" object "obj/${library}/${rel}")
     list(APPEND objects ${object})
-    shell_words("${file_${rel}_flags}" file_words)
-    string(APPEND rules "${object}: ${rel} $(HEADERS)\n"
-           "\t@mkdir -p $(@D)\n"
-           "\tCXXFLAGS='$(KAVRIMO_CXXFLAGS) $(FLAGS_${library}) ${file_words}' $(MKOCTFILE) -c $< -o $@\n\n")
+    if(file_${rel}_flags)
+      shell_words("${file_${rel}_flags}" file_words)
+      string(APPEND file_rules "${object}: FILE_FLAGS := ${file_words}\n")
+    endif()
   endforeach()
   shell_words("${objects}" words)
   string(APPEND make "OBJECTS_${library} := ${words}\n")
@@ -321,6 +380,15 @@ foreach(library IN LISTS libraries)
     string(APPEND rules "obj/lib${library}.a: $(OBJECTS_${library})\n\t@rm -f $@\n\t$(AR) rcs $@ $^\n\n")
   endif()
 endforeach()
+string(APPEND make "\n# The files with flags of their own.\nFILE_FLAGS :=\n${file_rules}\n"
+       "# The one compile rule, for each library's objects: obj/<library>/<source>.o.\n"
+       "define compile\n")
+foreach(extension IN LISTS extensions)
+  string(APPEND make "obj/$(1)/%.o: %${extension} $$(HEADERS)\n"
+         "\t@mkdir -p $$(@D)\n"
+         "\tCXXFLAGS='$$(KAVRIMO_CXXFLAGS) $$(FLAGS_$(1)) $$(FILE_FLAGS)' $$(MKOCTFILE) -c $$< -o $$@\n")
+endforeach()
+string(APPEND make "endef\n$(foreach library,$(LIBRARIES),$(eval $(call compile,$(library))))\n\n")
 foreach(module IN LISTS MODULES)
   string(REPLACE "top" "../inst" product_dir ${module_${module}_destination})
   set(product ${product_dir}/${module}.mex)
@@ -343,7 +411,7 @@ foreach(module IN LISTS MODULES)
          "\t$(MKOCTFILE) --mex -o $@ ${input_words} ${link_words} -L$(OCTLIBDIR)\n\n")
 endforeach()
 list(JOIN products " " product_words)
-string(APPEND make "\nall: ${product_words}\n\n${rules}clean:\n\trm -rf obj ${product_words}\n\n.PHONY: all clean\n")
+string(APPEND make "all: ${product_words}\n\n${rules}clean:\n\trm -rf obj ${product_words}\n\n.PHONY: all clean\n")
 file(WRITE ${STAGE}/src/Makefile "${make}")
 
 # ---------------------------------------------------------------------------
