@@ -207,7 +207,8 @@ set(system_libraries [==[${system_libraries}]==])
             -DLICENSE=${KAVRIMO_LICENSE} -DPACKAGING_DIR=${KAVRIMO_PACKAGING_DIR}
             -DTOOLBOX=${KAVRIMO_TOOLBOX_DIR} "-DMTIME=${kavrimo_package_mtime}"
             -P ${script}
-    DEPENDS ${script} ${templates} ${KAVRIMO_LICENSE} ${descriptions} ${package_sources}
+    DEPENDS ${script} ${KAVRIMO_PACKAGING_DIR}/headers.cmake ${templates} ${KAVRIMO_LICENSE}
+            ${descriptions} ${package_sources}
             ${kavrimo_octave_package_MFILES}
     DEPFILE ${work}/package.d
     COMMENT "The Octave package ${name}.tar.gz"
@@ -228,12 +229,28 @@ if(WIN32 AND TARGET kavrimo_mexw64)
   kavrimo_ship_mfiles(kavrimo_win64_zip ${stage})
   set(modules "")
   set(module_files "")
+  # Every library the modules are made of, described for the scan of the
+  # headers they include: a header-only library's code is in the modules,
+  # and its licence ships with them.
+  set(described "")
+  set(library_sources "")
   foreach(module IN LISTS KAVRIMO_MEX_MODULES)
     kavrimo_module_dir(${module} ${stage} dir)
     list(APPEND modules $<TARGET_FILE:${module}_mexw64>=${dir}/${module}.mexw64)
     list(APPEND module_files $<TARGET_FILE:${module}_mexw64>)
     add_dependencies(kavrimo_win64_zip ${module}_mexw64)
+    kavrimo_link_closure(${module}_mexw64 libraries)
+    foreach(library IN LISTS libraries)
+      if(NOT library IN_LIST described)
+        list(APPEND described ${library})
+        kavrimo_describe_target(${library} ${work}/describe/${library}.target.cmake)
+        list(APPEND library_sources ${work}/describe/${library}.target.cmake)
+      endif()
+    endforeach()
   endforeach()
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+  set(build_flags ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}})
+  separate_arguments(build_flags UNIX_COMMAND "${build_flags}")
   # The runtime parts that MinGW-w64 links into every module (-static-libgcc
   # -static-libstdc++ and its start-up code), whose packages' licences ship.
   set(runtime "")
@@ -248,12 +265,16 @@ if(WIN32 AND TARGET kavrimo_mexw64)
   add_custom_command(OUTPUT ${KAVRIMO_WIN64_ZIP}
     COMMAND ${CMAKE_COMMAND} "-DMODULES=${modules}" -DSTAGE=${stage} -DZIP=${KAVRIMO_WIN64_ZIP}
             "-DMFILES=${kavrimo_win64_zip_MFILES}" "-DRUNTIME=${runtime}"
+            "-DLIBRARIES=${described}" -DDESCRIBE_DIR=${work}/describe
+            -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBINARY_DIR=${PROJECT_BINARY_DIR}
+            -DCXX=${CMAKE_CXX_COMPILER} "-DBUILD_FLAGS=${build_flags}"
+            "-DIMPLICIT_INCLUDES=${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES}"
             -DDPKG_QUERY=${KAVRIMO_DPKG_QUERY}
             -DVERSION=${PROJECT_VERSION} -DDATE=${KAVRIMO_RELEASE_DATE}
             -DLICENSE=${KAVRIMO_LICENSE} -DPACKAGING_DIR=${KAVRIMO_PACKAGING_DIR}
             "-DMTIME=${kavrimo_package_mtime}" -P ${script}
-    DEPENDS ${script} ${templates} ${KAVRIMO_LICENSE} ${kavrimo_win64_zip_MFILES}
-            ${module_files}
+    DEPENDS ${script} ${KAVRIMO_PACKAGING_DIR}/headers.cmake ${templates} ${KAVRIMO_LICENSE}
+            ${kavrimo_win64_zip_MFILES} ${module_files} ${library_sources}
     COMMENT "The MATLAB folder for 64-bit Windows, ${name}.zip"
     VERBATIM)
 endif()
