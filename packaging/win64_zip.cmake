@@ -95,8 +95,13 @@ foreach(dep IN LISTS scanned)
 endforeach()
 set(library_packages "")
 if(outside)
+  # MinGW-w64's own headers, linked into the compiler's folders from
+  # /usr/share/mingw-w64, are the toolchain's too.
   header_owners(owner ${outside})
   foreach(dep IN LISTS outside)
+    if(owner_${dep} MATCHES "^(mingw-w64-|gcc-mingw-w64-|g\\+\\+-mingw-w64-)")
+      continue()
+    endif()
     if(NOT owner_${dep} IN_LIST library_packages)
       list(APPEND library_packages ${owner_${dep}})
     endif()
