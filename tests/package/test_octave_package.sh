@@ -14,8 +14,9 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 export KAVRIMO_PKG_ROOT=$root KAVRIMO_PACKAGE=$2 KAVRIMO_MODULE_DIR=$3 KAVRIMO_RECORD=$4 \
        KAVRIMO_VERSION=$5 KAVRIMO_TEST_DIR=$here
-# pkg install runs make with nproc("overridable") jobs, which this bounds.
-export OMP_NUM_THREADS=${OMP_NUM_THREADS:-8}
+# pkg install runs make with nproc("overridable") jobs, which this bounds
+# (KAVRIMO_JOBS, as scripts/test.sh sets it; 4 otherwise).
+export OMP_NUM_THREADS=${KAVRIMO_JOBS:-4}
 
 for stage in reference install use uninstall; do
   echo "== $stage"
