@@ -191,6 +191,9 @@ set(system_libraries [==[${system_libraries}]==])
   string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
   set(build_flags ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}})
   separate_arguments(build_flags UNIX_COMMAND "${build_flags}")
+  # The package's Makefile turns the core's SIMD lanes (the definition
+  # KAVRIMO_LANES of response/CMakeLists.txt, with the instruction-set files'
+  # flags) on only where the installing machine's compiler takes those flags.
   set(script ${KAVRIMO_PACKAGING_DIR}/octave_package.cmake)
   set(templates ${KAVRIMO_PACKAGING_DIR}/octave/DESCRIPTION.in ${KAVRIMO_TOOLBOX_DIR}/Contents.m.in)
   add_custom_command(OUTPUT ${KAVRIMO_OCTAVE_PACKAGE}
@@ -202,7 +205,7 @@ set(system_libraries [==[${system_libraries}]==])
             -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBINARY_DIR=${PROJECT_BINARY_DIR}
             -DCXX=${CMAKE_CXX_COMPILER} "-DBUILD_FLAGS=${build_flags}"
             "-DIMPLICIT_INCLUDES=${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES}"
-            -DDPKG_QUERY=${KAVRIMO_DPKG_QUERY}
+            -DDPKG_QUERY=${KAVRIMO_DPKG_QUERY} -DLANES_DEFINITION=KAVRIMO_LANES
             -DVERSION=${PROJECT_VERSION} -DDATE=${KAVRIMO_RELEASE_DATE}
             -DLICENSE=${KAVRIMO_LICENSE} -DPACKAGING_DIR=${KAVRIMO_PACKAGING_DIR}
             -DTOOLBOX=${KAVRIMO_TOOLBOX_DIR} "-DMTIME=${kavrimo_package_mtime}"

@@ -6,7 +6,7 @@
 cmake_minimum_required(VERSION 3.25)
 
 foreach(var MODULES DESCRIBE_DIR STAGE PACKAGE DEPFILE MFILES SOURCE_DIR BINARY_DIR CXX
-            VERSION DATE LICENSE PACKAGING_DIR TOOLBOX MTIME)
+            LANES_DEFINITION VERSION DATE LICENSE PACKAGING_DIR TOOLBOX MTIME)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "${var} not given")
   endif()
@@ -223,6 +223,7 @@ set(make "# Builds kavrimo's MEX modules with Octave's mkoctfile (pkg install ru
 MKOCTFILE ?= mkoctfile
 AR := $(shell $(MKOCTFILE) -p AR)
 OCTLIBDIR := $(shell $(MKOCTFILE) -p OCTLIBDIR)
+CXX := $(shell $(MKOCTFILE) -p CXX)
 ")
 shell_words("${base_flags}" words)
 if(external_headers)
@@ -236,11 +237,17 @@ string(APPEND make "LIBRARIES := ${words}\n\n")
 
 set(products "")
 set(file_rules "")
+set(isa_flags "")
+set(lanes_word "")   # the core's definition that turns its SIMD lanes on
 set(rules "")
 set(extensions "")
 foreach(library IN LISTS libraries)
   shell_words("${library_${library}_flags}" words)
-  string(APPEND make "FLAGS_${library} := ${words}\n")
+  if(words MATCHES "(^| )(-D${LANES_DEFINITION}(=[^ ]*)?)( |$)")
+    set(lanes_word ${CMAKE_MATCH_2})
+    string(REPLACE "${lanes_word}" "$(LANES_DEFINITION)" words "${words}")
+  endif()
+  string(APPEND make "FLAGS_${library} = ${words}\n")   # = : LANES_DEFINITION comes below
   set(objects "")
   foreach(rel IN LISTS library_${library}_sources)
     string(REGEX MATCH "[.][a-z]+$" extension "${rel}")
@@ -250,6 +257,11 @@ foreach(library IN LISTS libraries)
     string(REGEX REPLACE "[.][a-z]+$" ".o" object "obj/${library}/${rel}")
     list(APPEND objects ${object})
     if(file_${rel}_flags)
+      foreach(flag IN LISTS file_${rel}_flags)
+        if(NOT flag IN_LIST isa_flags)
+          list(APPEND isa_flags ${flag})
+        endif()
+      endforeach()
       shell_words("${file_${rel}_flags}" file_words)
       string(APPEND file_rules "${object}: FILE_FLAGS := ${file_words}\n")
     endif()
@@ -260,13 +272,21 @@ foreach(library IN LISTS libraries)
     string(APPEND rules "obj/lib${library}.a: $(OBJECTS_${library})\n\t@rm -f $@\n\t$(AR) rcs $@ $^\n\n")
   endif()
 endforeach()
-string(APPEND make "\n# The files with flags of their own.\nFILE_FLAGS :=\n${file_rules}\n"
+shell_words("${isa_flags}" isa_words)
+string(APPEND make "\n# The files with flags of their own: the instruction-set files' -m flags.\n"
+       "FILE_FLAGS :=\n${file_rules}\n"
+       "# Those flags where the compiler takes them (x86-64), and with them the core's\n"
+       "# SIMD lanes, chosen at run time from the CPU; elsewhere (Arm, say) those files\n"
+       "# compile empty and every engine runs scalar, with the same results.\n"
+       "ISA_FLAGS := ${isa_words}\n"
+       "LANES := $(shell $(CXX) $(ISA_FLAGS) -E -x c++ /dev/null >/dev/null 2>&1 && echo yes)\n"
+       "LANES_DEFINITION := $(if $(LANES),${lanes_word})\n\n"
        "# The one compile rule, for each library's objects: obj/<library>/<source>.o.\n"
        "define compile\n")
 foreach(extension IN LISTS extensions)
   string(APPEND make "obj/$(1)/%.o: %${extension} $$(HEADERS)\n"
          "\t@mkdir -p $$(@D)\n"
-         "\tCXXFLAGS='$$(KAVRIMO_CXXFLAGS) $$(FLAGS_$(1)) $$(FILE_FLAGS)' $$(MKOCTFILE) -c $$< -o $$@\n")
+         "\tCXXFLAGS='$$(KAVRIMO_CXXFLAGS) $$(FLAGS_$(1)) $$(if $$(LANES),$$(FILE_FLAGS))' $$(MKOCTFILE) -c $$< -o $$@\n")
 endforeach()
 string(APPEND make "endef\n$(foreach library,$(LIBRARIES),$(eval $(call compile,$(library))))\n\n")
 foreach(module IN LISTS MODULES)

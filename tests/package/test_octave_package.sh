@@ -2,6 +2,8 @@
 # The Octave package as a user gets it: pkg install into a temporary prefix,
 # pkg load, the same results as the build tree's, pkg uninstall leaving
 # nothing behind. Each stage of octave_package_stage.m in its own Octave.
+# Twice: with the machine's compiler (the SIMD lanes on), and with one that
+# refuses x86's instruction-set flags (the lanes off, the same results).
 #   test_octave_package.sh OCTAVE PACKAGE MODULE_DIR RECORD VERSION
 set -euo pipefail
 if [ "$#" -ne 5 ]; then
@@ -18,20 +20,67 @@ export KAVRIMO_PKG_ROOT=$root KAVRIMO_PACKAGE=$2 KAVRIMO_MODULE_DIR=$3 KAVRIMO_R
 # (KAVRIMO_JOBS, as scripts/test.sh sets it; 4 otherwise).
 export OMP_NUM_THREADS=${KAVRIMO_JOBS:-4}
 
-for stage in reference install use uninstall; do
-  echo "== $stage"
-  KAVRIMO_STAGE=$stage "$octave" --no-gui --no-window-system --norc --no-history --quiet \
-    "$here/octave_package_stage.m"
-done
+# run_stages STAGE...: each stage in its own Octave.
+run_stages() {
+  for stage in "$@"; do
+    echo "== $stage"
+    KAVRIMO_STAGE=$stage "$octave" --no-gui --no-window-system --norc --no-history --quiet \
+      "$here/octave_package_stage.m"
+  done
+}
 
-# Nothing of the package is left under the prefix, nor in the package lists.
-left=$(find "$root/share" "$root/arch" -mindepth 1 2>/dev/null)
-if [ -n "$left" ]; then
-  echo "FAIL  pkg uninstall left: $left"
+# check_nothing_left: nothing of the package is left under the prefix, nor in
+# the package lists.
+check_nothing_left() {
+  left=$(find "$KAVRIMO_PKG_ROOT/share" "$KAVRIMO_PKG_ROOT/arch" -mindepth 1 2>/dev/null)
+  if [ -n "$left" ]; then
+    echo "FAIL  pkg uninstall left: $left"
+    exit 1
+  fi
+  if grep -l kavrimo "$KAVRIMO_PKG_ROOT/local_list" "$KAVRIMO_PKG_ROOT/global_list" 2>/dev/null; then
+    echo "FAIL  a package list still names kavrimo"
+    exit 1
+  fi
+  echo "ok    pkg uninstall left nothing under the prefix"
+}
+
+# count_compiles PATTERN: how many compiles the logged compiler ran whose
+# arguments match PATTERN (grep -E).
+count_compiles() {
+  grep -E -- '(^| )-c( |$)' "$KAVRIMO_CXX_LOG" | grep -cE -- "$1" || true
+}
+
+# pkg install compiles through logging_cxx.sh, which logs every call.
+export KAVRIMO_REAL_CXX KAVRIMO_CXX_LOG
+KAVRIMO_REAL_CXX=$(mkoctfile -p CXX)
+KAVRIMO_CXX_LOG=$root/cxx.log
+run_stages reference
+CXX=$here/logging_cxx.sh run_stages install use uninstall
+check_nothing_left
+compiles=$(count_compiles .)
+lanes=$(count_compiles ' -DKAVRIMO_LANES=1 ')
+avx2=$(count_compiles ' -mavx2 ')
+if [ "$lanes" -eq 0 ] || [ "$avx2" -eq 0 ]; then
+  echo "FAIL  of $compiles files compiled, $lanes had the SIMD lanes and $avx2 the AVX2 flags"
   exit 1
 fi
-if grep -l kavrimo "$root/local_list" "$root/global_list" 2>/dev/null; then
-  echo "FAIL  a package list still names kavrimo"
+echo "ok    $compiles files compiled, $lanes with the SIMD lanes, $avx2 with -mavx2"
+
+# Again with a compiler that refuses x86's instruction-set flags, as one for
+# Arm does: the package still installs, its instruction-set files compiled
+# without their flags and the core without its SIMD lanes, and gives the
+# same results bit for bit.
+echo "== a compiler without x86's instruction sets"
+export KAVRIMO_PKG_ROOT=$root/foreign
+mkdir -p "$KAVRIMO_PKG_ROOT"
+cp "$root/reference.mat" "$KAVRIMO_PKG_ROOT/"
+KAVRIMO_CXX_LOG=$root/foreign_cxx.log
+CXX=$here/logging_cxx.sh KAVRIMO_CXX_FOREIGN=1 run_stages install use uninstall
+check_nothing_left
+compiles=$(count_compiles .)
+lanes=$(count_compiles '-DKAVRIMO_LANES|-mavx|-msse|-mfma')
+if [ "$compiles" -eq 0 ] || [ "$lanes" -ne 0 ]; then
+  echo "FAIL  the foreign compiler compiled $compiles files, $lanes with the SIMD lanes or their flags"
   exit 1
 fi
-echo "ok    pkg uninstall left nothing under the prefix"
+echo "ok    $compiles files compiled by it, none with the SIMD lanes or their flags"
