@@ -3,7 +3,8 @@
 # pkg load, the same results as the build tree's, pkg uninstall leaving
 # nothing behind. Each stage of octave_package_stage.m in its own Octave.
 # Twice: with the machine's compiler (the SIMD lanes on), and with one that
-# refuses x86's instruction-set flags (the lanes off, the same results).
+# refuses x86's instruction-set flags and GNU ld's options (the lanes off,
+# the same results).
 #   test_octave_package.sh OCTAVE PACKAGE MODULE_DIR RECORD VERSION
 set -euo pipefail
 if [ "$#" -ne 5 ]; then
@@ -50,6 +51,11 @@ count_compiles() {
   grep -E -- '(^| )-c( |$)' "$KAVRIMO_CXX_LOG" | grep -cE -- "$1" || true
 }
 
+# count_links PATTERN: the same for the modules' links.
+count_links() {
+  grep -E -- '(^| )-o [^ ]+[.]mex( |$)' "$KAVRIMO_CXX_LOG" | grep -cE -- "$1" || true
+}
+
 # pkg install compiles through logging_cxx.sh, which logs every call.
 export KAVRIMO_REAL_CXX KAVRIMO_CXX_LOG
 KAVRIMO_REAL_CXX=$(mkoctfile -p CXX)
@@ -65,12 +71,20 @@ if [ "$lanes" -eq 0 ] || [ "$avx2" -eq 0 ]; then
   exit 1
 fi
 echo "ok    $compiles files compiled, $lanes with the SIMD lanes, $avx2 with -mavx2"
+links=$(count_links .)
+gnu=$(count_links ' -Wl,--exclude-libs,ALL -Wl,--no-undefined ')
+if [ "$links" -eq 0 ] || [ "$gnu" -ne "$links" ]; then
+  echo "FAIL  of $links modules linked, $gnu with GNU ld's options"
+  exit 1
+fi
+echo "ok    $links modules linked with GNU ld's options"
 
-# Again with a compiler that refuses x86's instruction-set flags, as one for
-# Arm does: the package still installs, its instruction-set files compiled
-# without their flags and the core without its SIMD lanes, and gives the
-# same results bit for bit.
-echo "== a compiler without x86's instruction sets"
+# Again with a compiler that refuses x86's instruction-set flags and GNU
+# ld's options, as one for Arm macOS does: the package still installs, its
+# instruction-set files compiled without their flags, the core without its
+# SIMD lanes, the modules linked without those options, and gives the same
+# results bit for bit.
+echo "== a compiler without x86's instruction sets and GNU ld"
 export KAVRIMO_PKG_ROOT=$root/foreign
 mkdir -p "$KAVRIMO_PKG_ROOT"
 cp "$root/reference.mat" "$KAVRIMO_PKG_ROOT/"
@@ -84,3 +98,10 @@ if [ "$compiles" -eq 0 ] || [ "$lanes" -ne 0 ]; then
   exit 1
 fi
 echo "ok    $compiles files compiled by it, none with the SIMD lanes or their flags"
+links=$(count_links .)
+gnu=$(count_links '-Wl,(--exclude-libs|--no-undefined)')
+if [ "$links" -eq 0 ] || [ "$gnu" -ne 0 ]; then
+  echo "FAIL  the foreign compiler linked $links modules, $gnu with GNU ld's options"
+  exit 1
+fi
+echo "ok    $links modules linked by it, without GNU ld's options"
