@@ -210,12 +210,12 @@ file(WRITE ${STAGE}/INDEX "${index}")
 
 # src/Makefile: one rule compiles every file, with the common flags, its
 # library's and its own (an instruction-set file's -m flags, as the build
-# gives each source); the lists of libraries, objects and modules are the
+# gives each source, where the installing compiler takes them); the lists of libraries, objects and modules are the
 # build's targets, so that nothing here names a file.
 set(make "# Builds kavrimo's MEX modules with Octave's mkoctfile (pkg install runs it).
 # Written by kavrimo's CMake build from its targets: every library's sources
-# and flags, each file's own flags (FILE_FLAGS), every module and what it
-# links. The modules go where the toolbox's layout puts them, which
+# and flags, each file's own flags (FILE_ISA_FLAGS, FILE_FLAGS), every module
+# and what it links. The modules go where the toolbox's layout puts them, which
 # pkg install then copies as it is: kavrimo.mex to ../inst/, beside its help
 # file kavrimo.m (Octave shows a module's help from the M-file beside it), and
 # each companion's module to ../inst/private/, beside the private M-files,
@@ -257,13 +257,25 @@ foreach(library IN LISTS libraries)
     endif()
     string(REGEX REPLACE "[.][a-z]+$" ".o" object "obj/${library}/${rel}")
     list(APPEND objects ${object})
-    if(file_${rel}_flags)
-      foreach(flag IN LISTS file_${rel}_flags)
+    # A file's -m flags (its instruction set's) apart from its other flags.
+    set(file_isa "")
+    set(file_other "")
+    foreach(flag IN LISTS file_${rel}_flags)
+      if(flag MATCHES "^-m")
+        list(APPEND file_isa ${flag})
         if(NOT flag IN_LIST isa_flags)
           list(APPEND isa_flags ${flag})
         endif()
-      endforeach()
-      shell_words("${file_${rel}_flags}" file_words)
+      else()
+        list(APPEND file_other ${flag})
+      endif()
+    endforeach()
+    if(file_isa)
+      shell_words("${file_isa}" file_words)
+      string(APPEND file_rules "${object}: FILE_ISA_FLAGS := ${file_words}\n")
+    endif()
+    if(file_other)
+      shell_words("${file_other}" file_words)
       string(APPEND file_rules "${object}: FILE_FLAGS := ${file_words}\n")
     endif()
   endforeach()
@@ -274,9 +286,10 @@ foreach(library IN LISTS libraries)
   endif()
 endforeach()
 shell_words("${isa_flags}" isa_words)
-string(APPEND make "\n# The files with flags of their own: the instruction-set files' -m flags.\n"
-       "FILE_FLAGS :=\n${file_rules}\n"
-       "# Those flags where the compiler takes them (x86-64), and with them the core's\n"
+string(APPEND make "\n# The files with flags of their own: the instruction-set files' -m flags\n"
+       "# (FILE_ISA_FLAGS), any other (FILE_FLAGS).\n"
+       "FILE_ISA_FLAGS :=\nFILE_FLAGS :=\n${file_rules}\n"
+       "# The -m flags where the compiler takes them (x86-64), and with them the core's\n"
        "# SIMD lanes, chosen at run time from the CPU; elsewhere (Arm, say) those files\n"
        "# compile empty and every engine runs scalar, with the same results.\n"
        "ISA_FLAGS := ${isa_words}\n"
@@ -287,7 +300,7 @@ string(APPEND make "\n# The files with flags of their own: the instruction-set f
 foreach(extension IN LISTS extensions)
   string(APPEND make "obj/$(1)/%.o: %${extension} $$(HEADERS)\n"
          "\t@mkdir -p $$(@D)\n"
-         "\tCXXFLAGS='$$(KAVRIMO_CXXFLAGS) $$(FLAGS_$(1)) $$(if $$(LANES),$$(FILE_FLAGS))' $$(MKOCTFILE) -c $$< -o $$@\n")
+         "\tCXXFLAGS='$$(KAVRIMO_CXXFLAGS) $$(FLAGS_$(1)) $$(FILE_FLAGS) $$(if $$(LANES),$$(FILE_ISA_FLAGS))' $$(MKOCTFILE) -c $$< -o $$@\n")
 endforeach()
 string(APPEND make "endef\n$(foreach library,$(LIBRARIES),$(eval $(call compile,$(library))))\n\n")
 # The modules' link options (GNU ld's, on the build's Linux), each used where
