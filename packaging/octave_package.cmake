@@ -293,14 +293,22 @@ string(APPEND make "\n# The files with flags of their own: the instruction-set f
        "# SIMD lanes, chosen at run time from the CPU; elsewhere (Arm, say) those files\n"
        "# compile empty and every engine runs scalar, with the same results.\n"
        "ISA_FLAGS := ${isa_words}\n"
-       "LANES := $(shell $(CXX) $(ISA_FLAGS) -E -x c++ /dev/null >/dev/null 2>&1 && echo yes)\n"
+       "# GCC for 64-bit Windows (Octave's own there) cannot align the stack to 32\n"
+       "# bytes, yet may spill AVX registers with aligned moves: there the assembler\n"
+       "# makes every such move unaligned, as for the CMake build's Windows modules\n"
+       "# (response/CMakeLists.txt), and an assembler without that option leaves the\n"
+       "# lanes off.\n"
+       "ifneq ($(findstring mingw,$(shell $(CXX) -dumpmachine)),)\n"
+       "AVX_FLAGS := -Wa,-muse-unaligned-vector-move\n"
+       "endif\n"
+       "LANES := $(shell $(CXX) $(ISA_FLAGS) $(AVX_FLAGS) -x c++ -c /dev/null -o /dev/null >/dev/null 2>&1 && echo yes)\n"
        "LANES_DEFINITION := $(if $(LANES),${lanes_word})\n\n"
        "# The one compile rule, for each library's objects: obj/<library>/<source>.o.\n"
        "define compile\n")
 foreach(extension IN LISTS extensions)
   string(APPEND make "obj/$(1)/%.o: %${extension} $$(HEADERS)\n"
          "\t@mkdir -p $$(@D)\n"
-         "\tCXXFLAGS='$$(KAVRIMO_CXXFLAGS) $$(FLAGS_$(1)) $$(FILE_FLAGS) $$(if $$(LANES),$$(FILE_ISA_FLAGS))' $$(MKOCTFILE) -c $$< -o $$@\n")
+         "\tCXXFLAGS='$$(KAVRIMO_CXXFLAGS) $$(FLAGS_$(1)) $$(FILE_FLAGS) $$(if $$(LANES),$$(FILE_ISA_FLAGS) $$(if $$(filter -mavx%,$$(FILE_ISA_FLAGS)),$$(AVX_FLAGS)))' $$(MKOCTFILE) -c $$< -o $$@\n")
 endforeach()
 string(APPEND make "endef\n$(foreach library,$(LIBRARIES),$(eval $(call compile,$(library))))\n\n")
 # The modules' link options (GNU ld's, on the build's Linux), each used where

@@ -4,7 +4,7 @@
 # nothing behind. Each stage of octave_package_stage.m in its own Octave.
 # Twice: with the machine's compiler (the SIMD lanes on), and with one that
 # refuses x86's instruction-set flags and GNU ld's options (the lanes off,
-# the same results).
+# the same results); then a dry run of the Makefile as GCC for Windows runs it.
 #   test_octave_package.sh OCTAVE PACKAGE MODULE_DIR RECORD VERSION
 set -euo pipefail
 if [ "$#" -ne 5 ]; then
@@ -45,10 +45,11 @@ check_nothing_left() {
   echo "ok    pkg uninstall left nothing under the prefix"
 }
 
-# count_compiles PATTERN: how many compiles the logged compiler ran whose
-# arguments match PATTERN (grep -E).
+# count_compiles PATTERN: how many of the package's files the logged
+# compiler compiled with arguments that match PATTERN (grep -E); the
+# Makefile's probes of /dev/null left out.
 count_compiles() {
-  grep -E -- '(^| )-c( |$)' "$KAVRIMO_CXX_LOG" | grep -cE -- "$1" || true
+  grep -E -- '(^| )-c( |$)' "$KAVRIMO_CXX_LOG" | grep -v /dev/null | grep -cE -- "$1" || true
 }
 
 # count_links PATTERN: the same for the modules' links.
@@ -105,3 +106,23 @@ if [ "$links" -eq 0 ] || [ "$gnu" -ne 0 ]; then
   exit 1
 fi
 echo "ok    $links modules linked by it, without GNU ld's options"
+
+# The Makefile as GCC for 64-bit Windows runs it (Octave's own compiler
+# there), in a dry run with the MinGW-w64 cross compiler: every AVX file gets
+# the assembler's unaligned moves, and no other file does.
+mingw=$(command -v x86_64-w64-mingw32-g++-win32 || true)
+if [ -z "$mingw" ]; then
+  echo "skip  no MinGW-w64 compiler (g++-mingw-w64-x86-64-win32) for the Windows dry run"
+  exit 0
+fi
+mkdir -p "$root/dry"
+tar xzf "$KAVRIMO_PACKAGE" -C "$root/dry"
+lines=$(cd "$root"/dry/*/src && CXX=$mingw make -n -B | grep -E -- '(^| )-c( |$)' || true)
+avx=$(grep -c -- '-mavx' <<<"$lines" || true)
+unaligned=$(grep -c -- '-mavx.*-Wa,-muse-unaligned-vector-move' <<<"$lines" || true)
+moves=$(grep -c -- '-Wa,-muse-unaligned-vector-move' <<<"$lines" || true)
+if [ "$avx" -eq 0 ] || [ "$unaligned" -ne "$avx" ] || [ "$moves" -ne "$avx" ]; then
+  echo "FAIL  for Windows: $avx AVX files, $unaligned of them and $moves files in all with unaligned moves"
+  exit 1
+fi
+echo "ok    for Windows: the $avx AVX files, and only they, with unaligned moves"
