@@ -40,14 +40,12 @@ function [record, dt] = read_item(item)
     record = [first, second];
     return;
   end
-  [record, dt, meta] = kavrimo_read(item);
-  for channel = 2:meta.channels
-    [next, dtNext] = kavrimo_read(item, channel);
-    if dtNext ~= dt || numel(next) ~= size(record, 1)
-      error('kavrimo:batchChannels', ...
-            'kavrimo_batch: channel %d of ''%s'' has %d samples at dt %g s, channel 1 %d at %g s', ...
-            channel, item, numel(next), dtNext, size(record, 1), dt);
-    end
-    record(:, channel) = next; %#ok<AGROW>
+  % Every channel in one reading of the file.
+  [record, dt] = kavrimo_read(item, 'all');
+  if iscell(record)
+    lengths = cellfun(@numel, record);
+    error('kavrimo:batchChannels', ...
+          'kavrimo_batch: the channels of ''%s'' differ in length (%s samples) or dt (%s s)', ...
+          item, mat2str(lengths), mat2str(dt));
   end
 end

@@ -1,0 +1,88 @@
+function channels = kavrimo_read_peer(bytes, lines, starts, file)
+%KAVRIMO_READ_PEER Parser of PEER NGA .AT2 files (one channel, in g).
+%   channels = kavrimo_read_peer(bytes, lines, starts, file): four header
+%   lines (title; event, date, station, component; quantity and unit; NPTS
+%   and DT, as 'NPTS=  3000, DT= .0100 SEC' or '3000  0.0100  NPTS, DT'),
+%   then NPTS blank-separated numbers. The readers' common signature: bytes
+%   the file, lines and starts its first lines and their first bytes.
+
+  if numel(lines) < 4
+    error('kavrimo:readHeader', 'kavrimo_read: ''%s'' has fewer than the four header lines', file);
+  end
+  header = cellfun(@strtrim, lines(1:4), 'UniformOutput', false);
+  if ~isempty(regexpi(header{3}, 'VELOCITY|DISPLACEMENT', 'once'))
+    kavrimo_read_fail('kavrimo:readQuantity', file, bytes, starts(3), 'names no acceleration: ''%s''', header{3});
+  end
+  number = '[+-]?(\d+\.?\d*|\.\d+)([Ee][+-]?\d+)?';
+  nptsDt = regexpi(header{4}, ['^NPTS\s*=\s*(\d+)\s*,?\s*DT\s*=\s*(', number, ')'], 'tokens', 'once');
+  if isempty(nptsDt)
+    nptsDt = regexpi(header{4}, ['^(\d+)\s+(', number, ')\s+NPTS\s*,?\s*DT'], 'tokens', 'once');
+  end
+  if isempty(nptsDt)
+    kavrimo_read_fail('kavrimo:readHeader', file, bytes, starts(4), 'gives no NPTS and DT: ''%s''', header{4});
+  end
+  npts = str2double(nptsDt{1});
+  dt = str2double(nptsDt{2});
+  if ~(dt > 0 && isfinite(dt))
+    kavrimo_read_fail('kavrimo:readHeader', file, bytes, starts(4), ...
+                      'gives DT, which must be positive and finite, not %s', nptsDt{2});
+  end
+  unit = regexpi(header{3}, 'UNITS\s+OF\s+(\S+)', 'tokens', 'once');
+  if isempty(unit) || strcmpi(unit{1}, 'G')
+    unit = {'g'};
+  end
+
+  at = numel(bytes) + 1;
+  if numel(starts) >= 5
+    at = starts(5);
+  end
+  free = struct('width', 0, 'perLine', 0, 'decimals', 0);
+  values = kavrimo_read_numbers(bytes, at, [0, npts + 1], free, file, 'the samples');
+  % Blank-separated decimal numbers only: the compiled reader would also
+  % take a comma as a separator and D as an exponent.
+  body = bytes(at:end);
+  odd = find(body == 44 | body == 68 | body == 100, 1);
+  if ~isempty(odd)
+    token_error(bytes, at + odd - 1, file);
+  end
+  if numel(values) > npts
+    values = kavrimo_read_numbers(bytes, at, [0, numel(bytes)], free, file, 'the samples');
+  end
+  if numel(values) ~= npts
+    error('kavrimo:readCount', 'kavrimo_read: ''%s'' holds %d values, but its NPTS is %s', ...
+          file, numel(values), nptsDt{1});
+  end
+  [unit, factor] = kavrimo_read_unit(unit{1}, file, bytes, starts(3));
+  parts = strtrim(strsplit(header{2}, ','));
+  station = header{2};
+  component = '';
+  event = '';
+  if numel(parts) >= 3
+    station = strjoin(parts(2:end - 1), ', ');
+    component = parts{end};
+    event = parts{1};
+  end
+  meta = struct('format', 'AT2', 'unit', unit, 'factor', factor, 'station', station, ...
+                'stream', component, 'component', component, 'event', event, ...
+                'processed', true, 'header', {header});
+  channels = kavrimo_read_channel(values, dt, meta, file, bytes, starts(4));
+end
+
+% The blank-separated token holding byte at, which is not a number.
+function token_error(bytes, at, file)
+  separators = bytes == 32 | bytes == 9 | bytes == 10 | bytes == 13;
+  first = find(separators(1:at), 1, 'last') + 1;
+  if isempty(first)
+    first = 1;
+  end
+  last = find(separators(at:end), 1) + at - 2;
+  if isempty(last)
+    last = numel(bytes);
+  end
+  token = reshape(char(bytes(first:last)), 1, []);
+  token(token > 127) = '?';
+  if numel(token) > 24
+    token = [token(1:24), '...'];
+  end
+  kavrimo_read_fail('kavrimo:readValue', file, bytes, first, 'holds ''%s'', which is not a number', token);
+end
