@@ -1,7 +1,7 @@
 % BUILD_MATLAB  Builds the kavrimo MEX modules with MATLAB's own mex command.
 %
 %   Run from MATLAB in the repository's toolbox/ directory: build_matlab.
-%   The modules kavrimo, kavrimo_spectra_mex and kavrimo_rotd_mex (.mexw64 on 64-bit Windows,
+%   The modules kavrimo, kavrimo_spectra_mex, kavrimo_rotd_mex and kavrimo_numbers_mex (.mexw64 on 64-bit Windows,
 %   .mexa64 on Linux, .mexmaci64 / .mexmaca64 on macOS) and the M-files of toolbox/ (the help file
 %   kavrimo.m and its companions) land in build-matlab/ at the repository's
 %   root, the companions' entries and toolbox/private/ in its private/;
@@ -19,6 +19,10 @@
 %   per-file target flags, which one mex command cannot give: this build runs
 %   every period on its own, with the same results, only slower (the lane
 %   files compile empty without KAVRIMO_LANES).
+%
+%   kavrimo_numbers_mex needs the header-only fast_float library (Debian:
+%   libfast-float-dev): set the environment variable FAST_FLOAT_INCLUDE to the
+%   directory holding fast_float/fast_float.h if it is not /usr/include.
 here = fileparts(mfilename('fullpath'));   % toolbox/
 root = fileparts(here);
 outdir = fullfile(root, 'build-matlab');
@@ -27,16 +31,23 @@ if ~exist(outdir, 'dir')
 end
 core = dir(fullfile(root, 'response', '*.cpp'));
 core = cellfun(@(name) fullfile(root, 'response', name), {core.name}, 'UniformOutput', false);
-flags = {'-R2017b', ['-I' fullfile(root, 'gateway')], ['-I' fullfile(root, 'response')]};
+fastfloat = getenv('FAST_FLOAT_INCLUDE');
+if isempty(fastfloat)
+  fastfloat = '/usr/include';
+end
+reading = {fullfile(root, 'reading', 'numbers.cpp')};
+flags = {'-R2017b', ['-I' fullfile(root, 'gateway')], ['-I' fullfile(root, 'response')], ...
+         ['-I' fullfile(root, 'reading')], ['-I' fastfloat]};
 cc = mex.getCompilerConfigurations('C++', 'Selected');
 if ~isempty(cc) && contains(cc.ShortName, 'MSVC')
   flags{end + 1} = 'COMPFLAGS=$COMPFLAGS /std:c++20 /fp:precise';
 else
   flags{end + 1} = 'CXXFLAGS=$CXXFLAGS -std=c++20 -ffp-contract=off -fno-fast-math';
 end
-% Each module: its gateway and the core.
-modules = {'kavrimo', 'mex_gateway.cpp'; 'kavrimo_spectra_mex', 'spectra_gateway.cpp';
-           'kavrimo_rotd_mex', 'rotd_gateway.cpp'};
+% Each module: its gateway, the core and any sources of its own.
+modules = {'kavrimo', 'mex_gateway.cpp', {}; 'kavrimo_spectra_mex', 'spectra_gateway.cpp', {};
+           'kavrimo_rotd_mex', 'rotd_gateway.cpp', {};
+           'kavrimo_numbers_mex', 'kavrimo_numbers_mex.cpp', reading};
 % kavrimo, the one users call, at the top; the companions' compiled entries
 % in private/, beside the private M-files, off the user's path.
 privdir = fullfile(outdir, 'private');
@@ -48,7 +59,7 @@ for k = 1:size(modules, 1)
   if ~strcmp(modules{k, 1}, 'kavrimo')
     dest = privdir;
   end
-  mex(flags{:}, '-outdir', dest, '-output', modules{k, 1}, fullfile(root, 'gateway', modules{k, 2}), core{:});
+  mex(flags{:}, '-outdir', dest, '-output', modules{k, 1}, fullfile(root, 'gateway', modules{k, 2}), core{:}, modules{k, 3}{:});
 end
 % Every M-file of toolbox/ but this script goes beside the module, and
 % toolbox/private/*.m into private/.
