@@ -11,22 +11,22 @@ function channels = kavrimo_read_cosmos(bytes, lines, starts, file)
 
   channels = struct('record', {}, 'dt', {}, 'meta', {});
   at = 1;
-  raw = 0;
+  raw = [];
   while at <= numel(bytes)
+    first = at;
     [block, at] = read_block(bytes, at, file);
     if isempty(block)
       continue;
     end
     if block.raw
-      raw = raw + 1;
+      raw(end + 1) = first; %#ok<AGROW>
     elseif block.acceleration
       channels(end + 1) = block.channel; %#ok<AGROW>
     end
   end
-  if isempty(channels) && raw > 0
-    error('kavrimo:readQuantity', ...
-          'kavrimo_read: ''%s'' holds raw counts (COSMOS Volume 0, integer 1 = 0), not acceleration in a physical unit', ...
-          file);
+  if isempty(channels) && ~isempty(raw)
+    kavrimo_read_fail('kavrimo:readQuantity', file, bytes, raw(1), ...
+                      'starts a channel of raw counts (COSMOS Volume 0, integer 1 = 0), not acceleration in a physical unit; the file holds no other');
   end
 end
 

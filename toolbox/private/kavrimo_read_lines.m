@@ -24,20 +24,19 @@ function [rows, next, starts] = kavrimo_read_lines(bytes, from, count)
     span = 4 * span;
   end
   if numel(ends) < count && (isempty(ends) || ends(end) < last)
-    ends(end + 1) = last + 1;               % a last line without its end
+    ends = [ends; last + 1];                % a last line without its end
   end
   starts = [from; ends(1:end - 1) + 1];
   next = min(ends(end) + 1, last + 1);
+  % Each line without its LF and a CR before it, cut out of one char row.
+  stops = ends - 1;
+  cr = stops >= starts & bytes(max(stops, 1)) == 13;
+  stops(cr) = stops(cr) - 1;
+  drop = [ends(ends <= last); stops(cr) + 1];
+  keep = true(min(ends(end), last) - from + 1, 1);
+  keep(drop - from + 1) = false;
   text = char(bytes(from:min(ends(end), last)));
-  text = reshape(text, 1, []);
+  text = reshape(text(keep), 1, []);
   text(text > 127) = '?';
-  rows = cell(numel(ends), 1);
-  offset = from - 1;
-  for k = 1:numel(ends)
-    stop = ends(k) - 1;
-    if stop >= starts(k) && bytes(stop) == 13
-      stop = stop - 1;
-    end
-    rows{k} = text(starts(k) - offset:stop - offset);
-  end
+  rows = mat2cell(text, 1, stops - starts + 1)';
 end

@@ -3,7 +3,8 @@ function channels = kavrimo_read_peer(bytes, lines, starts, file)
 %   channels = kavrimo_read_peer(bytes, lines, starts, file): four header
 %   lines (title; event, date, station, component; quantity and unit; NPTS
 %   and DT, as 'NPTS=  3000, DT= .0100 SEC' or '3000  0.0100  NPTS, DT'),
-%   then NPTS blank-separated numbers. The readers' common signature: bytes
+%   then NPTS numbers separated by blanks (D exponents, as Fortran writes
+%   them, are read). The readers' common signature: bytes
 %   the file, lines and starts its first lines and their first bytes.
 
   if numel(lines) < 4
@@ -38,12 +39,11 @@ function channels = kavrimo_read_peer(bytes, lines, starts, file)
   end
   free = struct('width', 0, 'perLine', 0, 'decimals', 0);
   values = kavrimo_read_numbers(bytes, at, [0, npts + 1], free, file, 'the samples');
-  % Blank-separated decimal numbers only: the compiled reader would also
-  % take a comma as a separator and D as an exponent.
-  body = bytes(at:end);
-  odd = find(body == 44 | body == 68 | body == 100, 1);
-  if ~isempty(odd)
-    token_error(bytes, at + odd - 1, file);
+  % Blank-separated numbers: the compiled reader would also take a comma
+  % as a separator, which a decimal comma ('0,25') must not become.
+  comma = find(bytes == 44, 1, 'last');
+  if ~isempty(comma) && comma >= at
+    token_error(bytes, find(bytes(at:end) == 44, 1) + at - 1, file);
   end
   if numel(values) > npts
     values = kavrimo_read_numbers(bytes, at, [0, numel(bytes)], free, file, 'the samples');
