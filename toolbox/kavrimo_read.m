@@ -110,7 +110,8 @@ function [record, dt, meta] = kavrimo_read(file, channel)
           'kavrimo_read: ''%s'' is of no record format read here (PEER .AT2, SMC, COSMOS, CSMIP, K-NET, KiK-net, ESM, GeoNet, CWB, RENADIC)', ...
           file);
   end
-  channels = parsers.(format)(bytes, lines, starts, file);
+  parse = parsers.(format);
+  channels = parse(bytes, lines, starts, file);
   found = numel(channels);
   if found == 0
     error('kavrimo:readQuantity', 'kavrimo_read: ''%s'' holds no acceleration channel', file);

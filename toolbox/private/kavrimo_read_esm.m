@@ -19,7 +19,7 @@ function channels = kavrimo_read_esm(bytes, lines, starts, file)
     keys{k} = pair{1};
     values{k} = strtrim(pair{2});
   end
-  value = @(key) [values(strcmp(keys, key)); {''}]{1};
+  value = @(key) value_of(keys, values, key);
   line = @(key) starts(min([find(strcmp(keys, key), 1), header]));
   if isempty(regexpi(value('DATA_TYPE'), '^ACCELERATION$', 'once'))
     kavrimo_read_fail('kavrimo:readQuantity', file, bytes, line('DATA_TYPE'), ...
@@ -51,4 +51,12 @@ function channels = kavrimo_read_esm(bytes, lines, starts, file)
                 'magnitude', magnitude, 'start', value('DATE_TIME_FIRST_SAMPLE_YYYYMMDD_HHMMSS'), ...
                 'processed', filtered, 'header', {lines(1:header)});
   channels = kavrimo_read_channel(samples, dt, meta, file, bytes, line('SAMPLING_INTERVAL_S'));
+end
+
+function value = value_of(keys, values, key)
+  k = find(strcmp(keys, key), 1);
+  value = '';
+  if ~isempty(k)
+    value = values{k};
+  end
 end

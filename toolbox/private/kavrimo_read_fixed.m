@@ -6,7 +6,16 @@ function [values, at] = kavrimo_read_fixed(bytes, at, count, width, perLine, fil
 %   the fields after it. at becomes the first byte after the block.
 
   layout = struct('width', width, 'perLine', perLine, 'decimals', 0);
-  stop = kavrimo_read_skip(bytes, at, ceil(count / perLine));
+  [rows, stop, rowStarts] = kavrimo_read_lines(bytes, at, ceil(count / perLine));
+  % Fortran right-justifies numbers: a line shorter than its fields lacks one.
+  for k = 1:numel(rows)
+    fields = min(perLine, count - (k - 1) * perLine);
+    if numel(deblank(rows{k})) < fields * width
+      kavrimo_read_fail('kavrimo:readHeader', file, bytes, rowStarts(k), ...
+                        'ends at column %d, inside the %d fields of %d columns it should hold (%s)', ...
+                        numel(deblank(rows{k})), fields, width, what);
+    end
+  end
   [values, next] = kavrimo_read_numbers(bytes, at, count, layout, file, what);
   if next ~= stop
     kavrimo_read_fail('kavrimo:readHeader', file, bytes, at, ...

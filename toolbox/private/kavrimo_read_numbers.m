@@ -16,18 +16,21 @@ function [values, next] = kavrimo_read_numbers(bytes, at, count, layout, file, w
   count = count(end);
   [values, next, bad] = kavrimo_numbers_mex(bytes, at, count, layout.width, layout.perLine);
   if bad ~= 0
-    bad_field(bytes, bad, layout.width, file, what);
+    bad_field(bytes, bad, layout.width, file, what, numel(values) + 1);
   end
   if numel(values) < least
     first = 1 + sum(bytes(1:at - 1) == 10);
     kavrimo_read_fail('kavrimo:readCount', file, bytes, numel(bytes), ...
-                      'ends the file: %s that start on line %d end after %d of their %d values', ...
-                      what, first, numel(values), least);
+                      'ends the file after %d of the %d values of %s (from line %d)', ...
+                      numel(values), least, what, first);
   end
   if ~all(isfinite(values))
     k = find(~isfinite(values), 1);
     error('kavrimo:readValue', 'kavrimo_read: value %d of %s of ''%s'' (from line %d) is too large for a double', ...
           k, what, file, 1 + sum(bytes(1:at - 1) == 10));
+  end
+  if layout.width > 0 && numel(values) == count && count > 0
+    beyond_last(bytes, at, next, count, layout, file, what);
   end
   if isfield(layout, 'decimals') && layout.decimals > 0 && ~isempty(values) ...
       && sum(bytes(at:next - 1) == 46) < numel(values)
@@ -35,8 +38,30 @@ function [values, next] = kavrimo_read_numbers(bytes, at, count, layout, file, w
   end
 end
 
+% The last line read holds its count's fields and blanks only after them.
+function beyond_last(bytes, at, next, count, layout, file, what)
+  stop = next - 1;
+  while stop >= at && (bytes(stop) == 10 || bytes(stop) == 13)
+    stop = stop - 1;
+  end
+  window = bytes(max(at, stop - 4 * layout.width * layout.perLine):stop);
+  lineStart = find(window == 10, 1, 'last');
+  if isempty(lineStart)
+    lineStart = max(at, stop - 4 * layout.width * layout.perLine);
+  else
+    lineStart = lineStart + max(at, stop - 4 * layout.width * layout.perLine);
+  end
+  used = (mod(count - 1, layout.perLine) + 1) * layout.width;
+  if lineStart + used <= stop && any(bytes(lineStart + used:stop) ~= 32 & bytes(lineStart + used:stop) ~= 9) ...
+      && used < layout.perLine * layout.width
+    kavrimo_read_fail('kavrimo:readCount', file, bytes, lineStart, ...
+                      'holds more than the %d values of %s: the last of them is in columns %d-%d', ...
+                      count, what, used - layout.width + 1, used);
+  end
+end
+
 % A field at byte bad that is not a number: its line, columns and text.
-function bad_field(bytes, bad, width, file, what)
+function bad_field(bytes, bad, width, file, what, index)
   lineStart = find(bytes(1:bad - 1) == 10, 1, 'last');
   if isempty(lineStart)
     lineStart = 0;
@@ -60,6 +85,14 @@ function bad_field(bytes, bad, width, file, what)
   text(text > 127 | text < 32) = '?';
   if numel(text) > 24
     text = [text(1:24), '...'];
+  end
+  if ~isempty(regexp(strtrim(text), '^[+-]?(\d+\.?\d*|\.\d+)([EeDd][+-]?\d+)?$', 'once'))
+    if isinf(sscanf(regexprep(strtrim(text), '[Dd]', 'E'), '%f'))
+      kavrimo_read_fail('kavrimo:readValue', file, bytes, bad, 'holds value %d of %s, ''%s'' in %s, which is too large for a double', ...
+                        index, what, strtrim(text), where);
+    end
+    kavrimo_read_fail('kavrimo:readValue', file, bytes, bad, 'holds a blank field before ''%s'' in %s (%s)', ...
+                      strtrim(text), where, what);
   end
   kavrimo_read_fail('kavrimo:readValue', file, bytes, bad, 'holds ''%s'' in %s, which is not a number (%s)', ...
                     strtrim(text), where, what);

@@ -40,10 +40,10 @@ function channels = kavrimo_read_smc(bytes, lines, starts, file)
     kavrimo_read_fail('kavrimo:readHeader', file, bytes, starts(18), ...
                       'columns 16-30 give the sampling rate %g (real 2), which is not positive and finite', rate);
   end
-  [text, at] = kavrimo_read_lines(bytes, starts(27), comments + 1);
+  [text, at, textStarts] = kavrimo_read_lines(bytes, starts(27), comments + 1);
   for k = 2:numel(text)
     if isempty(regexp(text{k}, '^\s*\|', 'once'))
-      kavrimo_read_fail('kavrimo:readHeader', file, bytes, starts(27) + 1 + sum(cellfun(@numel, text(1:k - 1))), ...
+      kavrimo_read_fail('kavrimo:readHeader', file, bytes, textStarts(k), ...
                         'is one of %d comment lines but does not start with ''|''', comments);
     end
   end
