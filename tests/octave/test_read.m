@@ -293,7 +293,7 @@ malformed = {
   "kavrimo:readValue", "line 48 .* value 9 of the acceleration samples, '1.0E999' in columns 1-10, which is too large", cosmos_block(tooLarge)
   "kavrimo:readCount", "line 48 .* more than the 12 values", cosmos_block(extraValue)
   "kavrimo:readCount", "after 8 of the 12 values of the acceleration samples \\(from line 47\\)", first_lines(oneChannel, 47)
-  "kavrimo:readValue", "line 48 .* holds 'End-of-dat' in columns 1-10", cosmos_block(shortData)
+  "kavrimo:readCount", "line 48 .* holds text \\('End-of-dat'\\), not the rest of the acceleration samples: they end there after 8 values", cosmos_block(shortData)
   "kavrimo:readHeader", "line 51 .* should start a channel's text header", [oneChannel nl "garbage" nl]
   "kavrimo:readQuantity", "holds no acceleration channel", velocityOnly
   "kavrimo:readQuantity", "line 1 .* is not an UNCORRECTED or CORRECTED ACCELEROGRAM .*: '3 VELOCITY'", join_lines([{"3 VELOCITY"}; smcLines(2:end)])
@@ -314,6 +314,98 @@ malformed = {
   [identifier, pattern, text] = malformed{k, :};
   path = write_file(folder, sprintf("bad%d.dat", k), text);
   expect_error(sprintf("rejects bad%d.dat: %s", k, pattern), identifier, pattern, path);
+end
+
+% --- Real files of every format, broken here ----------------------------------------
+records = fullfile(getenv("KAVRIMO_TEST_DIR"), "..", "data", "records");
+function L = real_lines(path)
+  text = strrep(fileread(path), "\r\n", "\n");
+  text = regexprep(text, "\x1A+$", "");
+  L = strsplit(text, "\n", "CollapseDelimiters", false)';
+  if (isempty(L{end}))
+    L(end) = [];
+  end
+end
+% Columns first-last of line k of L replaced by text, right-justified.
+function L = set_cols(L, k, first, last, text)
+  line = L{k};
+  line(end + 1:last) = " ";
+  line(first:last) = sprintf("%*s", last - first + 1, text);
+  L{k} = line;
+end
+function L = set_line(L, k, text)
+  L{k} = text;
+end
+% {file, first data line, its second field's columns (free format: []),
+%  the header made to count 10 more samples than there are, and a header
+%  field out of range with the message it gets}
+broken = {
+  "peer/RSN763_LOMAP_GIL067.AT2", 5, [], ...
+    @(L) set_line(L, 4, "NPTS=   8009, DT=   .0050 SEC,"), ...
+    @(L) set_line(L, 4, "NPTS=   7999, DT=   -.0050 SEC,"), "line 4 .* DT, which must be positive"
+  "smc/0111b.smc", 36, [11 20], ...
+    @(L) set_cols(L, 14, 1, 10, "6012"), ...
+    @(L) set_cols(L, 18, 16, 30, "-0.2000000E+03"), "line 18 .* sampling rate -200 \\(real 2\\)"
+  "cosmos/CE23837.V1C", 46, [10 18], ...
+    @(L) set_cols(L, 45, 1, 8, "13410"), ...
+    @(L) set_cols(L, 36, 14, 26, "0.000000"), "line 1 .* real 62, the sample interval in ms, is 0"
+  "dmg/CE58667.V2", 47, [11 20], ...
+    @(L) set_cols(set_cols(L, 46, 1, 6, "7510"), 29, 21, 25, "7510"), ...
+    @(L) set_cols(L, 40, 41, 50, ".0200000"), "line 46 .* \\.010 s apart, but real 61 gives dt = 0.02 s"
+  "dmg/CE89146.V1", 29, [10 18], ...
+    @(L) set_cols(set_cols(L, 28, 1, 6, "13210"), 15, 56, 60, "13210"), ...
+    @(L) set_cols(L, 28, 1, 6, "13201"), "line 28 .* counts 13201 samples, but integer 28"
+  "renadic/huara0911131.v1", 28, [8 14], ...
+    @(L) set_cols(L, 15, 56, 60, "5681"), ...
+    @(L) set_cols(L, 21, 21, 30, "56.710"), "line 28 .* not equally spaced"
+  "knet/CHB0021412312349.EW", 18, [10 18], ...
+    @(L) set_line(L, 12, "Duration Time(s)  68.1"), ...
+    @(L) set_line(L, 11, "Sampling Freq(Hz) 0Hz"), "line 11 .* sampling rate '0Hz'"
+  "kiknet/NGNH311106302345.EW1", 18, [10 18], ...
+    @(L) set_line(L, 12, "Duration Time(s)  120.1"), ...
+    @(L) set_line(L, 13, "Dir.              7"), "line 13 .* direction '7'"
+  "esm/HL.DLFA..HNE.D.20190728.160908.C.ACC.ASC", 65, [], ...
+    @(L) set_line(L, 30, "NDATA: 13886"), ...
+    @(L) set_line(L, 29, "SAMPLING_INTERVAL_S: -0.005"), "line 29 .* sample interval -0.005 s"
+  "geonet/20180212_211557_WPWS_20.V2A", 27, [9 16], ...
+    @(L) set_cols(L, 20, 25, 32, "5810"), ...
+    @(L) set_cols(L, 23, 41, 48, "0.0000"), "line 23 .* sample interval 0 s"
+  "cwb/1-EAS.dat", 23, [11 20], ...
+    @(L) set_line(L, 15, "#RecordLength(sec): 120.2"), ...
+    @(L) set_line(L, 16, "#SampleRate(Hz): -50"), "line 16 .* sample rate '-50'"
+};
+function text = joined(L, ending)
+  text = [strjoin(reshape(L, 1, []), ending) ending];
+end
+for k = 1:rows(broken)
+  [name, data, field, longer, outOfRange, rangePattern] = broken{k, :};
+  L = real_lines(fullfile(records, name));
+  [reference, referenceDt] = kavrimo_read(write_file(folder, "lf.txt", joined(L, nl)), "all");
+  [crlf, crlfDt] = kavrimo_read(write_file(folder, "crlf.txt", [joined(L, "\r\n") char(26 * ones(1, 7))]), "all");
+  kavrimo_check([name ": LF and CR LF with Ctrl-Z padding read alike"], isequal(crlf, reference) && isequal(crlfDt, referenceDt));
+  cases = {"kavrimo:readCount", sprintf("line %d", data + 2), L(1:data + 2)
+           "kavrimo:read(Count|Header)", "line \\d+", longer(L)
+           "kavrimo:readValue", sprintf("line %d .* holds '1.2abc'", data + 1), L
+           "kavrimo:read(Header|Uneven)", rangePattern, outOfRange(L)};
+  if (isempty(field))
+    cases{3, 3}{data + 1} = regexprep(L{data + 1}, "\\S+\\s*$", "1.2abc");
+  else
+    cases{3, 2} = sprintf("line %d .* holds '1.2abc' in columns %d-%d", data + 1, field);
+    cases{3, 3} = set_cols(L, data + 1, field(1), field(2), "1.2abc");
+  end
+  titles = {"truncated inside its data", "a count 10 above its samples", "letters in a field", "a header field out of range"};
+  for j = 1:rows(cases)
+    path = write_file(folder, "broken.txt", joined(cases{j, 3}, "\r\n"));
+    try
+      kavrimo_read(path, "all");
+      kavrimo_check(sprintf("%s, %s: refused", name, titles{j}), false, "read");
+    catch err
+      kavrimo_check(sprintf("%s, %s: %s", name, titles{j}, err.message), ...
+                    ! isempty(regexp(err.identifier, ["^" cases{j, 1} "$"], "once")) ...
+                    && ! isempty(regexp(err.message, cases{j, 2}, "once")) && ! isempty(strfind(err.message, path)), ...
+                    err.identifier);
+    end
+  end
 end
 
 % --- Names and channels that cannot be read -----------------------------------------

@@ -42,7 +42,8 @@ end
 
 function [channel, at] = volume1(bytes, at, file)
   first = at;
-  [text, at, rowStarts] = kavrimo_read_lines(bytes, at, 13);
+  text = kavrimo_read_lines(bytes, at, 13);
+  at = kavrimo_read_skip(bytes, at, 13);
   renadic = numel(text) >= 8 && strncmp(strtrim(text{8}), 'UNIVERSIDAD DE CHILE - RENADIC', 30);
   [integers, at] = kavrimo_read_fixed(bytes, at, 100, 5, 16, file, 'the integer header (16I5)');
   [reals, at] = kavrimo_read_fixed(bytes, at, 50, 10, 8, file, 'the real header (8F10)');
@@ -51,7 +52,7 @@ function [channel, at] = volume1(bytes, at, file)
   modern = kavrimo_read_token(row{1}, '^\s*\d+\s+Accelerogram\s+points\s+at\s+([0-9.]+)\s*pts/sec');
   old = kavrimo_read_token(row{1}, '^\s*\d+\s+POINTS\s+OF\s+ACCEL\s+DATA\s+EQUALLY\s+SPACED\s+AT\s+([0-9.]+)\s*SEC');
   dataAt = at;
-  count_check(bytes, rowStarts, row{1}, npts, file);
+  count_check(bytes, dataAt, row{1}, npts, file);
   if ~isempty(modern) || ~isempty(old)
     if ~isempty(modern)
       dt = 1 / str2double(modern);
@@ -105,16 +106,17 @@ function [channel, at] = volume2(bytes, at, file)
   [integers, at] = kavrimo_read_fixed(bytes, at, 100, 5, 16, file, 'the integer header (16I5)');
   [reals, at] = kavrimo_read_fixed(bytes, at, 100, 10, 8, file, 'the real header (8F10)');
   dataAt = at;
-  [row, next, rowStarts] = kavrimo_read_lines(bytes, at, 1);
+  [row, next] = kavrimo_read_lines(bytes, at, 1);
   spacing = kavrimo_read_token(row{1}, '^\s*\d+\s+points\s+of\s+accel\w*\s+data\s+equally\s+spaced\s+at\s+([0-9.]+)');
   if isempty(spacing)
     kavrimo_read_fail('kavrimo:readHeader', file, bytes, at, ...
                       'should read ''N points of accel data equally spaced at DT sec ...'': ''%s''', strtrim(row{1}));
   end
   npts = str2double(kavrimo_read_token(row{1}, '^\s*(\d+)'));
-  if npts ~= integers(53)
+  stated = str2double(kavrimo_read_token(text{min(16, end)}, '^\s*(\d+)\s+points'));
+  if npts ~= integers(53) || (~isnan(stated) && stated ~= npts)
     kavrimo_read_fail('kavrimo:readHeader', file, bytes, at, ...
-                      'gives %d samples, but integer 53 gives %d', npts, integers(53));
+                      'gives %d samples, but integer 53 gives %d and text line 16 %d', npts, integers(53), stated);
   end
   unit = kavrimo_read_token(row{1}, '(?:,\s*in\s+|UNITS:\s*)([^.()]*)');
   [unit, factor] = kavrimo_read_unit(unit, file, bytes, at);
@@ -162,10 +164,10 @@ function layout = data_layout(row, fallback, file, bytes, at)
 end
 
 % The data line's count, when it gives one, against integer 28.
-function count_check(bytes, rowStarts, row, npts, file)
+function count_check(bytes, at, row, npts, file)
   stated = str2double(kavrimo_read_token(row, '^\s*(\d+)\s+[A-Za-z]'));
   if ~(npts >= 0 && npts == round(npts)) || (~isnan(stated) && stated ~= npts)
-    kavrimo_read_fail('kavrimo:readHeader', file, bytes, rowStarts(1), ...
+    kavrimo_read_fail('kavrimo:readHeader', file, bytes, at, ...
                       'counts %g samples, but integer 28 (the number of points) is %g', stated, npts);
   end
 end

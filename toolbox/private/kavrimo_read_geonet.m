@@ -27,6 +27,12 @@ function channels = kavrimo_read_geonet(bytes, lines, starts, file)
       kavrimo_read_fail('kavrimo:readHeader', file, bytes, first, ...
                         'starts a component whose integers 34-36 (sample counts) are %g %g %g', counts);
     end
+    stated = str2double(kavrimo_read_token(text{10}, '^\s*Number\s+of\s+points\s+(\d+)'));
+    if ~isnan(stated) && stated ~= counts(1)
+      kavrimo_read_fail('kavrimo:readHeader', file, bytes, kavrimo_read_skip(bytes, first, 19), ...
+                        'gives %d acceleration samples in columns 25-32 (integer 34), but line 10 of the component says %d', ...
+                        counts(1), stated);
+    end
     layout = struct('width', 8, 'perLine', 10, 'decimals', 0);
     dataAt = at;
     [values, at] = kavrimo_read_numbers(bytes, at, counts(1), layout, file, 'the acceleration samples');
@@ -45,6 +51,7 @@ function channels = kavrimo_read_geonet(bytes, lines, starts, file)
                   'magnitude', str2double(kavrimo_read_token(text{9}, '\sM\s+([0-9]*\.?[0-9]+)')), ...
                   'start', strtrim(text{8}), 'processed', corrected, ...
                   'header', {kavrimo_read_lines(bytes, first, 26)});
-    channels(end + 1) = kavrimo_read_channel(values, reals(26), meta, file, bytes, dataAt); %#ok<AGROW>
+    channels(end + 1) = kavrimo_read_channel(values, reals(26), meta, file, bytes, ...
+                                             kavrimo_read_skip(bytes, first, 22)); %#ok<AGROW>
   end
 end

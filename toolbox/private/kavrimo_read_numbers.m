@@ -16,7 +16,7 @@ function [values, next] = kavrimo_read_numbers(bytes, at, count, layout, file, w
   count = count(end);
   [values, next, bad] = kavrimo_numbers_mex(bytes, at, count, layout.width, layout.perLine);
   if bad ~= 0
-    bad_field(bytes, bad, layout.width, file, what, numel(values) + 1);
+    bad_field(bytes, bad, layout.width, file, what, numel(values) + 1, least);
   end
   if numel(values) < least
     first = 1 + sum(bytes(1:at - 1) == 10);
@@ -61,7 +61,7 @@ function beyond_last(bytes, at, next, count, layout, file, what)
 end
 
 % A field at byte bad that is not a number: its line, columns and text.
-function bad_field(bytes, bad, width, file, what, index)
+function bad_field(bytes, bad, width, file, what, index, least)
   lineStart = find(bytes(1:bad - 1) == 10, 1, 'last');
   if isempty(lineStart)
     lineStart = 0;
@@ -83,6 +83,12 @@ function bad_field(bytes, bad, width, file, what, index)
   end
   text = reshape(char(bytes(bad:stop)), 1, []);
   text(text > 127 | text < 32) = '?';
+  % A line of text where the values should go on: they end before their count.
+  if column == 1 && index > 1 && index <= least && isempty(regexp(text, '^\s*[-+.0-9]', 'once'))
+    kavrimo_read_fail('kavrimo:readCount', file, bytes, bad, ...
+                      'holds text (''%s''), not the rest of %s: they end there after %d values', ...
+                      strtrim(text(1:min(end, 24))), what, index - 1);
+  end
   if numel(text) > 24
     text = [text(1:24), '...'];
   end

@@ -48,9 +48,12 @@ function channels = kavrimo_read_peer(bytes, lines, starts, file)
   if numel(values) > npts
     values = kavrimo_read_numbers(bytes, at, [0, numel(bytes)], free, file, 'the samples');
   end
-  if numel(values) ~= npts
-    error('kavrimo:readCount', 'kavrimo_read: ''%s'' holds %d values, but its NPTS is %s', ...
+  if numel(values) > npts
+    error('kavrimo:readCount', 'kavrimo_read: ''%s'' holds %d values, but its NPTS is %s (line 4)', ...
           file, numel(values), nptsDt{1});
+  elseif numel(values) < npts
+    kavrimo_read_fail('kavrimo:readCount', file, bytes, numel(bytes), ...
+                      'ends the file: it holds %d values, but its NPTS is %s (line 4)', numel(values), nptsDt{1});
   end
   [unit, factor] = kavrimo_read_unit(unit{1}, file, bytes, starts(3));
   parts = strtrim(strsplit(header{2}, ','));
