@@ -15,7 +15,8 @@ need_packages cmake make g++ libgtest-dev libbenchmark-dev libfast-float-dev oct
   ghostscript fonts-freefont-otf clang libclang-rt-dev \
   g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64
 
-jobs=$(nproc)
+# KAVRIMO_JOBS caps the parallel jobs on a shared machine.
+jobs=${KAVRIMO_JOBS:-$(nproc)}
 
 # The Linux build: the core, the gateway through the stand-in, the Octave
 # module and its tests. The benchmarks are built so that they keep compiling;
