@@ -38,10 +38,11 @@ std::size_t nextLine(const unsigned char text[], std::size_t at, std::size_t end
   return lf < end ? lf + 1 : size;
 }
 
-// A free-format separator at text[at]: blank, comma, LF, or a CR just before an LF.
+// A free-format separator at text[at]: blank, LF, or a CR just before an LF.
+// A comma is not one: in a decimal comma ('0,25') it would make two numbers.
 bool isSeparator(const unsigned char text[], std::size_t at, std::size_t end) {
   const unsigned char c = text[at];
-  if (isBlank(c) || c == ',' || c == kLineFeed) return true;
+  if (isBlank(c) || c == kLineFeed) return true;
   return c == kReturn && at + 1 < end && text[at + 1] == kLineFeed;
 }
 

@@ -1,5 +1,6 @@
 // Reads a block of numbers out of a file's bytes: free-format (numbers
-// separated by blanks, tabs, commas or line ends) or fixed-width fields read
+// separated by blanks, tabs or line ends; a comma is part of its field, which
+// is then bad) or fixed-width fields read
 // by column, as a Fortran FORMAT lays them out.
 //
 // Method: one pass over the caller's bytes. Lines end at LF (a CR just before

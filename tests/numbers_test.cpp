@@ -41,13 +41,15 @@ std::string digits(std::size_t n) { return "1" + std::string(n - 1, '0'); }
 
 const std::vector<Case>& cases() {
   static const std::vector<Case> table = {
-      // Free format: blanks, tabs, commas and line ends separate numbers.
-      {"free_all", "  1.5 -2 3D2\r\n.5, 5. -.8075668E-03\n+7\x1a\x1a", 0, 10, 0, 1,
+      // Free format: blanks, tabs and line ends separate numbers.
+      {"free_all", "  1.5 -2 3D2\r\n.5\t 5. -.8075668E-03\n+7\x1a\x1a", 0, 10, 0, 1,
        {1.5, -2.0, 3e2, .5, 5., -.8075668E-03, 7.0}, 39, kNone},
       {"free_stops_at_count_skips_rest_of_line", "  1.5 -2 3D2 junk\r\n.5\n", 0, 2, 0, 1,
        {1.5, -2.0}, 19, kNone},
       {"free_count_ends_at_line_end", "1 2\n3 4\n", 0, 2, 0, 1, {1.0, 2.0}, 4, kNone},
-      {"free_tabs_commas_runs", "1\t2,3 ,, 4\n\n\n5", 0, 9, 0, 1, {1, 2, 3, 4, 5}, 14, kNone},
+      {"free_tabs_runs", "1\t2 3 \t  4\n\n\n5", 0, 9, 0, 1, {1, 2, 3, 4, 5}, 14, kNone},
+      // A decimal comma is no separator: the field holding it is bad.
+      {"free_comma_is_bad", "1 0,25 3\n", 0, 3, 0, 1, {1.0}, 9, 2},
       {"free_exponents", "1.0D+03 2d-1 -3.5D0 4e2 5E-1 6.e1 .7d1", 0, 7, 0, 1,
        {1.0e3, 2e-1, -3.5, 4e2, 5e-1, 6e1, .7e1}, 38, kNone},
       {"free_signed_zero_and_plus", "-0 +.5 +0.0 -0.", 0, 4, 0, 1, {-0.0, .5, 0.0, -0.0}, 15, kNone},
@@ -160,7 +162,7 @@ TEST(NumbersBound, DensestBlocksReachIt) {
     std::size_t perLine;
   };
   const Dense dense[] = {
-      {"1,2,3", 0, 1}, {"1\n2\n3\n", 0, 1}, {"12345", 1, 5},
+      {"1 2 3", 0, 1}, {"1\n2\n3\n", 0, 1}, {"12345", 1, 5},
       {"1\n2\n3", 2, 1}, {"1 2 3", 2, 3}, {"1\n2\n3", 3, 1},
   };
   for (const Dense& d : dense) {

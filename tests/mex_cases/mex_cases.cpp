@@ -380,7 +380,7 @@ std::vector<MexCase> numbersMexCases() {
     c.exact = {{k, 1, std::move(values)}, {1, 1, {next}}, {1, 1, {bad}}};
     return c;
   };
-  const std::string free = "  1.5 -2 3D2\r\n.5, 5. -.8075668E-03\n+7\x1a\x1a";  // 39 bytes
+  const std::string free = "  1.5 -2 3D2\r\n.5\t 5. -.8075668E-03\n+7\x1a\x1a";  // 39 bytes
   const std::string fixed = " 1.5642E+0-8.8063E+0\n-2.0000E-1 3.0000E+2\n";      // 42 bytes
   const std::string broken = "   1.0   2.0\n   3.0   x.0\n";                    // 26 bytes
   const InputArray text = bytesRow(free);

@@ -75,7 +75,7 @@ function bad_field(bytes, bad, width, file, what, index, least)
     stop = min(stop, bad + width - 1);
     where = sprintf('columns %d-%d', column, column + width - 1);
   else
-    token = find(bytes(bad:stop) == 32 | bytes(bad:stop) == 9 | bytes(bad:stop) == 44, 1);
+    token = find(bytes(bad:stop) == 32 | bytes(bad:stop) == 9, 1);
     if ~isempty(token)
       stop = bad + token - 2;
     end

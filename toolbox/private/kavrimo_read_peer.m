@@ -39,12 +39,6 @@ function channels = kavrimo_read_peer(bytes, lines, starts, file)
   end
   free = struct('width', 0, 'perLine', 0, 'decimals', 0);
   values = kavrimo_read_numbers(bytes, at, [0, npts + 1], free, file, 'the samples');
-  % Blank-separated numbers: the compiled reader would also take a comma
-  % as a separator, which a decimal comma ('0,25') must not become.
-  comma = find(bytes == 44, 1, 'last');
-  if ~isempty(comma) && comma >= at
-    token_error(bytes, find(bytes(at:end) == 44, 1) + at - 1, file);
-  end
   if numel(values) > npts
     values = kavrimo_read_numbers(bytes, at, [0, numel(bytes)], free, file, 'the samples');
   end
@@ -71,21 +65,3 @@ function channels = kavrimo_read_peer(bytes, lines, starts, file)
   channels = kavrimo_read_channel(values, dt, meta, file, bytes, starts(4));
 end
 
-% The blank-separated token holding byte at, which is not a number.
-function token_error(bytes, at, file)
-  separators = bytes == 32 | bytes == 9 | bytes == 10 | bytes == 13;
-  first = find(separators(1:at), 1, 'last') + 1;
-  if isempty(first)
-    first = 1;
-  end
-  last = find(separators(at:end), 1) + at - 2;
-  if isempty(last)
-    last = numel(bytes);
-  end
-  token = reshape(char(bytes(first:last)), 1, []);
-  token(token > 127) = '?';
-  if numel(token) > 24
-    token = [token(1:24), '...'];
-  end
-  kavrimo_read_fail('kavrimo:readValue', file, bytes, first, 'holds ''%s'', which is not a number', token);
-end
