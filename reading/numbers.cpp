@@ -46,6 +46,28 @@ bool isSeparator(const unsigned char text[], std::size_t at, std::size_t end) {
   return c == kReturn && at + 1 < end && text[at + 1] == kLineFeed;
 }
 
+// The common case of a free-format field, read in one pass: a number
+// without a leading '+' or a D exponent that fast_float reads from
+// text[start] up to a separator or the end. True, *value set and *stop the
+// offset after the number when it is one; otherwise the caller reads the
+// field as a whole (parseNumber), which decides.
+bool quickNumber(const unsigned char text[], std::size_t start, std::size_t end, double* value,
+                 std::size_t* stop) {
+  const std::size_t sign = text[start] == '-' ? 1 : 0;
+  if (start + sign >= end || !(isDigit(text[start + sign]) || text[start + sign] == '.'))
+    return false;
+  const char* first = reinterpret_cast<const char*>(text);
+  double parsed = 0.0;
+  const fast_float::from_chars_result result =
+      fast_float::from_chars(first + start, first + end, parsed);
+  if (result.ec != std::errc() || !std::isfinite(parsed)) return false;
+  const std::size_t after = static_cast<std::size_t>(result.ptr - first);
+  if (after < end && !isSeparator(text, after, end)) return false;
+  *value = parsed;
+  *stop = after;
+  return true;
+}
+
 NumberBlock freeFormat(const unsigned char text[], std::size_t size, std::size_t end,
                        std::size_t first, std::size_t count, double values[]) {
   NumberBlock block{0, first, false, 0};
@@ -55,11 +77,14 @@ NumberBlock freeFormat(const unsigned char text[], std::size_t size, std::size_t
     while (at < end && isSeparator(text, at, end)) ++at;
     if (at >= end) break;
     const std::size_t start = at;
-    while (at < end && !isSeparator(text, at, end)) ++at;
-    if (!parseNumber(text + start, at - start, &values[block.read])) {
-      block.bad = true;
-      block.badAt = start;
-      break;
+    if (!quickNumber(text, start, end, &values[block.read], &at)) {
+      // A D exponent, a leading '+' or a bad field: the field as a whole.
+      while (at < end && !isSeparator(text, at, end)) ++at;
+      if (!parseNumber(text + start, at - start, &values[block.read])) {
+        block.bad = true;
+        block.badAt = start;
+        break;
+      }
     }
     ++block.read;
     lastEnd = at;
@@ -122,44 +147,33 @@ std::size_t numbersBound(std::size_t remaining, std::size_t width) {
 }
 
 bool parseNumber(const unsigned char text[], std::size_t length, double* value) {
-  // The grammar, checked here: fast_float also takes "nan", "inf" and a
-  // mantissa whose exponent has no digits (stopping before the E).
-  std::size_t at = 0;
-  if (at < length && (text[at] == '+' || text[at] == '-')) ++at;
-  std::size_t digits = 0;
-  while (at < length && isDigit(text[at])) ++at, ++digits;
-  if (at < length && text[at] == '.') {
-    ++at;
-    while (at < length && isDigit(text[at])) ++at, ++digits;
-  }
-  if (digits == 0) return false;
-  std::size_t exponentAt = length;  // where a D exponent's letter sits
-  if (at < length) {
-    const unsigned char e = text[at];
-    if (e != 'E' && e != 'e' && e != 'D' && e != 'd') return false;
-    if (e == 'D' || e == 'd') exponentAt = at;
-    ++at;
-    if (at < length && (text[at] == '+' || text[at] == '-')) ++at;
-    std::size_t exponentDigits = 0;
-    while (at < length && isDigit(text[at])) ++at, ++exponentDigits;
-    if (exponentDigits == 0 || at != length) return false;
-  }
-
-  // fast_float takes no leading '+'.
+  // fast_float reads the grammar's numbers and reports where each ends; what
+  // it takes beyond the grammar is turned away first ("nan" and "inf" start
+  // with neither a digit nor a point), and a field whose number ends before
+  // the field does (a mantissa whose exponent has no digits, junk after it)
+  // is bad. fast_float takes no leading '+', nor a Fortran D exponent, which
+  // is turned into E in a copy of the field and read again.
+  if (length == 0) return false;
+  const std::size_t sign = text[0] == '+' || text[0] == '-' ? 1 : 0;
+  if (sign == length || !(isDigit(text[sign]) || text[sign] == '.')) return false;
   const std::size_t skip = text[0] == '+' ? 1 : 0;
   const char* begin = reinterpret_cast<const char*>(text) + skip;
   const char* stop = reinterpret_cast<const char*>(text) + length;
-  char translated[kNumberFieldLimit];
-  if (exponentAt != length) {
+  double parsed = 0.0;
+  fast_float::from_chars_result result = fast_float::from_chars(begin, stop, parsed);
+  if (result.ec != std::errc()) return false;
+  if (result.ptr != stop) {
+    if (*result.ptr != 'D' && *result.ptr != 'd') return false;
     if (length > kNumberFieldLimit) return false;
+    char translated[kNumberFieldLimit];
     std::memcpy(translated, text, length);
-    translated[exponentAt] = 'E';
+    translated[result.ptr - reinterpret_cast<const char*>(text)] = 'E';
     begin = translated + skip;
     stop = translated + length;
+    result = fast_float::from_chars(begin, stop, parsed);
+    if (result.ec != std::errc() || result.ptr != stop) return false;
   }
-  double parsed = 0.0;
-  const fast_float::from_chars_result result = fast_float::from_chars(begin, stop, parsed);
-  if (result.ec != std::errc() || result.ptr != stop || !std::isfinite(parsed)) return false;
+  if (!std::isfinite(parsed)) return false;
   *value = parsed;
   return true;
 }

@@ -34,7 +34,7 @@ end
 % only; other quantities are passed over unread) and the next block's byte.
 function [block, at] = read_block(bytes, at, file)
   [row, next] = kavrimo_read_lines(bytes, at, 1);
-  if isempty(strtrim(row{1}))                    % blank lines between blocks
+  if isempty(kavrimo_read_trim(row{1}))                    % blank lines between blocks
     block = [];
     at = next;
     return;
@@ -72,7 +72,7 @@ function [block, at] = read_block(bytes, at, file)
   if isempty(fields)
     kavrimo_read_fail('kavrimo:readHeader', file, bytes, dataAt, ...
                       'should read ''NPTS acceleration pts, approx S secs, units=UNIT (CODE), Format=(...)'': ''%s''', ...
-                      strtrim(dataLine));
+                      kavrimo_read_trim(dataLine));
   end
   npts = str2double(fields{1});
   layout = kavrimo_read_fortran(fields{6}, file, bytes, dataAt);
@@ -95,11 +95,11 @@ function [block, at] = read_block(bytes, at, file)
     layout.decimals = layout.decimals * ~layout.integer;
     [values, at] = kavrimo_read_numbers(bytes, at, npts, layout, file, 'the acceleration samples');
     station = text{min(5, end)};
-    chan = strtrim(text{min(9, end)});
+    chan = kavrimo_read_trim(text{min(9, end)});
     magnitude = str2double(kavrimo_read_token(text{min(3, end)}, '\<M[wls]?\s*=\s*([0-9]*\.?[0-9]+)'));
-    meta = struct('format', 'COSMOS', 'unit', unit, 'factor', factor, 'station', strtrim(station), ...
+    meta = struct('format', 'COSMOS', 'unit', unit, 'factor', factor, 'station', kavrimo_read_trim(station), ...
                   'stream', chan, 'component', kavrimo_read_token(chan, '[\d?]+\s*:\s*([^(]*)'), ...
-                  'event', strtrim(text{min(2, end)}), 'magnitude', magnitude, ...
+                  'event', kavrimo_read_trim(text{min(2, end)}), 'magnitude', magnitude, ...
                   'start', kavrimo_read_token(text{min(8, end)}, 'start time:\s*([^(]*)'), ...
                   'processed', integers(1) == 2, ...
                   'header', {kavrimo_read_lines(bytes, first, 1 + sum(bytes(first:dataAt) == 10))});

@@ -6,7 +6,7 @@ function channels = kavrimo_read_cwb(bytes, lines, starts, file)
 %   column must step by 1 / rate.
 
   header = 22;
-  if numel(lines) < header || any(~strncmp(lines(1:header), '#', 1) & ~cellfun(@(s) isempty(strtrim(s)), lines(1:header)))
+  if numel(lines) < header || any(~strncmp(lines(1:header), '#', 1) & ~cellfun('isempty', kavrimo_read_trim(lines(1:header))))
     error('kavrimo:readHeader', 'kavrimo_read: ''%s'' does not start with the 22 ''#'' header lines of CWB', file);
   end
   value = @(k) kavrimo_read_token(lines{k}, '^#[^:]*:\s*(.*)$');
@@ -38,7 +38,7 @@ function channels = kavrimo_read_cwb(bytes, lines, starts, file)
   names = {'U', 'N', 'E'};
   for c = 1:3
     meta = struct('format', 'CWB', 'unit', unit, 'factor', factor, ...
-                  'station', strtrim([value(9), ' ', value(10)]), 'stream', names{c}, 'component', names{c}, ...
+                  'station', kavrimo_read_trim([value(9), ' ', value(10)]), 'stream', names{c}, 'component', names{c}, ...
                   'event', value(2), 'magnitude', str2double(value(6)), 'start', value(14), ...
                   'processed', false, 'header', {lines(1:header)});
     channels(c) = kavrimo_read_channel(values(:, c + 1), 1 / rate, meta, file, bytes, starts(16)); %#ok<AGROW>

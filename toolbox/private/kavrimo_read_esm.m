@@ -17,7 +17,7 @@ function channels = kavrimo_read_esm(bytes, lines, starts, file)
       kavrimo_read_fail('kavrimo:readHeader', file, bytes, starts(k), 'should read ''KEY: value'' (ESM header)');
     end
     keys{k} = pair{1};
-    values{k} = strtrim(pair{2});
+    values{k} = kavrimo_read_trim(pair{2});
   end
   value = @(key) value_of(keys, values, key);
   line = @(key) starts(min([find(strcmp(keys, key), 1), header]));
@@ -46,7 +46,7 @@ function channels = kavrimo_read_esm(bytes, lines, starts, file)
   end
   filtered = ~isnan(str2double(value('LOW_CUT_FREQUENCY_HZ'))) || ~isnan(str2double(value('HIGH_CUT_FREQUENCY_HZ')));
   meta = struct('format', 'ESM', 'unit', unit, 'factor', factor, ...
-                'station', strtrim([value('NETWORK'), '.', value('STATION_CODE'), ' ', value('STATION_NAME')]), ...
+                'station', kavrimo_read_trim([value('NETWORK'), '.', value('STATION_CODE'), ' ', value('STATION_NAME')]), ...
                 'stream', value('STREAM'), 'component', value('STREAM'), 'event', value('EVENT_NAME'), ...
                 'magnitude', magnitude, 'start', value('DATE_TIME_FIRST_SAMPLE_YYYYMMDD_HHMMSS'), ...
                 'processed', filtered, 'header', {lines(1:header)});

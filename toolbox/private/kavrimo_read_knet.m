@@ -12,7 +12,7 @@ function channels = kavrimo_read_knet(bytes, lines, starts, file)
   if numel(lines) < 17
     error('kavrimo:readHeader', 'kavrimo_read: ''%s'' ends inside its 17 header lines (K-NET)', file);
   end
-  value = @(k) strtrim(lines{k}(min(19, end + 1):end));
+  value = @(k) kavrimo_read_trim(lines{k}(min(19, end + 1):end));
   rate = str2double(kavrimo_read_token(value(11), '^([0-9]*\.?[0-9]+)\s*Hz$'));
   duration = str2double(kavrimo_read_token(value(12), '^([0-9]*\.?[0-9]+)$'));
   scale = regexp(value(14), '^([0-9]*\.?[0-9]+)\s*\(gal\)\s*/\s*([0-9]*\.?[0-9]+)$', 'tokens', 'once');

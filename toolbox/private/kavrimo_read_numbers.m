@@ -87,21 +87,21 @@ function bad_field(bytes, bad, width, file, what, index, least)
   if column == 1 && index > 1 && index <= least && isempty(regexp(text, '^\s*[-+.0-9]', 'once'))
     kavrimo_read_fail('kavrimo:readCount', file, bytes, bad, ...
                       'holds text (''%s''), not the rest of %s: they end there after %d values', ...
-                      strtrim(text(1:min(end, 24))), what, index - 1);
+                      kavrimo_read_trim(text(1:min(end, 24))), what, index - 1);
   end
   if numel(text) > 24
     text = [text(1:24), '...'];
   end
-  if ~isempty(regexp(strtrim(text), '^[+-]?(\d+\.?\d*|\.\d+)([EeDd][+-]?\d+)?$', 'once'))
-    if isinf(sscanf(regexprep(strtrim(text), '[Dd]', 'E'), '%f'))
+  if ~isempty(regexp(kavrimo_read_trim(text), '^[+-]?(\d+\.?\d*|\.\d+)([EeDd][+-]?\d+)?$', 'once'))
+    if isinf(sscanf(regexprep(kavrimo_read_trim(text), '[Dd]', 'E'), '%f'))
       kavrimo_read_fail('kavrimo:readValue', file, bytes, bad, 'holds value %d of %s, ''%s'' in %s, which is too large for a double', ...
-                        index, what, strtrim(text), where);
+                        index, what, kavrimo_read_trim(text), where);
     end
     kavrimo_read_fail('kavrimo:readValue', file, bytes, bad, 'holds a blank field before ''%s'' in %s (%s)', ...
-                      strtrim(text), where, what);
+                      kavrimo_read_trim(text), where, what);
   end
   kavrimo_read_fail('kavrimo:readValue', file, bytes, bad, 'holds ''%s'' in %s, which is not a number (%s)', ...
-                    strtrim(text), where, what);
+                    kavrimo_read_trim(text), where, what);
 end
 
 % Fortran input: a real field with neither a point nor an exponent has the
@@ -117,7 +117,7 @@ function values = implied_decimals(values, bytes, at, next, layout)
       if first > numel(row) || k == numel(values)
         break;
       end
-      field = strtrim(row(first:min(end, first + layout.width - 1)));
+      field = kavrimo_read_trim(row(first:min(end, first + layout.width - 1)));
       if isempty(field)
         break;
       end

@@ -10,7 +10,7 @@ function channels = kavrimo_read_peer(bytes, lines, starts, file)
   if numel(lines) < 4
     error('kavrimo:readHeader', 'kavrimo_read: ''%s'' has fewer than the four header lines', file);
   end
-  header = cellfun(@strtrim, lines(1:4), 'UniformOutput', false);
+  header = kavrimo_read_trim(lines(1:4));
   if ~isempty(regexpi(header{3}, 'VELOCITY|DISPLACEMENT', 'once'))
     kavrimo_read_fail('kavrimo:readQuantity', file, bytes, starts(3), 'names no acceleration: ''%s''', header{3});
   end
@@ -50,12 +50,13 @@ function channels = kavrimo_read_peer(bytes, lines, starts, file)
                       'ends the file: it holds %d values, but its NPTS is %s (line 4)', numel(values), nptsDt{1});
   end
   [unit, factor] = kavrimo_read_unit(unit{1}, file, bytes, starts(3));
-  parts = strtrim(strsplit(header{2}, ','));
+  parts = kavrimo_read_trim(regexp(header{2}, ',', 'split'));
   station = header{2};
   component = '';
   event = '';
   if numel(parts) >= 3
-    station = strjoin(parts(2:end - 1), ', ');
+    station = sprintf('%s, ', parts{2:end - 1});
+    station = station(1:end - 2);
     component = parts{end};
     event = parts{1};
   end

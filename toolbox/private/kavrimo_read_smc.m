@@ -11,7 +11,7 @@ function channels = kavrimo_read_smc(bytes, lines, starts, file)
   if numel(lines) < 27
     error('kavrimo:readHeader', 'kavrimo_read: ''%s'' ends inside its 27 header lines of SMC', file);
   end
-  title = strtrim(lines{1});
+  title = kavrimo_read_trim(lines{1});
   volume = regexp(title, '^([12]) +(UNCORRECTED|CORRECTED) +ACCELEROGRAM', 'tokens', 'once');
   if isempty(volume)
     kavrimo_read_fail('kavrimo:readQuantity', file, bytes, starts(1), ...
@@ -57,21 +57,21 @@ function channels = kavrimo_read_smc(bytes, lines, starts, file)
     kavrimo_read_fail('kavrimo:readCount', file, bytes, at, ...
                       'starts more than the %d samples of integer 17', npts);
   end
-  station = strtrim(lines{3});
+  station = kavrimo_read_trim(lines{3});
   name = regexp(lines{6}, 'station\s*=\s*(.*?)\s*component\s*=\s*(.*?)\s*$', 'tokens', 'once', 'ignorecase');
   component = '';
   if ~isempty(name)
-    station = strtrim([station, ' ', name{1}]);
+    station = kavrimo_read_trim([station, ' ', name{1}]);
     component = name{2};
   end
-  event = strtrim(lines{4});
+  event = kavrimo_read_trim(lines{4});
   magnitude = str2double(kavrimo_read_token(lines{5}, 'mag\w*\s*=\s*([0-9]*\.?[0-9]+)'));
   time = integers(2:7);
   time(7) = 0;
   time(time == integers(1)) = 0;            % a missing millisecond reads as 0
   start = sprintf('%04d, day %03d, %02d:%02d:%02d.%03d UTC', time(1:6));
   meta = struct('format', 'SMC', 'unit', 'cm/s^2', 'factor', 1 / 980.665, 'station', station, ...
-                'stream', strtrim(lines{3}), 'component', component, 'event', event, ...
+                'stream', kavrimo_read_trim(lines{3}), 'component', component, 'event', event, ...
                 'magnitude', magnitude, 'start', start, 'processed', volume{1} == '2', ...
                 'header', {[lines(1:27); text(2:end)]});
   channels = kavrimo_read_channel(values, 1 / rate, meta, file, bytes, starts(18));

@@ -4,6 +4,6 @@ function token = kavrimo_read_token(text, pattern)
   if isempty(token)
     token = '';
   else
-    token = strtrim(token{1});
+    token = kavrimo_read_trim(token{1});
   end
 end

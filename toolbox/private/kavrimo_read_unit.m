@@ -14,7 +14,7 @@ function [unit, factor] = kavrimo_read_unit(text, file, bytes, at)
   if isempty(k)
     kavrimo_read_fail('kavrimo:readUnit', file, bytes, at, ...
                       'gives the unit ''%s'', which is not an acceleration unit (g, cm/s^2, m/s^2, mm/s^2)', ...
-                      strtrim(text));
+                      kavrimo_read_trim(text));
   end
   unit = units{k};
   factor = factors(k);
