@@ -100,8 +100,9 @@ function R = folder_spectra(folder)
     end
     [peak, at] = max(R(k).psa(:));
     [i, ~, c] = ind2sub(size(R(k).psa), at);
+    % (channels of different lengths: the longest)
     printf("  %-28s %6d %8d %9g %12.4f %8.4f g at %.2f s (component %d)\n", [base ext], ...
-           numel(R(k).pga), R(k).npts, R(k).dt, max(R(k).pga), peak, R(k).periods(i), c);
+           numel(R(k).pga), max(R(k).npts), R(k).dt, max(R(k).pga), peak, R(k).periods(i), c);
   end
 end
 

@@ -269,6 +269,33 @@ for k = 1:rows(files)
   kavrimo_check([name ": meta names the station and says whether processed"], ok);
 end
 
+% kavrimo_batch over every real file: each file read once, with all its
+% channels, every one that can be read computed (its PGA the largest
+% magnitude of each channel kavrimo_read gives), the others reported with
+% kavrimo_read's refusal.
+paths = cellfun(@(name) fullfile(records, name), files(:, 1), "UniformOutput", false);
+B = kavrimo_batch(paths, [0 0.2 1], 0.05, "Progress", false, "Parallel", false);
+ok = numel(B) == rows(files);
+for k = 1:min(numel(B), rows(files))
+  refusal = files{k, 3};
+  if (! isempty(refusal))
+    ok = ok && ! isempty(B(k).error) && strcmp(B(k).error.identifier, refusal);
+    continue;
+  end
+  record = kavrimo_read(paths{k}, "all");
+  if (! iscell(record))
+    record = num2cell(record, 1);
+  end
+  peaks = cellfun(@(r) max(abs(r)), record);
+  ok = ok && isempty(B(k).error) && isequal(B(k).pga, peaks) && isequal(B(k).psa(1, 1, :), reshape(peaks, 1, 1, []));
+  if (! ok)
+    printf("kavrimo_batch on %s: %s\n", files{k, 1}, disp(B(k).error));
+    break;
+  end
+end
+kavrimo_check(sprintf("kavrimo_batch over the %d real files: %d read, the others reported", rows(files), ...
+                      sum(cellfun(@isempty, {B.error}))), ok);
+
 % What each format's header says of its processing, and K-NET's mean.
 [~, ~, m] = kavrimo_read(fullfile(records, "dmg/CE58667.V2"), "all");
 [~, ~, m1] = kavrimo_read(fullfile(records, "dmg/CE89146.V1"), 1);
