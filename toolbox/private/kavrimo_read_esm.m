@@ -9,16 +9,13 @@ function channels = kavrimo_read_esm(bytes, lines, starts, file)
   if numel(lines) < header
     error('kavrimo:readHeader', 'kavrimo_read: ''%s'' ends inside its %d header lines (ESM)', file, header);
   end
-  keys = cell(header, 1);
-  values = cell(header, 1);
-  for k = 1:header
-    pair = regexp(lines{k}, '^([A-Za-z0-9_/^.]+):\s?(.*)$', 'tokens', 'once');
-    if isempty(pair)
-      kavrimo_read_fail('kavrimo:readHeader', file, bytes, starts(k), 'should read ''KEY: value'' (ESM header)');
-    end
-    keys{k} = pair{1};
-    values{k} = kavrimo_read_trim(pair{2});
+  % Every line 'KEY: value', all split at once.
+  keys = regexp(lines(1:header), '^[A-Za-z0-9_/^.]+(?=:)', 'match', 'once');
+  bad = find(cellfun('isempty', keys), 1);
+  if ~isempty(bad)
+    kavrimo_read_fail('kavrimo:readHeader', file, bytes, starts(bad), 'should read ''KEY: value'' (ESM header)');
   end
+  values = kavrimo_read_trim(regexprep(lines(1:header), '^[A-Za-z0-9_/^.]+:', '', 'once'));
   value = @(key) value_of(keys, values, key);
   line = @(key) starts(min([find(strcmp(keys, key), 1), header]));
   if isempty(regexpi(value('DATA_TYPE'), '^ACCELERATION$', 'once'))

@@ -8,13 +8,13 @@ function [values, at] = kavrimo_read_fixed(bytes, at, count, width, perLine, fil
   layout = struct('width', width, 'perLine', perLine, 'decimals', 0);
   [rows, stop, rowStarts] = kavrimo_read_lines(bytes, at, ceil(count / perLine));
   % Fortran right-justifies numbers: a line shorter than its fields lacks one.
-  for k = 1:numel(rows)
-    fields = min(perLine, count - (k - 1) * perLine);
-    if numel(deblank(rows{k})) < fields * width
-      kavrimo_read_fail('kavrimo:readHeader', file, bytes, rowStarts(k), ...
-                        'ends at column %d, inside the %d fields of %d columns it should hold (%s)', ...
-                        numel(deblank(rows{k})), fields, width, what);
-    end
+  used = cellfun('length', regexprep(rows, '[\s\x00]+$', ''));
+  fields = min(perLine, count - (0:numel(rows) - 1)' * perLine);
+  short = find(used(:) < fields * width, 1);
+  if ~isempty(short)
+    kavrimo_read_fail('kavrimo:readHeader', file, bytes, rowStarts(short), ...
+                      'ends at column %d, inside the %d fields of %d columns it should hold (%s)', ...
+                      used(short), fields(short), width, what);
   end
   [values, next] = kavrimo_read_numbers(bytes, at, count, layout, file, what);
   if next ~= stop

@@ -12,6 +12,25 @@ function layout = kavrimo_read_fortran(fmt, file, bytes, at)
   if isempty(s) || s(1) ~= '('
     s = ['(', s, ')'];
   end
+  % The common form, one repeated field ('(8F10.5)', '(10I8)'), in one step.
+  simple = regexp(s, '^\((\d{0,4})(I|F|ES|EN|E|D|G)(\d{1,4})(\.\d{1,4})?\)$', 'tokens', 'once');
+  if ~isempty(simple)
+    repeat = str2double(simple{1});
+    if isempty(simple{1})
+      repeat = 1;
+    end
+    width = str2double(simple{3});
+    places = 0;
+    if numel(simple) >= 4 && ~isempty(simple{4})          % (an unmatched last group may be left out)
+      places = str2double(simple{4}(2:end));
+    end
+    integer = strcmp(simple{2}, 'I');
+    if repeat < 1 || repeat > 1000 || width < 1 || width > 1000 || places >= width || (integer && places > 0)
+      refuse(fmt, file, bytes, at);
+    end
+    layout = struct('width', width, 'perLine', repeat, 'decimals', places, 'integer', integer);
+    return;
+  end
   [items, next] = group(s, 1, 0);
   if isempty(items) || next <= numel(s)
     refuse(fmt, file, bytes, at);
@@ -59,7 +78,7 @@ function [items, at] = group(s, at, depth)
         items = [];
         return;
       end
-      item = repmat(inner, repeat, 1);
+      item = inner(mod(0:repeat * size(inner, 1) - 1, size(inner, 1)) + 1, :);
     elseif s(at) == 'X'
       item = [0, repeat, 0];
       at = at + 1;
@@ -82,7 +101,7 @@ function [items, at] = group(s, at, depth)
         items = [];
         return;
       end
-      item = repmat([1 + strcmp(code, 'I'), width, places], repeat, 1);
+      item = ones(repeat, 1) * [1 + strcmp(code, 'I'), width, places];
     end
     items = [items; item]; %#ok<AGROW>
     if size(items, 1) > 1000 || at > numel(s)
