@@ -100,25 +100,34 @@ function [record, dt, meta] = kavrimo_read(file, channel)
 
   [lines, ~, starts] = kavrimo_read_lines(bytes, 1, 80);
   format = kavrimo_read_recognise(lines);
-  parsers = struct('peer', @kavrimo_read_peer, 'smc', @kavrimo_read_smc, ...
-                   'cosmos', @kavrimo_read_cosmos, 'csmip', @kavrimo_read_csmip, ...
-                   'renadic', @kavrimo_read_csmip, 'knet', @kavrimo_read_knet, ...
-                   'esm', @kavrimo_read_esm, 'geonet', @kavrimo_read_geonet, ...
-                   'cwb', @kavrimo_read_cwb);
+  % The parser of each format, private/kavrimo_read_<format>.m ('renadic'
+  % shares CSMIP's).
   if isempty(format)
     error('kavrimo:readFormat', ...
           'kavrimo_read: ''%s'' is of no record format read here (PEER .AT2, SMC, COSMOS, CSMIP, K-NET, KiK-net, ESM, GeoNet, CWB, RENADIC)', ...
           file);
   end
-  parse = parsers.(format);
-  channels = parse(bytes, lines, starts, file);
+  switch format
+    case 'peer'
+      channels = kavrimo_read_peer(bytes, lines, starts, file);
+    case 'smc'
+      channels = kavrimo_read_smc(bytes, lines, starts, file);
+    case 'cosmos'
+      channels = kavrimo_read_cosmos(bytes, lines, starts, file);
+    case {'csmip', 'renadic'}
+      channels = kavrimo_read_csmip(bytes, lines, starts, file);
+    case 'knet'
+      channels = kavrimo_read_knet(bytes, lines, starts, file);
+    case 'esm'
+      channels = kavrimo_read_esm(bytes, lines, starts, file);
+    case 'geonet'
+      channels = kavrimo_read_geonet(bytes, lines, starts, file);
+    case 'cwb'
+      channels = kavrimo_read_cwb(bytes, lines, starts, file);
+  end
   found = numel(channels);
   if found == 0
     error('kavrimo:readQuantity', 'kavrimo_read: ''%s'' holds no acceleration channel', file);
-  end
-  for k = 1:found
-    channels(k).meta.channels = found;
-    channels(k).meta.channel = k;
   end
   if ~every
     if channel > found
@@ -128,11 +137,17 @@ function [record, dt, meta] = kavrimo_read(file, channel)
     record = channels(channel).record;
     dt = channels(channel).dt;
     meta = channels(channel).meta;
+    meta.channels = found;
+    meta.channel = channel;
     return;
   end
   dt = [channels.dt];
   meta = [channels.meta];
-  lengths = arrayfun(@(c) numel(c.record), channels);
+  for k = 1:found
+    meta(k).channels = found;
+    meta(k).channel = k;
+  end
+  lengths = cellfun('length', {channels.record});
   if all(dt == dt(1)) && all(lengths == lengths(1))
     record = [channels.record];
     dt = dt(1);

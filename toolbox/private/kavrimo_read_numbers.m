@@ -33,7 +33,7 @@ function [values, next] = kavrimo_read_numbers(bytes, at, count, layout, file, w
     beyond_last(bytes, at, next, count, layout, file, what);
   end
   if isfield(layout, 'decimals') && layout.decimals > 0 && ~isempty(values) ...
-      && sum(bytes(at:next - 1) == 46) < numel(values)
+      && nnz(bytes(at:next - 1) == 46) < numel(values)
     values = implied_decimals(values, bytes, at, next, layout);
   end
 end
