@@ -21,14 +21,14 @@ version_of() {
 for part in "${parts[@]}"; do
   case "$part" in
     octave)
-      need_packages cmake make g++ octave liboctave-dev
+      need_packages cmake make g++ libfast-float-dev octave liboctave-dev
       cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
       cmake --build build -j"$jobs" --target kavrimo_octave_package
       file=kavrimo-$(version_of build).tar.gz
       cp build/package/"$file" dist/
       ;;
     windows)
-      need_packages cmake make g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
+      need_packages cmake make libfast-float-dev g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64
       cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64-x86_64.cmake \
         -DKAVRIMO_MEX_FIXTURE="$PWD/build/tests/windows/mex_fixture.txt" >/dev/null

@@ -140,9 +140,21 @@ kavrimo_write_record(mixed, "COSMOS", wave(1, 0.1), dt);
 text = fileread(mixed);
 kavrimo_write_record(mixed, "COSMOS", wave(1, 0.1)(1:300), dt);
 write_text(mixed, [text fileread(mixed)]);
+% A file whose channels differ in length: each channel's spectra on its own,
+% gathered as components; with RotD, whose pair must share its instants,
+% it is reported.
 M = kavrimo_batch(fileparts(mixed), periods, zeta, "Progress", false);
-kavrimo_check("channels of different lengths are reported", ...
-              numel(M) == 1 && strcmp(M.error.identifier, "kavrimo:batchChannels"));
+[channels, channelDt] = kavrimo_read(mixed, "all");
+S1 = kavrimo_spectra(channels{1}, channelDt(1), periods, zeta);
+S2 = kavrimo_spectra(channels{2}, channelDt(2), periods, zeta);
+kavrimo_check("channels of different lengths: the spectra of each", ...
+              numel(M) == 1 && isempty(M.error) && isequal(M.npts, [numel(channels{1}), 300]) ...
+              && M.dt == dt && same_bits(M.psa, cat(3, S1.psa, S2.psa)) && same_bits(M.sd, cat(3, S1.sd, S2.sd)) ...
+              && same_bits(M.pga, [S1.pga, S2.pga]));
+M = kavrimo_batch(fileparts(mixed), periods, zeta, "RotD", 50, "Progress", false);
+kavrimo_check("channels of different lengths with RotD are reported", ...
+              numel(M) == 1 && strcmp(M.error.identifier, "kavrimo:batchChannels") ...
+              && ! isempty(strfind(M.error.message, "RotD")), M.error.message);
 
 % --- Progress -------------------------------------------------------------------------
 printed = evalc("kavrimo_batch(folder, periods, zeta, 'Parallel', false);");
