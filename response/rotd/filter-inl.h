@@ -2,10 +2,10 @@
 // and every instruction set. Not a self-contained header: each file includes
 // it inside its own anonymous namespace, after an Ops type (simd/), so that
 // every instantiation has internal linkage and is compiled with that file's
-// flags only. It expects <algorithm>, <cstdint> and rotd/lanes.h.
+// flags only. It expects <algorithm>, <cstdint>, rotd.h and rotd/lanes.h.
 //
-// Ops provides: types V (kWidth lanes) and Mask; load, store, set1, add, sub,
-// mul, maxFirst(a, b) = (a > b ? a : b), minFirst(a, b) = (a < b ? a : b),
+// Ops provides: types V (kWidth lanes) and Mask; load, store, broadcast, set1,
+// add, sub, mul, abs, maxFirst(a, b) = (a > b ? a : b), minFirst(a, b) = (a < b ? a : b),
 // greater, bitAnd (of masks) and allSet. Each lane computes the scalar loop's
 // operations; maxima and minima are exact, so any grouping of the samples
 // into lanes gives the scalar values but for the sign of a zero, which no
@@ -150,6 +150,46 @@ TrajectoryExtremes findExtremes(const double a[], const double b[], std::int32_t
   return t;
 }
 
+// P points (x[k], y[k] in every lane) into the running peaks of every angle.
+template <class Ops, std::int32_t P>
+inline void plainPass(const typename Ops::V x[], const typename Ops::V y[], double peaks[]) {
+  using V = typename Ops::V;
+  for (std::int32_t d = 0; d < kRotationAngles; d += Ops::kWidth) {
+    const V c = Ops::load(rotationTable.cosine + d), s = Ops::load(rotationTable.sine + d);
+    V peak = Ops::load(peaks + d);
+#pragma GCC unroll 8
+    for (std::int32_t k = 0; k < P; ++k)
+      peak = Ops::maxFirst(Ops::abs(Ops::add(Ops::mul(x[k], c), Ops::mul(y[k], s))), peak);
+    Ops::store(peaks + d, peak);
+  }
+}
+
+// rotatedPeaksPlain's peaks in lanes of angles, kPoints points per pass over
+// the angles, so that each vector of cosines, sines and peaks is loaded and
+// stored once for kPoints points. Each lane computes the plain method's
+// |x cos + y sin| and keeps it by the same rule, and each peak is the
+// largest of the same values (all >= +0) whatever their order: the same bits.
+template <class Ops>
+void plainPeaks(const double a[], const double b[], std::int32_t n, double peaks[]) {
+  using V = typename Ops::V;
+  constexpr std::int32_t kPoints = 4;
+  static_assert(kRotationAngles % Ops::kWidth == 0);
+  std::fill(peaks, peaks + kRotationAngles, 0.0);
+  std::int32_t i = 0;
+  for (; i + kPoints <= n; i += kPoints) {
+    V x[kPoints], y[kPoints];
+    for (std::int32_t k = 0; k < kPoints; ++k) {
+      x[k] = Ops::broadcast(a + i + k);
+      y[k] = Ops::broadcast(b + i + k);
+    }
+    plainPass<Ops, kPoints>(x, y, peaks);
+  }
+  for (; i < n; ++i) {
+    const V x[1] = {Ops::broadcast(a + i)}, y[1] = {Ops::broadcast(b + i)};
+    plainPass<Ops, 1>(x, y, peaks);
+  }
+}
+
 // rotatedPeaksGivenExtremes: the survivors of the octagon, then the plain
 // method on them.
 template <class Ops>
@@ -194,6 +234,6 @@ std::int32_t filterGivenExtremes(const double a[], const double b[], std::int32_
     std::copy(b, b + n, keptB);
     m = n;
   }
-  rotatedPeaksPlain(keptA, keptB, m, peaks);
+  plainPeaks<Ops>(keptA, keptB, m, peaks);
   return m;
 }
