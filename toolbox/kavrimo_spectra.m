@@ -263,6 +263,8 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
   scale = pow2(exponent - 1);
   scale(pga == 0) = 1;
   record = record ./ scale;
+  used = unique(factors(~rigid)).';
+  threads = single_threaded_fft(fourier && ~isempty(used));
   if (fourier)
     spectrum = padded_spectrum(record);
   end
@@ -283,7 +285,7 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
   % factors, largest first, alternate between a forward transform (the
   % faster) and an inverse one, so that two factors (the usual case) reuse
   % their plans call after call.
-  used = unique(factors(~rigid)).';
+  try
   for which = 1:numel(used)
     m = used(which);
     if (fourier)
@@ -315,6 +317,11 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
       rotdSa(group, :, :) = reshape(peaks(:, nZ * nP + 1:end), [numel(group), nZ, nP]);
     end
   end
+  catch err
+    restore_fft_threads(threads);
+    rethrow(err);
+  end
+  restore_fft_threads(threads);
 
   omega = zeros(nT, 1);
   omega(~rigid) = 2 * pi ./ periods(~rigid);
@@ -356,6 +363,33 @@ end
 function text = size_text(x)
   text = sprintf('%dx', size(x));
   text = text(1:end - 1);
+end
+
+% Octave's FFTW runs each transform on every core by default: for the few
+% transforms of a record's length here that costs more than it saves (three
+% times as long on a loaded machine, and each new plan takes milliseconds),
+% and it overloads the cores when kavrimo_batch runs one record per core.
+% So the transforms run on one thread; the setting is put back after them.
+% The thread count changes only how FFTW splits the work, not which plan it
+% takes. Returns the count to put back (0: nothing to do, as in MATLAB).
+function threads = single_threaded_fft(wanted)
+  threads = 0;
+  if (wanted && exist('OCTAVE_VERSION', 'builtin'))
+    try
+      threads = fftw('threads');
+      if (threads ~= 1)
+        fftw('threads', 1);
+      end
+    catch
+      threads = 0;                  % an FFTW without threads
+    end
+  end
+end
+
+function restore_fft_threads(threads)
+  if (threads > 1)
+    fftw('threads', threads);
+  end
 end
 
 % The FFT of each component preceded by the rest sample 0 and followed by
