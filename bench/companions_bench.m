@@ -2,7 +2,8 @@
 % in one Octave session (run by scripts/bench_companions.sh): two partly
 % correlated horizontal components of 16,396 samples at dt = 0.005 s (the
 % length of a PEER record), 111 log-spaced periods from 0.01 to 10 s, 5 %
-% damping unless said, median of 9 timed calls of each (after one warm-up).
+% damping unless said, the median of 15 rounds that time every call once
+% (after one warm-up call of each).
 % Prints each call's time and its ratio to kavrimo, then the ratios
 %   'fourier', one component           / kavrimo              (target <= 3)
 %   'fourier', 2, 5 and 10 %            / 'fourier', 5 %       (target <= 1.6)
@@ -33,18 +34,21 @@ calls = {
   "'none', 2 components",                   @() kavrimo_spectra(pair, dt, periods, 0.05, none{:})
   "'none', 2 components, RotD",             @() kavrimo_spectra(pair, dt, periods, 0.05, none{:}, rotd{:})
 };
-runs = 9;
-times = zeros(size(calls, 1), 1);
+% Round by round, every call once per round, so that a change in the
+% machine's load falls on all of them alike.
+runs = 15;
+taken = zeros(size(calls, 1), runs);
 for k = 1:size(calls, 1)
   calls{k, 2}();
-  taken = zeros(runs, 1);
-  for r = 1:runs
+end
+for r = 1:runs
+  for k = 1:size(calls, 1)
     start = tic();
     calls{k, 2}();
-    taken(r) = toc(start);
+    taken(k, r) = toc(start);
   end
-  times(k) = median(taken);
 end
+times = median(taken, 2);
 
 printf("%d samples at dt = %g s, %d periods (%g to %g s), median of %d calls\n", ...
        n, dt, numel(periods), periods(1), periods(end), runs);
