@@ -79,46 +79,26 @@ bool insideOctagon(const Octagon& o, double x, double y) {
 }
 
 // Whether every point of samples start ... end - 1 is strictly inside the
-// box [x0, x1] x [y0, y1]: exactly when the block's smallest and largest x
-// and y are, so a block that passes drops each of its points just as the
-// test point by point would.
+// box [x0, x1] x [y0, y1], kWidth points at a time: the four comparisons of
+// the test point by point in each lane, the lanes' outcomes joined, so a
+// block that passes drops each of its points just as that test would.
 template <class Ops>
 bool blockInsideBox(const double a[], const double b[], std::int32_t start, std::int32_t end, const Octagon& o) {
   constexpr std::int32_t W = Ops::kWidth;
-  double xMin = a[start], xMax = a[start], yMin = b[start], yMax = b[start];
-  std::int32_t i = start + 1;
+  std::int32_t i = start;
+  bool inside = true;
   if constexpr (W > 1) {
-    typename Ops::V xLo = Ops::set1(xMin), xHi = xLo, yLo = Ops::set1(yMin), yHi = yLo;
+    const typename Ops::V x0 = Ops::set1(o.x0), x1 = Ops::set1(o.x1), y0 = Ops::set1(o.y0), y1 = Ops::set1(o.y1);
+    typename Ops::Mask all = Ops::greater(x1, x0);  // no point is inside an empty box
     for (; i + W <= end; i += W) {
       const typename Ops::V x = Ops::load(a + i), y = Ops::load(b + i);
-      xLo = Ops::minFirst(x, xLo);
-      xHi = Ops::maxFirst(x, xHi);
-      yLo = Ops::minFirst(y, yLo);
-      yHi = Ops::maxFirst(y, yHi);
+      all = Ops::bitAnd(all, Ops::bitAnd(Ops::bitAnd(Ops::greater(x, x0), Ops::greater(x1, x)),
+                                         Ops::bitAnd(Ops::greater(y, y0), Ops::greater(y1, y))));
     }
-    double lanes[4][Ops::kWidth];
-    Ops::store(lanes[0], xLo);
-    Ops::store(lanes[1], xHi);
-    Ops::store(lanes[2], yLo);
-    Ops::store(lanes[3], yHi);
-    xMin = lanes[0][0];
-    xMax = lanes[1][0];
-    yMin = lanes[2][0];
-    yMax = lanes[3][0];
-    for (std::int32_t k = 1; k < W; ++k) {
-      xMin = std::min(xMin, lanes[0][k]);
-      xMax = std::max(xMax, lanes[1][k]);
-      yMin = std::min(yMin, lanes[2][k]);
-      yMax = std::max(yMax, lanes[3][k]);
-    }
+    inside = Ops::allSet(all);
   }
-  for (; i < end; ++i) {
-    xMin = std::min(xMin, a[i]);
-    xMax = std::max(xMax, a[i]);
-    yMin = std::min(yMin, b[i]);
-    yMax = std::max(yMax, b[i]);
-  }
-  return xMin > o.x0 && xMax < o.x1 && yMin > o.y0 && yMax < o.y1;
+  for (; i < end && inside; ++i) inside = a[i] > o.x0 && a[i] < o.x1 && b[i] > o.y0 && b[i] < o.y1;
+  return inside;
 }
 
 // rotatedPeaks' first pass (n >= 1): the extreme projections and the start
