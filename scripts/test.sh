@@ -14,7 +14,8 @@ need_packages cmake make g++ libgtest-dev libbenchmark-dev octave liboctave-dev 
   ghostscript fonts-freefont-otf clang libclang-rt-dev \
   g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64
 
-jobs=$(nproc)
+# KAVRIMO_JOBS=N caps the parallel build and test jobs (default: every core).
+jobs=${KAVRIMO_JOBS:-$(nproc)}
 
 # The Linux build: the core, the gateway through the stand-in, the Octave
 # module and its tests. The benchmarks are built so that they keep compiling;

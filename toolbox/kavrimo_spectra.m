@@ -370,8 +370,7 @@ end
 % times as long on a loaded machine, and each new plan takes milliseconds),
 % and it overloads the cores when kavrimo_batch runs one record per core.
 % So the transforms run on one thread; the setting is put back after them.
-% The thread count changes only how FFTW splits the work, not which plan it
-% takes. Returns the count to put back (0: nothing to do, as in MATLAB).
+% Returns the count to put back (0: nothing to do, as in MATLAB).
 function threads = single_threaded_fft(wanted)
   threads = 0;
   if (wanted && exist('OCTAVE_VERSION', 'builtin'))
