@@ -50,7 +50,7 @@ for r = 1:runs
 end
 times = median(taken, 2);
 
-printf("%d samples at dt = %g s, %d periods (%g to %g s), median of %d calls\n", ...
+printf("%d samples at dt = %g s, %d periods (%g to %g s), median of %d rounds\n", ...
        n, dt, numel(periods), periods(1), periods(end), runs);
 printf("  %-34s %9s %12s\n", "call", "time", "/ kavrimo");
 for k = 1:size(calls, 1)

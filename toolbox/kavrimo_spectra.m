@@ -138,12 +138,14 @@
 %   Cost: with 'fourier', two passes over the record per period and damping
 %   ratio, more for periods under 4*DT (at most 16), and one FFT of the
 %   record plus one of m/2 times its length per factor m; the damping
-%   ratios and the periods of one factor share a fine record. On a
-%   16,000-sample record at DT = 0.005 s with PEER's 111 periods it takes
-%   about 10 ms, 5 to 6 times as long as kavrimo, 1.5 to 1.9 times that at
-%   three damping ratios; 'none' about as long as kavrimo. 'RotD' on two such
-%   components makes the call about 2.4 times as long with 'fourier', and
-%   6 to 8 times with 'none' (whose spectra alone are very cheap).
+%   ratios and the periods of one factor share a fine record. In Octave the
+%   transforms run on one FFTW thread (the session's setting is put back).
+%   On a 16,396-sample record at DT = 0.005 s with 111 periods from 0.01 to
+%   10 s it takes about 10 ms, about 6 times as long as kavrimo, 1.6 times
+%   that at three damping ratios; 'none' about as long as kavrimo. 'RotD' on
+%   two such components makes the call about 2.3 times as long with
+%   'fourier', and 4.6 times with 'none' (whose spectra alone are very
+%   cheap).
 %
 %   Bad input: an error whose identifier starts with "kavrimo:" and whose
 %   message names the argument:
