@@ -16,8 +16,8 @@ need_packages cmake make g++ libgtest-dev libbenchmark-dev libfast-float-dev oct
   ghostscript fonts-freefont-otf clang libclang-rt-dev \
   g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64 unzip
 
-# KAVRIMO_JOBS caps the parallel jobs on a shared machine (every core by
-# default); exported for scripts/package.sh and the package's pkg install.
+# KAVRIMO_JOBS=N caps the parallel build and test jobs (default: every core);
+# exported for scripts/package.sh and the Octave package's pkg install.
 jobs=${KAVRIMO_JOBS:-$(nproc)}
 export KAVRIMO_JOBS=$jobs
 
