@@ -57,10 +57,16 @@ function [block, at] = read_block(bytes, at, file)
     kavrimo_read_fail('kavrimo:readHeader', file, bytes, at, 'should read ''NC Comment line(s) follow, ...''');
   end
   at = next;
-  for k = 1:str2double(comments{1})
-    [row, next] = expect_line(bytes, at, 'a comment', file);
-    if isempty(regexp(row, '^\s*\|', 'once'))
-      kavrimo_read_fail('kavrimo:readHeader', file, bytes, at, 'is a comment line but does not start with ''|''');
+  % The comment lines, read at once.
+  commentCount = str2double(comments{1});
+  if commentCount > 0
+    [rows, next, rowStarts] = kavrimo_read_lines(bytes, at, commentCount);
+    bad = find(cellfun('isempty', regexp(rows, '^\s*\|', 'once')), 1);
+    if ~isempty(bad)
+      kavrimo_read_fail('kavrimo:readHeader', file, bytes, rowStarts(bad), 'is a comment line but does not start with ''|''');
+    end
+    if numel(rows) < commentCount
+      kavrimo_read_fail('kavrimo:readHeader', file, bytes, numel(bytes), 'ends the file before a comment line');
     end
     at = next;
   end
