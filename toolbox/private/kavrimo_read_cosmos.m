@@ -83,6 +83,11 @@ function [block, at] = read_block(bytes, at, file)
   npts = str2double(fields{1});
   layout = kavrimo_read_fortran(fields{6}, file, bytes, dataAt);
   block.acceleration = ~isempty(regexpi(fields{2}, 'acc', 'once'));
+  % The headers' values are read for an acceleration block only.
+  if block.acceleration
+    integers = header_values(bytes, integers, file);
+    reals = header_values(bytes, reals, file);
+  end
   block.raw = block.acceleration && (integers(1) == 0 || str2double(fields{5}) == 50 ...
                                      || ~isempty(regexpi(fields{4}, 'count', 'once')));
   if block.acceleration && ~block.raw
@@ -126,8 +131,9 @@ function [block, at] = read_block(bytes, at, file)
 end
 
 % 'N Integer-header values follow on L lines, Format= (...)' (or Real) at
-% byte at and the N values in the L lines after it.
-function [values, at] = header_block(bytes, at, kind, file)
+% byte at: where its N values are and how they are laid out, at the byte
+% after their L lines. Text that ends inside them is reported by reading them.
+function [block, at] = header_block(bytes, at, kind, file)
   [row, next] = expect_line(bytes, at, ['its ', lower(kind), '-header count'], file);
   fields = regexpi(row, ['^\s*(\d+)\s+', kind, '-header\s+values\s+follow\s+on\s+(\d+)\s+lines?\s*,\s*Format\s*=\s*(\(.*\))'], ...
                    'tokens', 'once');
@@ -142,11 +148,21 @@ function [values, at] = header_block(bytes, at, kind, file)
     kavrimo_read_fail('kavrimo:readHeader', file, bytes, at, '%d values in %s take %d lines, not %s (and COSMOS has 100)', ...
                       count, fields{3}, span, fields{2});
   end
-  [values, at] = kavrimo_read_fixed(bytes, next, count, layout.width, layout.perLine, file, ...
-                                    ['the ', lower(kind), ' header']);
+  block = struct('at', next, 'count', count, 'layout', layout, 'kind', kind);
+  [at, skipped] = kavrimo_read_skip(bytes, next, span);
+  if skipped < span
+    header_values(bytes, block, file);
+  end
+end
+
+% The values of a header block that header_block found.
+function values = header_values(bytes, block, file)
+  layout = block.layout;
+  values = kavrimo_read_fixed(bytes, block.at, block.count, layout.width, layout.perLine, file, ...
+                              ['the ', lower(block.kind), ' header']);
   k = find(values ~= round(values), 1);
   if layout.integer && ~isempty(k)
-    kavrimo_read_fail('kavrimo:readValue', file, bytes, kavrimo_read_skip(bytes, next, floor((k - 1) / layout.perLine)), ...
+    kavrimo_read_fail('kavrimo:readValue', file, bytes, kavrimo_read_skip(bytes, block.at, floor((k - 1) / layout.perLine)), ...
                       'holds %g in columns %d-%d, integer %d of the header, which is not an integer', ...
                       values(k), mod(k - 1, layout.perLine) * layout.width + 1, mod(k - 1, layout.perLine) * layout.width + layout.width, k);
   end
