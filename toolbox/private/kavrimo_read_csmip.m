@@ -56,7 +56,7 @@ function [channel, at] = volume1(bytes, at, file)
     next = headNext;
   else
     [row, next] = kavrimo_read_lines(bytes, at, 1);
-    head = kavrimo_read_lines(bytes, first, 1 + sum(bytes(first:at) == 10));
+    head = kavrimo_read_lines(bytes, first, 1 + nnz(bytes(first:at) == 10));
   end
   modern = kavrimo_read_token(row{1}, '^\s*\d+\s+Accelerogram\s+points\s+at\s+([0-9.]+)\s*pts/sec');
   old = kavrimo_read_token(row{1}, '^\s*\d+\s+POINTS\s+OF\s+ACCEL\s+DATA\s+EQUALLY\s+SPACED\s+AT\s+([0-9.]+)\s*SEC');
@@ -127,7 +127,7 @@ function [channel, at] = volume2(bytes, at, file)
     next = headNext;
   else
     [row, next] = kavrimo_read_lines(bytes, at, 1);
-    head = kavrimo_read_lines(bytes, first, 1 + sum(bytes(first:dataAt) == 10));
+    head = kavrimo_read_lines(bytes, first, 1 + nnz(bytes(first:dataAt) == 10));
   end
   spacing = kavrimo_read_token(row{1}, '^\s*\d+\s+points\s+of\s+accel\w*\s+data\s+equally\s+spaced\s+at\s+([0-9.]+)');
   if isempty(spacing)
