@@ -40,6 +40,10 @@ end
 
 % The last line read holds its count's fields and blanks only after them.
 function beyond_last(bytes, at, next, count, layout, file, what)
+  used = (mod(count - 1, layout.perLine) + 1) * layout.width;
+  if used >= layout.perLine * layout.width
+    return;                                      % a full last line
+  end
   stop = next - 1;
   while stop >= at && (bytes(stop) == 10 || bytes(stop) == 13)
     stop = stop - 1;
@@ -51,9 +55,7 @@ function beyond_last(bytes, at, next, count, layout, file, what)
   else
     lineStart = lineStart + max(at, stop - 4 * layout.width * layout.perLine);
   end
-  used = (mod(count - 1, layout.perLine) + 1) * layout.width;
-  if lineStart + used <= stop && any(bytes(lineStart + used:stop) ~= 32 & bytes(lineStart + used:stop) ~= 9) ...
-      && used < layout.perLine * layout.width
+  if lineStart + used <= stop && any(bytes(lineStart + used:stop) ~= 32 & bytes(lineStart + used:stop) ~= 9)
     kavrimo_read_fail('kavrimo:readCount', file, bytes, lineStart, ...
                       'holds more than the %d values of %s: the last of them is in columns %d-%d', ...
                       count, what, used - layout.width + 1, used);
