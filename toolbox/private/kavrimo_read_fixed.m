@@ -33,7 +33,21 @@ function [values, at] = kavrimo_read_fixed(bytes, at, count, width, perLine, fil
                         used(short), fields(short), width, what);
     end
   end
-  [values, next] = kavrimo_read_numbers(bytes, at, count, layout, file, what);
+  % The block read by the compiled parser; where a field is not a finite
+  % number, fields are missing or the last line holds more than its fields,
+  % kavrimo_read_numbers reads it again to name the fault.
+  fast = whole;
+  if fast
+    [values, next, bad] = kavrimo_numbers_mex(bytes, at, count, width, perLine);
+    tail = bytes(last(end) + 1:ends(end) - 1);     % the last line after its fields
+    if ~isempty(tail) && tail(end) == 13
+      tail(end) = [];
+    end
+    fast = bad == 0 && numel(values) == count && all(isfinite(values)) && all(tail == 32 | tail == 9);
+  end
+  if ~fast
+    [values, next] = kavrimo_read_numbers(bytes, at, count, layout, file, what);
+  end
   if next ~= stop
     kavrimo_read_fail('kavrimo:readHeader', file, bytes, at, ...
                       'starts %s: %d fields of %d columns, %d a line, none of them blank', ...
