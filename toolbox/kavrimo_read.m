@@ -98,9 +98,9 @@ function [record, dt, meta] = kavrimo_read(file, channel)
   end
   bytes = kavrimo_read_bytes(file, 'kavrimo:readOpen', 'kavrimo_read');
 
-  % The 14 lines that recognise the format; a parser that looks at more of
-  % the first lines has them cut for it below.
-  [lines, ~, starts] = kavrimo_read_lines(bytes, 1, 14);
+  % The first lines, cut once: the 14 that recognise the format and those a
+  % parser looks at (ESM's 64 header lines and the line after them at most).
+  [lines, ~, starts] = kavrimo_read_lines(bytes, 1, 65);
   format = kavrimo_read_recognise(lines);
   % The parser of each format, private/kavrimo_read_<format>.m ('renadic'
   % shares CSMIP's).
@@ -113,22 +113,18 @@ function [record, dt, meta] = kavrimo_read(file, channel)
     case 'peer'
       channels = kavrimo_read_peer(bytes, lines, starts, file);
     case 'smc'
-      [lines, ~, starts] = kavrimo_read_lines(bytes, 1, 27);
       channels = kavrimo_read_smc(bytes, lines, starts, file);
     case 'cosmos'
       channels = kavrimo_read_cosmos(bytes, lines, starts, file);
     case {'csmip', 'renadic'}
       channels = kavrimo_read_csmip(bytes, lines, starts, file);
     case 'knet'
-      [lines, ~, starts] = kavrimo_read_lines(bytes, 1, 18);
       channels = kavrimo_read_knet(bytes, lines, starts, file);
     case 'esm'
-      [lines, ~, starts] = kavrimo_read_lines(bytes, 1, 65);
       channels = kavrimo_read_esm(bytes, lines, starts, file);
     case 'geonet'
       channels = kavrimo_read_geonet(bytes, lines, starts, file);
     case 'cwb'
-      [lines, ~, starts] = kavrimo_read_lines(bytes, 1, 23);
       channels = kavrimo_read_cwb(bytes, lines, starts, file);
   end
   found = numel(channels);
