@@ -40,19 +40,25 @@ kavrimo_write_record(at2, "AT2", record, dt);
 if numel(sscanf_at2(at2)) ~= n || ~isequal(kavrimo_read(at2), sscanf_at2(at2))
   error("read_bench: kavrimo_read and sscanf differ on %s", at2);
 end
-ours = best_time(@() kavrimo_read(at2), runs);
+% The same record's first 2000 samples: the .AT2's time is then a fixed
+% cost plus a cost per sample, fitted from the two, timed in turn (a burst
+% of load on the machine then spoils neither alone).
+short = 2000;
+at2short = [tempname() ".AT2"];
+kavrimo_write_record(at2short, "AT2", record(1:short), dt);
+ours = Inf;
+shortTime = Inf;
+for round = 1:4
+  ours = min(ours, best_time(@() kavrimo_read(at2), runs / 4));
+  shortTime = min(shortTime, best_time(@() kavrimo_read(at2short), runs / 4));
+end
+delete(at2short);
 plain = best_time(@() sscanf_at2(at2), runs);
 perSample = ours / n;
 printf("%d-sample .AT2, best of %d runs\n", n, runs);
 printf("  kavrimo_read                        %8.2f ms\n", 1e3 * ours);
 printf("  fileread + sscanf(data, '%%f')       %8.2f ms\n", 1e3 * plain);
 printf("ratio kavrimo_read / sscanf:   %.2f (target <= 0.3)\n", ours / plain);
-delete(at2);
-% The same record's first 2000 samples: the .AT2's time is then a fixed
-% cost plus a cost per sample, fitted from the two.
-short = 2000;
-kavrimo_write_record(at2, "AT2", record(1:short), dt);
-shortTime = best_time(@() kavrimo_read(at2), runs);
 delete(at2);
 slope = (ours - shortTime) / (n - short);
 fixed = ours - slope * n;
