@@ -7,9 +7,10 @@
 % .AT2's, and the slowest file of each format. Best of several runs of each
 % call. A 2000-sample .AT2 of the same record splits the .AT2's time into a
 % fixed cost and a cost per sample; each file's time beyond that cost per
-% sample (its header and fixed cost) is printed too. Prints the ratios and their targets (kavrimo_read / sscanf <= 0.3;
-% no format slower per sample than .AT2 by more than 1.5x). Needs the built
-% modules on the path (KAVRIMO_MODULE_DIR).
+% sample (its header and fixed cost) is printed too. Prints the ratios and
+% their targets (kavrimo_read / sscanf <= 0.3; no format slower per sample
+% than .AT2 by more than 1.5x). Needs the built modules on the path
+% (KAVRIMO_MODULE_DIR).
 here = fileparts(mfilename("fullpath"));
 addpath(getenv("KAVRIMO_MODULE_DIR"), here, fullfile(here, "..", "tests", "octave"));
 runs = 20;
