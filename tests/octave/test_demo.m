@@ -96,4 +96,31 @@ kavrimo_expect_error("RotD demo: time steps differ", "kavrimo:demoRecord", "diff
                      @() kavrimo_demo_rotd(files{1}, files{3}));
 cellfun(@delete, files);
 
+% The processing demonstration demo/kavrimo_demo_process.m: its synthetic raw
+% record (a 0.01 g offset) processed, the measures printed, the PNG plot; the
+% raw record's offset makes its displacement drift, the processed one's not;
+% a record file in place of the synthetic one.
+png = [tempname(), ".png"];
+[shown, M, P, raw] = evalc("kavrimo_demo_process('', png)");
+printf("%s", shown);
+signature = png_signature(png);
+kavrimo_check("process demo: writes a PNG file and says where", ...
+              isequal(signature, [137 80 78 71 13 10 26 10]) && ! isempty(strfind(shown, png)));
+kavrimo_check("process demo: prints the processing and every measure", ...
+              ! isempty(strfind(shown, "high-pass: Butterworth, 0.1 Hz")) ...
+              && all(cellfun(@(m) ! isempty(strfind(shown, m)), ...
+                             {"PGA [g]", "PGV [cm/s]", "PGD [cm]", "Arias [m/s]", "D5-75 [s]", ...
+                              "D5-95 [s]", "CAV [cm/s]", "CAV5 [cm/s]", "bracketed [s]"})));
+kavrimo_check("process demo: the offset drifts the raw displacement, not the processed one", ...
+              max(abs(raw.disp)) > 100 * max(abs(P.disp)) && abs(P.disp(end)) < 0.01 * max(abs(P.disp)) ...
+              && M.pga > 0.2 && M.pga < 0.3, sprintf("%g %g", max(abs(raw.disp)), max(abs(P.disp))));
+file = [tempname(), ".AT2"];
+kavrimo_write_record(file, "AT2", values', h);
+[shown, M] = evalc("kavrimo_demo_process(file)");
+delete(file);
+[~, base] = fileparts(file);
+kavrimo_check("process demo: a record file read by kavrimo_read", ...
+              ! isempty(strfind(shown, base)) && ! isempty(strfind(shown, "500 samples, dt = 0.02 s")) ...
+              && abs(M.pga / 0.2 - 1) < 0.05, shown);
+
 kavrimo_check("summary");
