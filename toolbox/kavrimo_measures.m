@@ -85,6 +85,7 @@
 %
 %   Bad input: an error whose identifier starts with "kavrimo:" and whose
 %   message names the argument and what it must be:
+%     kavrimo:inputCount       fewer than 2 inputs
 %     kavrimo:notDouble, kavrimo:complex, kavrimo:sparse  RECORD or DT
 %     kavrimo:record           RECORD empty or with more than two dimensions
 %     kavrimo:nonFiniteSample  a NaN or infinite sample

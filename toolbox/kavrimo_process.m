@@ -84,6 +84,7 @@
 %
 %   Bad input: an error whose identifier starts with "kavrimo:" and whose
 %   message names the argument and what it must be:
+%     kavrimo:inputCount       fewer than 2 inputs
 %     kavrimo:notDouble, kavrimo:complex, kavrimo:sparse  RECORD or DT
 %     kavrimo:record           RECORD empty or with more than two dimensions
 %     kavrimo:nonFiniteSample  a NaN or infinite sample
@@ -218,7 +219,7 @@ function value = bandpass_value(value, where, dt)
        && ~any(isnan(value(:))) && value(1) >= 0 && isfinite(value(1)) && value(1) < value(2))
     error('kavrimo:optionValue', ...
           '%s must be [fLow fHigh] in Hz with 0 <= fLow < fHigh <= Inf (0 and Inf: no filter on that side), got %s', ...
-          where, describe(value));
+          where, given(value));
   end
   value = reshape(value, 1, 2);
   corners = value([value(1) > 0, isfinite(value(2))]);
@@ -229,11 +230,10 @@ function value = bandpass_value(value, where, dt)
   end
 end
 
-function text = describe(value)
-  if isnumeric(value) && isreal(value) && numel(value) <= 4
-    text = mat2str(double(value), 6);
-  else
-    text = sprintf('a %s %s', strjoin(cellfun(@num2str, num2cell(size(value)), 'UniformOutput', false), 'x'), ...
-                   class(value));
+% The value as the message shows it.
+function text = given(value)
+  text = sprintf('a %s', class(value));
+  if isnumeric(value) && numel(value) <= 4
+    text = mat2str(value, 6);
   end
 end

@@ -175,15 +175,6 @@ kavrimo_check("three components: 1 x 3 measures, no RotD or EAS; a row is one co
               && isempty(M.eas) && R.pga == M.pga(1) && isequal(size(R.husid), [1500 1]));
 
 % Bad input: identifier, the function, the argument, the valid values.
-function expect(name, id, parts, f)
-  try
-    f();
-    kavrimo_check(name, false, "no error raised");
-  catch err
-    ok = strcmp(err.identifier, id) && all(cellfun(@(part) ! isempty(strfind(err.message, part)), parts));
-    kavrimo_check(name, ok, sprintf("got '%s': %s", err.identifier, err.message));
-  end
-end
 bad = {
   "Unit 'mm/s^2'", {"Unit", "mm/s^2"}, {"'Unit' (argument 4)", "g, m/s^2, cm/s^2"}
   "Unit 1", {"Unit", 1}, {"'Unit'", "g, m/s^2, cm/s^2"}
@@ -207,30 +198,26 @@ bad = {
 x = pair;
 for k = 1:rows(bad)
   [name, args, parts] = bad{k, :};
-  expect(["bad option: " name], "kavrimo:optionValue", [{"kavrimo_measures:"}, parts], ...
+  kavrimo_expect_error(["bad option: " name], "kavrimo:optionValue", [{"kavrimo_measures:"}, parts], ...
          @() kavrimo_measures(x, dt, args{:}));
 end
-expect("bad option: an unknown name", "kavrimo:option", ...
+kavrimo_expect_error("bad option: an unknown name", "kavrimo:option", ...
        {"kavrimo_measures:", "(argument 3)", "Unit, Frequencies, Smoothing, Bandwidth, Percentiles"}, ...
        @() kavrimo_measures(x, dt, "Threshold", 0.1));
-expect("bad option: a name with no value", "kavrimo:option", {"kavrimo_measures:", "has no value"}, ...
+kavrimo_expect_error("bad option: a name with no value", "kavrimo:option", {"kavrimo_measures:", "has no value"}, ...
        @() kavrimo_measures(x, dt, "Unit"));
-expect("bad input: a NaN sample", "kavrimo:nonFiniteSample", {"kavrimo_measures:", "sample 3 of component 2"}, ...
+kavrimo_expect_error("bad input: a NaN sample", "kavrimo:nonFiniteSample", {"kavrimo_measures:", "sample 3 of component 2"}, ...
        @() kavrimo_measures([1 2; 3 4; 5 NaN], dt));
-expect("bad input: dt negative", "kavrimo:timeStep", {"kavrimo_measures:", "dt (argument 2)"}, ...
+kavrimo_expect_error("bad input: dt negative", "kavrimo:timeStep", {"kavrimo_measures:", "dt (argument 2)"}, ...
        @() kavrimo_measures(x, -dt));
-expect("bad input: one input", "kavrimo:inputCount", {"kavrimo_measures:"}, @() kavrimo_measures(x));
+kavrimo_expect_error("bad input: one input", "kavrimo:inputCount", {"kavrimo_measures:"}, @() kavrimo_measures(x));
 
-% The help's example runs.
+% The help's example runs, and it names every identifier the code raises.
 text = get_help_text("kavrimo_measures");
-lines = strsplit(text, "\n", "CollapseDelimiters", false);
-first = find(! cellfun(@isempty, strfind(lines, "Example:")), 1) + 1;
-last = first;
-while (last <= numel(lines) && ! isempty(strtrim(lines{last})))
-  last += 1;
-end
+missing = kavrimo_undocumented_ids(text, {"kavrimo_measures.m", "private/kavrimo_record_input.m", "private/kavrimo_options.m"});
+kavrimo_check("the help names every error identifier raised", isempty(missing), strjoin(missing, ", "));
 try
-  evalc(strjoin(lines(first:last - 1), "\n"));
+  evalc(kavrimo_help_example(text));
   kavrimo_check("the help's example runs", numel(M.eas) == 30 && numel(M.rotd.pgv) == 3);
 catch err
   kavrimo_check("the help's example runs", false, err.message);

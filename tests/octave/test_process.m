@@ -146,15 +146,6 @@ kavrimo_check("steps: every one in order, what was applied and how", ...
               && ! isempty(strfind(P.summary, "low-pass: none")), P.summary);
 
 % Bad input: identifier, the function, the argument, the valid values.
-function expect(name, id, parts, f)
-  try
-    f();
-    kavrimo_check(name, false, "no error raised");
-  catch err
-    ok = strcmp(err.identifier, id) && all(cellfun(@(part) ! isempty(strfind(err.message, part)), parts));
-    kavrimo_check(name, ok, sprintf("got '%s': %s", err.identifier, err.message));
-  end
-end
 x = sin((1:500)' / 10);
 bad = {
   "Baseline 'quadratic'", {"Baseline", "quadratic"}, {"'Baseline' (argument 4)", "mean, linear, none"}
@@ -183,12 +174,12 @@ bad = {
 };
 for k = 1:rows(bad)
   [name, args, parts] = bad{k, :};
-  expect(["bad option: " name], "kavrimo:optionValue", [{"kavrimo_process:"}, parts], ...
+  kavrimo_expect_error(["bad option: " name], "kavrimo:optionValue", [{"kavrimo_process:"}, parts], ...
          @() kavrimo_process(x, dt, args{:}));
 end
-expect("bad option: an unknown name", "kavrimo:option", {"kavrimo_process:", "(argument 3)", "Baseline, Taper, Bandpass, Order, Causal, Unit"}, ...
+kavrimo_expect_error("bad option: an unknown name", "kavrimo:option", {"kavrimo_process:", "(argument 3)", "Baseline, Taper, Bandpass, Order, Causal, Unit"}, ...
        @() kavrimo_process(x, dt, "Filter", [0 1]));
-expect("bad option: a name with no value", "kavrimo:option", {"kavrimo_process:", "has no value"}, ...
+kavrimo_expect_error("bad option: a name with no value", "kavrimo:option", {"kavrimo_process:", "has no value"}, ...
        @() kavrimo_process(x, dt, "Taper", 0.1, "Order"));
 inputs = {
   "record single", "kavrimo:notDouble", {single(x), dt}, "record (argument 1)"
@@ -204,19 +195,15 @@ inputs = {
 };
 for k = 1:rows(inputs)
   [name, id, args, part] = inputs{k, :};
-  expect(["bad input: " name], id, {"kavrimo_process:", part}, @() kavrimo_process(args{:}));
+  kavrimo_expect_error(["bad input: " name], id, {"kavrimo_process:", part}, @() kavrimo_process(args{:}));
 end
 
-% The help's example runs.
+% The help's example runs, and it names every identifier the code raises.
 text = get_help_text("kavrimo_process");
-lines = strsplit(text, "\n", "CollapseDelimiters", false);
-first = find(! cellfun(@isempty, strfind(lines, "Example:")), 1) + 1;
-last = first;
-while (last <= numel(lines) && ! isempty(strtrim(lines{last})))
-  last += 1;
-end
+missing = kavrimo_undocumented_ids(text, {"kavrimo_process.m", "private/kavrimo_record_input.m", "private/kavrimo_options.m"});
+kavrimo_check("the help names every error identifier raised", isempty(missing), strjoin(missing, ", "));
 try
-  evalc(strjoin(lines(first:last - 1), "\n"));
+  evalc(kavrimo_help_example(text));
   kavrimo_check("the help's example runs", numel(S.psa) == 3 && ! isempty(strfind(P.summary, "20 Hz")));
 catch err
   kavrimo_check("the help's example runs", false, err.message);
