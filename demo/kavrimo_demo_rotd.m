@@ -50,7 +50,8 @@ function varargout = kavrimo_demo_rotd(at2File1, at2File2, pngFile)
     S = kavrimo_spectra(pair, dt, plotted, zeta, "RotD", [50 100]);
     plot_rotd(pngFile, plotted, [S.psa(:, 1, 1), S.psa(:, 1, 2), S.rotd.psa(:, 1, 1), ...
                                   S.rotd.psa(:, 1, 2)], ...
-              sprintf("%s, %g %% damping", name, 100 * zeta));
+              {sprintf("%s%s and %s%s", base1, ext1, base2, ext2), ...
+               sprintf("%s, %g %% damping", strtrim(header1{2}), 100 * zeta)});
     printf("\nPSA plot (both components, RotD50, RotD100 against period): %s\n", pngFile);
   end
   if (nargout > 0)
@@ -59,15 +60,16 @@ function varargout = kavrimo_demo_rotd(at2File1, at2File2, pngFile)
 end
 
 % The spectra (one column each) against period on a log axis, into a PNG
-% file, without a display (gnuplot toolkit).
-function plot_rotd(pngPath, periods, psa, titleText)
+% file, without a display (gnuplot toolkit); titleLines is a cell of lines.
+function plot_rotd(pngPath, periods, psa, titleLines)
   warning("off", "Octave:gnuplot-graphics", "local");
   graphics_toolkit("gnuplot");
   figureHandle = figure("visible", "off", "paperunits", "inches", "paperposition", [0, 0, 9, 5.5]);
   cleanup = onCleanup(@() close(figureHandle));
   styles = {"-", [0.55, 0.55, 0.55], 1.2; "--", [0.55, 0.55, 0.55], 1.2; ...
             "-", [0, 0, 0.8], 2; "-", [0.85, 0.1, 0.1], 2};
-  axesHandle = axes();
+  % Room above the axes for a title of several lines.
+  axesHandle = axes("position", [0.08, 0.1, 0.88, 0.76]);
   hold(axesHandle, "on");
   for j = 1:columns(psa)
     semilogx(axesHandle, periods, psa(:, j), styles{j, 1}, "color", styles{j, 2}, ...
@@ -79,6 +81,32 @@ function plot_rotd(pngPath, periods, psa, titleText)
   legend(axesHandle, {"component 1", "component 2", "RotD50", "RotD100"}, "location", "northeast");
   xlabel(axesHandle, "Period T (s)", "interpreter", "none");
   ylabel(axesHandle, "PSA (g)", "interpreter", "none");
-  title(axesHandle, titleText, "interpreter", "none");
+  % The title's lines as text objects stacked above the axes: the gnuplot
+  % toolkit passes a line break inside a title on to gnuplot unescaped.
+  lines = wrap_lines(titleLines, 100);
+  for k = 1:numel(lines)
+    text(axesHandle, 0.5, 1.02 + 0.045 * (numel(lines) - k), lines{k}, "units", "normalized", ...
+         "horizontalalignment", "center", "verticalalignment", "bottom", ...
+         "interpreter", "none", "fontsize", 10, "fontweight", "bold");
+  end
   print(figureHandle, pngPath, "-dpng", "-r100");
+end
+
+% Lines of at most width characters, so that long file names stay inside the
+% figure: each line broken at its last space before width, a word longer than
+% width cut.
+function wrapped = wrap_lines(lines, width)
+  wrapped = {};
+  for k = 1:numel(lines)
+    rest = strtrim(lines{k});
+    while (numel(rest) > width)
+      cut = find(rest(1:width + 1) == " ", 1, "last");
+      if (isempty(cut) || cut == 1)
+        cut = width + 1;
+      end
+      wrapped{end + 1} = strtrim(rest(1:cut - 1));
+      rest = strtrim(rest(cut:end));
+    end
+    wrapped{end + 1} = rest;
+  end
 end

@@ -1,6 +1,7 @@
 // The gateways' shared argument checks: every input a real, full double
-// array; an input that must be a vector (or empty), or a scalar; the
-// companions' time step, period list and damping ratios. Each failure
+// array; an input that must be a vector (or empty), or a scalar; finite
+// samples; a positive, finite time step; the companions' period list and
+// damping ratios. Each failure
 // raises a "kavrimo:" error whose message names the argument (names[i] for
 // input i, as the gateway spells it).
 #pragma once
@@ -26,14 +27,12 @@ inline void requireRealFullDoubles(const mxArray* const inputs[], const char* co
   }
 }
 
-// The number of elements of an input that must be a vector or empty: at most
-// two dimensions, one of them 1 unless the array is empty.
+// The number of elements of an input that must be a vector or empty: an
+// array with no element (of any shape), or two dimensions, one of them 1.
 inline std::int32_t vectorLength(const mxArray* array, const char* name, const char* identifier) {
   const int* dims = mxGetDimensions_700(array);
   const std::size_t elements = mxGetNumberOfElements(array);
-  const bool twoDimensional =
-      elements == static_cast<std::size_t>(dims[0]) * static_cast<std::size_t>(dims[1]);
-  if (elements != 0 && (!twoDimensional || (dims[0] != 1 && dims[1] != 1)))
+  if (elements != 0 && (mxGetNumberOfDimensions_700(array) != 2 || (dims[0] != 1 && dims[1] != 1)))
     fail(identifier, "%s must be a vector", name);
   // A vector's length is one of its two dimensions, so it fits 32 bits.
   return static_cast<std::int32_t>(elements);
@@ -59,11 +58,35 @@ inline Shown shown(double x) {
   return s;
 }
 
+// Checks that each of the n samples of each of the components (stored one
+// after another) is finite; the first that is not is named by its 1-based
+// index, and its component's when there are several.
+inline void requireFiniteSamples(const double* samples, std::int32_t n, int components,
+                                 const char* name) {
+  for (int c = 0; c < components; ++c) {
+    const double* component = samples + static_cast<std::size_t>(c) * static_cast<std::size_t>(n);
+    for (std::int32_t i = 0; i < n; ++i) {
+      if (std::isfinite(component[i])) continue;
+      if (components == 1)
+        fail("kavrimo:nonFiniteSample", "%s sample %lld is %s; every sample must be finite", name,
+             static_cast<long long>(i) + 1, nonFiniteName(component[i]));
+      fail("kavrimo:nonFiniteSample",
+           "%s sample %lld of component %d is %s; every sample must be finite", name,
+           static_cast<long long>(i) + 1, c + 1, nonFiniteName(component[i]));
+    }
+  }
+}
+
+// Checks that a time step is positive and finite.
+inline void requireTimeStep(double h, const char* name) {
+  if (!(h > 0.0) || std::isinf(h))
+    fail("kavrimo:timeStep", "%s must be positive and finite, got %s", name, shown(h).text);
+}
+
 // The time step: a scalar, positive and finite.
 inline double timeStepValue(const mxArray* array, const char* name) {
   const double h = scalarValue(array, name, "kavrimo:timeStep");
-  if (!(h > 0.0) || std::isinf(h))
-    fail("kavrimo:timeStep", "%s must be positive and finite, got %s", name, shown(h).text);
+  requireTimeStep(h, name);
   return h;
 }
 

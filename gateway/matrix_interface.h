@@ -1,6 +1,6 @@
 // The project's own declaration of the MATLAB MEX and matrix interface: the
-// operations that the gateways (mex_gateway.cpp, spectra_gateway.cpp,
-// rotd_gateway.cpp) call, with the names and the
+// operations that the gateways (kavrimo.cpp, kavrimo_spectra_mex.cpp,
+// kavrimo_rotd_mex.cpp) call, with the names and the
 // C ABI under which MATLAB's libraries (libmex, libmx) export them, and the
 // gateway's own entry point. Written from what the gateway relies on of each;
 // it is not a vendor header and the gateway includes no other.
@@ -63,6 +63,10 @@ KAVRIMO_MATRIX_API void mexErrMsgIdAndTxt(const char* identifier, const char* fo
 // A pointer to the array's dimensions as 32-bit signed integers, at least two
 // of them, valid until the call of mexFunction ends.
 KAVRIMO_MATRIX_API const int* mxGetDimensions_700(const mxArray* array);
+
+// The number of dimensions that mxGetDimensions_700 gives, at least 2;
+// trailing singleton dimensions beyond the second are not counted.
+KAVRIMO_MATRIX_API int mxGetNumberOfDimensions_700(const mxArray* array);
 
 // A new real double matrix of rows x columns (both >= 0), every element 0.
 KAVRIMO_MATRIX_API mxArray* mxCreateDoubleMatrix_700(int rows, int columns,

@@ -1,6 +1,7 @@
 // mexFunction through the stand-in matrix interface: every call of the shared
-// table (mex_cases.h) against the core called directly, and that the outputs
-// are in their slots, still zero-filled, when the sweep starts.
+// table (mex_cases.h) against the core called directly, and that every
+// element of every output is written by the call alone: the core's peak or
+// +0, whatever the elements that the call does not use hold.
 //
 // The stand-in keeps guard elements around every array's data and, in the
 // AddressSanitizer build (KAVRIMO_SANITIZE=address,undefined), poisons them, so a
@@ -19,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -69,86 +71,75 @@ INSTANTIATE_TEST_SUITE_P(Table, MexCaseTable, ::testing::ValuesIn(mexCases()),
                          [](const auto& testInfo) { return testInfo.param.name; });
 
 // ---------------------------------------------------------------------------
-// The outputs are in their slots, still zero-filled, when the sweep starts.
-// The sweep makes no interface call, so it starts after the gateway's last
-// one. At every interface call after the first output exists the observer
-// notes whether every output to be made is already in its slot and all
-// zeros, and then rescales the record by a further factor of 2 (exact, so
-// that the spectrum of each scale is the previous one doubled). The call's
-// outputs must then be the spectrum of the last scale: the record was read
-// only after the last interface call, and at that call the outputs were
-// stored and untouched.
+// Every element of every output comes from the call's used inputs alone: the
+// core's peaks for the first nT elements, +0 beyond (the zero fill of a
+// fresh output), whatever the elements the call does not use hold. Each
+// shape is called with those elements 0, then with them poisoned (NaN, Inf,
+// huge, negative: values that would change a peak, or raise an error, if
+// they were read or checked), then with 0 again; the three calls must give
+// the same bits, so nothing of one call survives into the next either.
 
-struct SweepStartWatch {
-  mxArray** outputs = nullptr;
-  int made = 0;
-  double* record = nullptr;
-  std::vector<double> base;
-  std::vector<const mxArray*> created;
-  int scale = 0;  // the record is base * 2^scale
-  bool storedAndZero = false;  // at the latest interface call
+// A value that is not used: a different poison for each element.
+double poison(std::size_t i) {
+  constexpr double kPoisons[] = {std::numeric_limits<double>::quiet_NaN(),
+                                 std::numeric_limits<double>::infinity(), -1.0e300, -3.5,
+                                 -std::numeric_limits<double>::infinity(), 7.0e5};
+  return kPoisons[i % (sizeof kPoisons / sizeof kPoisons[0])];
+}
+
+// The array with its used elements as given and every later one 0 or poisoned.
+InputArray usingFirst(std::vector<int> dims, std::vector<double> used, bool poisoned) {
+  InputArray array = doubles(std::move(dims));
+  array.values = array.allValues();
+  for (std::size_t i = 0; i < array.values.size(); ++i)
+    array.values[i] = i < used.size() ? used[i] : (poisoned ? poison(i) : 0.0);
+  return array;
+}
+
+struct UnusedCase {
+  const char* name;
+  std::vector<int> recordDims;
+  int n;  // samples used
+  std::vector<int> periodDims;
+  std::vector<double> periods;  // the nT used
 };
 
-bool allZero(const mxArray* array) {
-  const double* data = standinData(const_cast<mxArray*>(array));
-  for (std::size_t i = 0; i < standinNumberOfElements(array); ++i)
-    if (bits(data[i]) != 0) return false;
-  return true;
-}
+TEST(GatewayOutputs, EveryElementComesFromTheUsedInputsAlone) {
+  const UnusedCase cases[] = {
+      {"row record, 3x4 periods", {1, 300}, 300, {3, 4}, {0.0, 0.1, 0.5, 2.0}},
+      {"4x3 periods", {1, 300}, 300, {4, 3}, {0.3, 0.02, 1.0, 0.0}},
+      {"8x30 record, 2x3x4 periods", {8, 30}, 30, {2, 3, 4}, {0.2, 0.0, 1.5}},
+      {"20x8x2 record, 1x1x6 periods", {20, 8, 2}, 20, {1, 1, 6}, {0.05}},
+      {"2x150 record, column periods", {2, 150}, 150, {5, 1}, {0.0, 0.01, 0.1, 1.0, 4.0}},
+  };
+  for (const UnusedCase& c : cases) {
+    const std::vector<double> record = groundRecord(c.n, 4);
+    const int nT = static_cast<int>(c.periods.size());
+    const int rows = c.periodDims[0];
+    const int columns = c.periodDims[1];
+    const std::size_t elements = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
+    std::vector<double> expected[3];
+    for (std::vector<double>& e : expected) e.assign(elements, 0.0);
+    kavrimo::responseSpectra(record.data(), c.n, 0.01, c.periods.data(), nT, 0.05,
+                             expected[0].data(), expected[1].data(), expected[2].data());
 
-void watchSweepStart(const char* operation, const mxArray* array, void* context) {
-  auto* w = static_cast<SweepStartWatch*>(context);
-  if (std::strcmp(operation, "mxCreateDoubleMatrix_700:result") == 0) {
-    w->created.push_back(array);
-    w->storedAndZero = false;  // not yet in its slot
-    return;
-  }
-  if (w->created.empty()) return;
-  bool ok = static_cast<int>(w->created.size()) == w->made;
-  for (std::size_t k = 0; ok && k < w->created.size(); ++k)
-    ok = w->outputs[k] == w->created[k] && allZero(w->created[k]);
-  w->storedAndZero = ok;
-  ++w->scale;
-  for (std::size_t i = 0; i < w->base.size(); ++i)
-    w->record[i] = std::ldexp(w->base[i], w->scale);
-}
-
-TEST(GatewaySweepStart, OutputsAreStoredAndZeroWhenTheSweepStarts) {
-  const std::vector<double> periods = {0.1, 0.0, 1.0};
-  for (int outputCount : {0, 1, 3}) {
-    SCOPED_TRACE(outputCount);
-    SweepStartWatch w;
-    w.base = groundRecord(200, 2);
-    w.made = outputsMade(outputCount);
-    const double dt = 0.01;
-    const double zeta = 0.05;
-    mxArray* inputs[4] = {standinCreateDouble(200, 1, w.base.data()),
-                          standinCreateDouble(1, 1, &dt), standinCreateDouble(1, 3, periods.data()),
-                          standinCreateDouble(1, 1, &zeta)};
-    mxArray* outputs[3] = {nullptr, nullptr, nullptr};
-    w.outputs = outputs;
-    w.record = standinData(inputs[0]);
-
-    standinSetObserver(watchSweepStart, &w);
-    const bool returned = standinCall(mexFunction, outputCount, outputs, 4,
-                                      const_cast<const mxArray**>(inputs));
-    standinSetObserver(nullptr, nullptr);
-    ASSERT_TRUE(returned) << standinErrorMessage();
-    EXPECT_TRUE(w.storedAndZero);
-
-    std::vector<double> record(w.base.size());
-    for (std::size_t i = 0; i < record.size(); ++i) record[i] = std::ldexp(w.base[i], w.scale);
-    double expected[3][3] = {};
-    kavrimo::responseSpectra(record.data(), 200, 0.01, periods.data(), 3, 0.05, expected[0],
-                             expected[1], expected[2]);
-    for (int k = 0; k < w.made; ++k) {
-      ASSERT_NE(outputs[k], nullptr);
-      for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(bits(standinData(outputs[k])[i]), bits(expected[k][i]))
-            << "output " << k << " element " << i;
-      standinDestroyArray(outputs[k]);
+    for (int outputCount : {0, 1, 2, 3}) {
+      for (bool poisoned : {false, true, false}) {
+        SCOPED_TRACE(::testing::Message() << c.name << ", " << outputCount << " outputs"
+                                          << (poisoned ? ", unused elements poisoned" : ""));
+        const MexCase call = {"unused", outputCount,
+                              {usingFirst(c.recordDims, record, poisoned), usingFirst({1, 3}, {0.01}, poisoned),
+                               usingFirst(c.periodDims, c.periods, poisoned),
+                               usingFirst({2, 2}, {0.05}, poisoned)},
+                              nullptr, "", rows, columns, c.n, nT};
+        const MexOutcome outcome = runCase(call, mexFunction);
+        ASSERT_EQ(expectationFailure(call, outcome), "");
+        for (std::size_t k = 0; k < outcome.outputs.size(); ++k)
+          for (std::size_t i = 0; i < elements; ++i)
+            ASSERT_EQ(bits(outcome.outputs[k].values[i]), bits(expected[k][i]))
+                << "output " << k << " element " << i;
+      }
     }
-    for (mxArray* a : inputs) standinDestroyArray(a);
   }
 }
 

@@ -35,8 +35,8 @@ else
   flags{end + 1} = 'CXXFLAGS=$CXXFLAGS -std=c++20 -ffp-contract=off -fno-fast-math';
 end
 % Each module: its gateway and the core.
-modules = {'kavrimo', 'mex_gateway.cpp'; 'kavrimo_spectra_mex', 'spectra_gateway.cpp';
-           'kavrimo_rotd_mex', 'rotd_gateway.cpp'};
+modules = {'kavrimo', 'kavrimo.cpp'; 'kavrimo_spectra_mex', 'kavrimo_spectra_mex.cpp';
+           'kavrimo_rotd_mex', 'kavrimo_rotd_mex.cpp'};
 % kavrimo, the one users call, at the top; the companions' compiled entries
 % in private/, beside the private M-files, off the user's path.
 privdir = fullfile(outdir, 'private');

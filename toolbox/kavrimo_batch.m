@@ -14,8 +14,9 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %   component per channel; its channels must share dt and the number of
 %   samples. A pair's two files give one component each (their first channel).
 %
-%   R = kavrimo_batch(files, periods, zeta, Name, Value, ...) passes every
-%   option to kavrimo_spectra (e.g. 'Interpolation', 'none'), except these:
+%   R = kavrimo_batch(files, periods, zeta, Name, Value, ...) takes
+%   kavrimo_spectra's options ('Interpolation', 'RotD'), passed on to it for
+%   every record, and these of its own:
 %     'CsvFile', path     also writes the spectra to the CSV file path (below)
 %     'CsvQuantity', q    the field of the spectra written: 'psa' (default),
 %                         'sa', 'psv', 'sv' or 'sd'
@@ -24,6 +25,9 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %                         at the end; true by default
 %     'Parallel', tf      true (default): every core, when the host offers
 %                         them (below); false: one record after another
+%   Names and text values are taken in any case, as character rows or string
+%   scalars, each shortened to any prefix that names only one of them
+%   ('Interp', 'FOUR', 'CsvQ', 'Rot'; not 'Csv' nor 'P', which name two).
 %
 %   R is an n x 1 struct array, one element per record (or pair):
 %     R(k).file       the file name (char), or a pair's two names (1 x 2 cell)
@@ -53,13 +57,22 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %   wherever it runs, so the results are the same bits.
 %
 %   Errors (raised before any record is read):
-%     kavrimo:batchFiles   files is not a cell array of names, a folder or an
-%                          n x 2 cell array of names
-%     kavrimo:batchOption  an option of kavrimo_batch's own with a bad value,
-%                          or an option name that is not a character row
-%     and kavrimo_spectra's errors for periods, zeta and its options, which
-%     are checked once on a short zero record before the batch starts.
-%   The errors kept in R(k).error are kavrimo_read's, kavrimo_spectra's and
+%     kavrimo:batchFiles    files is not a cell array of names, a folder or
+%                           an n x 2 cell array of names
+%     kavrimo:option        an option name that is not text, names no option
+%                           or several (of kavrimo_batch's and
+%                           kavrimo_spectra's), or has no value after it
+%     kavrimo:optionValue   an option's value of the wrong kind, or not one
+%                           of the option's values
+%                           (the messages of both name kavrimo_batch, the
+%                           argument number and every valid name or value)
+%     kavrimo:batchCsvFile  the CsvFile's folder does not exist (also raised
+%                           after the batch if the file cannot be written)
+%     and kavrimo_spectra's errors for periods and zeta, which are checked
+%     once on a short zero record before the batch starts.
+%   The errors kept in R(k).error are kavrimo_read's (kavrimo:readFormat for
+%   a listed file of no record format; a folder's are skipped),
+%   kavrimo_spectra's and
 %     kavrimo:batchChannels  a file's channels differ in dt or length
 %     kavrimo:batchPair      a pair's two files differ in dt or length
 %
@@ -72,8 +85,13 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %   See also kavrimo_read, kavrimo_spectra, kavrimo.
 
   [options, spectraOptions] = batch_options(varargin);
-  rotd = has_option(spectraOptions, 'RotD');
+  rotd = ~isempty(options.RotD);
   [items, fromFolder] = batch_items(files, rotd);
+  folder = fileparts(options.CsvFile);
+  if ~isempty(folder) && ~isfolder(folder)
+    error('kavrimo:batchCsvFile', 'kavrimo_batch: the CsvFile ''%s'' cannot be written: no folder ''%s''', ...
+          options.CsvFile, folder);
+  end
 
   % The arguments of kavrimo_spectra, checked once: an error here names the
   % argument, instead of appearing in every record's error field.
@@ -91,7 +109,7 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
     skipped = sum(unknown);
   end
   R = batch_struct(results);
-  if options.progress
+  if options.Progress
     failed = sum(~cellfun(@isempty, {R.error}));
     fprintf('kavrimo_batch: %d record(s), %d failed', numel(R), failed);
     if skipped > 0
@@ -99,64 +117,33 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
     end
     fprintf('\n');
   end
-  if ~isempty(options.csvFile)
-    write_csv(options.csvFile, R, options.csvQuantity);
+  if ~isempty(options.CsvFile)
+    write_csv(options.CsvFile, R, options.CsvQuantity);
   end
 end
 
 % ---------------------------------------------------------------------------
 % Arguments.
 
-function [options, rest] = batch_options(args)
-  options = struct('csvFile', '', 'csvQuantity', 'psa', 'progress', true, 'parallel', true);
-  rest = {};
-  if mod(numel(args), 2) ~= 0
-    error('kavrimo:batchOption', 'kavrimo_batch: options come in Name, Value pairs');
-  end
-  for k = 1:2:numel(args)
-    name = args{k};
-    value = args{k + 1};
-    if isa(name, 'string')
-      name = char(name);
-    end
-    if ~ischar(name) || ~isrow(name)
-      error('kavrimo:batchOption', 'kavrimo_batch: option name %d is not a character row', (k + 1) / 2);
-    end
-    if isa(value, 'string')
-      value = char(value);
-    end
-    switch lower(name)
-      case 'csvfile'
-        if ~ischar(value) || ~isrow(value)
-          error('kavrimo:batchOption', 'kavrimo_batch: CsvFile must be a file name');
-        end
-        options.csvFile = value;
-      case 'csvquantity'
-        quantities = {'psa', 'sa', 'psv', 'sv', 'sd'};
-        if ~ischar(value) || ~any(strcmpi(value, quantities))
-          error('kavrimo:batchOption', 'kavrimo_batch: CsvQuantity must be one of %s', ...
-                strjoin(quantities, ', '));
-        end
-        options.csvQuantity = lower(value);
-      case 'progress'
-        options.progress = logical_option(value, 'Progress');
-      case 'parallel'
-        options.parallel = logical_option(value, 'Parallel');
-      otherwise
-        rest(end + 1:end + 2) = {name, value};
+% The batch's own options and kavrimo_spectra's in one table, so that every
+% option error names kavrimo_batch, its argument and every name of both;
+% kavrimo_spectra's are passed on as Name, Value pairs, spelled in full.
+function [options, spectraOptions] = batch_options(args)
+  spectraSpec = kavrimo_spectra_options();
+  spec = [{
+    'CsvFile',     '',    'text',    []
+    'CsvQuantity', 'psa', 'choice',  {'psa', 'sa', 'psv', 'sv', 'sd'}
+    'Progress',    true,  'logical', []
+    'Parallel',    true,  'logical', []
+  }; spectraSpec];
+  [options, given] = kavrimo_options('kavrimo_batch', args, 4, spec);
+  spectraOptions = {};
+  for k = 1:size(spectraSpec, 1)
+    name = spectraSpec{k, 1};
+    if given.(name)
+      spectraOptions(end + 1:end + 2) = {name, options.(name)};
     end
   end
-end
-
-function flag = logical_option(value, name)
-  if ~isscalar(value) || ~(islogical(value) || isnumeric(value)) || ~(value == 0 || value == 1)
-    error('kavrimo:batchOption', 'kavrimo_batch: %s must be true or false', name);
-  end
-  flag = logical(value);
-end
-
-function yes = has_option(options, name)
-  yes = any(strcmpi(options(1:2:end), name));
 end
 
 % The records: names (char) or pairs of names (1 x 2 cells), and whether
@@ -214,7 +201,7 @@ end
 function results = run_all(args, items, options)
   n = numel(items);
   results = cell(n, 1);
-  [mode, workers] = parallel_mode(options.parallel, n);
+  [mode, workers] = parallel_mode(options.Parallel, n);
   started = tic;
   lastPrint = 0;
   done = 0;
@@ -227,7 +214,7 @@ function results = run_all(args, items, options)
     rate = done / max(elapsed, eps);
     % The next chunk: about 2 s of work, whole rounds of the workers.
     chunk = max(workers, workers * round(2 * rate / workers));
-    if options.progress && done < n && elapsed - lastPrint >= 3
+    if options.Progress && done < n && elapsed - lastPrint >= 3
       fprintf('kavrimo_batch: %d/%d records, %.1f records/s, %.0f s left\n', ...
               done, n, rate, (n - done) / rate);
       flush_output();
@@ -328,7 +315,7 @@ end
 function write_csv(path, R, quantity)
   [fid, message] = fopen(path, 'w');
   if fid < 0
-    error('kavrimo:batchOption', 'kavrimo_batch: cannot write the CsvFile ''%s'': %s', path, message);
+    error('kavrimo:batchCsvFile', 'kavrimo_batch: cannot write the CsvFile ''%s'': %s', path, message);
   end
   closer = onCleanup(@() fclose(fid));
   periods = [];

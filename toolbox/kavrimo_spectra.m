@@ -34,7 +34,9 @@
 %     ZETA     damping ratios, fractions of critical damping (0.05 for 5 %):
 %              a vector (or empty), each 0 <= ZETA < 1.
 %
-%   Options (name-value pairs; names and values in any case):
+%   Options (name-value pairs; names and text values in any case, as
+%   character rows or string scalars, each shortened to any prefix that
+%   names only one: 'interp', 'FOUR'):
 %     'Interpolation'  'fourier' (default): for each period, the record
 %                      interpolated by zero-padded FFT to DT / m, the factor
 %                      m chosen from the period (S.factors), and the exact
@@ -145,8 +147,7 @@
 %
 %   Bad input: an error whose identifier starts with "kavrimo:" and whose
 %   message names the argument:
-%     kavrimo:inputCount       fewer than 4 inputs, or an option without
-%                              its value
+%     kavrimo:inputCount       fewer than 4 inputs
 %     kavrimo:notDouble        an input that is not of class double
 %     kavrimo:complex          a complex input
 %     kavrimo:sparse           a sparse input
@@ -157,10 +158,13 @@
 %     kavrimo:timeStep         DT not a positive, finite scalar
 %     kavrimo:period           PERIODS not a vector of finite values >= 0
 %     kavrimo:damping          ZETA not a vector of values 0 <= ZETA < 1
-%     kavrimo:option           an option name that is not a string, or is
-%                              not known
+%     kavrimo:option           an option name that is not text or names
+%                              no option, or an option without its value;
+%                              the message gives its argument number and
+%                              every option name
 %     kavrimo:optionValue      an option value that is not one of the
-%                              option's values
+%                              option's values (every one is listed) or
+%                              not a vector of percentiles in [0, 100]
 %
 %   Example:
 %     dt = 0.01;                                       % s
@@ -188,7 +192,8 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
     error('kavrimo:inputCount', ...
           'kavrimo_spectra: expected at least 4 inputs (record, dt, periods, zeta), got %d', nargin);
   end
-  options = parse_options(varargin);
+  parsed = kavrimo_options('kavrimo_spectra', varargin, 5, kavrimo_spectra_options());
+  options = struct('interpolation', parsed.Interpolation, 'rotd', parsed.RotD);
   check_class(record, 'record (argument 1)');
   check_class(dt, 'dt (argument 2)');
   check_class(periods, 'periods (argument 3)');
@@ -329,65 +334,6 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
     rotdPsa(rigid, :, :) = repmat(reshape(rotdPga, 1, 1, nP), [nnz(rigid), nZ, 1]);
     rotdSa(rigid, :, :) = rotdPsa(rigid, :, :);
     S.rotd = struct('percentiles', percentiles, 'psa', rotdPsa, 'sa', rotdSa, 'pga', rotdPga);
-  end
-end
-
-% The options as a struct with their defaults; names and values matched
-% case-insensitively, a unique prefix being enough (as validatestring does).
-function options = parse_options(args)
-  options = struct('interpolation', 'fourier', 'rotd', []);
-  names = {'Interpolation', 'RotD'};
-  values = {{'fourier', 'none'}, {}};   % RotD takes numbers
-  if (mod(numel(args), 2) ~= 0)
-    error('kavrimo:inputCount', ...
-          'kavrimo_spectra: options come in name-value pairs; the last option has no value');
-  end
-  for i = 1:2:numel(args)
-    which = match_string(args{i}, names);
-    if (which == 0)
-      error('kavrimo:option', ...
-            'kavrimo_spectra: option name (argument %d) must be one of: %s', ...
-            4 + i, strjoin(names, ', '));
-    end
-    if (strcmp(names{which}, 'RotD'))
-      options.rotd = rotd_percentiles(args{i + 1}, 5 + i);
-      continue;
-    end
-    value = match_string(args{i + 1}, values{which});
-    if (value == 0)
-      error('kavrimo:optionValue', ...
-            'kavrimo_spectra: the value of option ''%s'' (argument %d) must be one of: %s', ...
-            names{which}, 5 + i, strjoin(values{which}, ', '));
-    end
-    options.(lower(names{which})) = values{which}{value};
-  end
-end
-
-% The value of option 'RotD' (argument position) as a 1 x nP row: a real,
-% full, non-empty double vector of percentiles, each in [0, 100].
-function p = rotd_percentiles(value, position)
-  if (~(isa(value, 'double') && isreal(value) && ~issparse(value) && ~isempty(value) ...
-         && is_vector_or_empty(value) && all(value(:) >= 0 & value(:) <= 100)))
-    error('kavrimo:optionValue', ...
-          'kavrimo_spectra: the value of option ''RotD'' (argument %d) must be a non-empty vector of percentiles, each in [0, 100]', ...
-          position);
-  end
-  p = reshape(value, 1, []);
-end
-
-% The index of the one entry of choices that text matches (in full or as a
-% prefix, in any case), or 0.
-function which = match_string(text, choices)
-  which = 0;
-  if (~ischar(text) || ndims(text) ~= 2 || size(text, 1) ~= 1 || isempty(text))
-    return;
-  end
-  exact = find(strcmpi(text, choices));
-  prefix = find(strncmpi(text, choices, numel(text)));
-  if (numel(exact) == 1)
-    which = exact;
-  elseif (numel(prefix) == 1)
-    which = prefix;
   end
 end
 

@@ -9,6 +9,9 @@
 //                             mxMalloc, which Octave frees when the call of
 //                             mexFunction ends. A dimension above 2^31 - 1 is
 //                             the error kavrimo:tooLarge.
+//   mxGetNumberOfDimensions_700
+//                             defined here: Octave's count (at least 2, the
+//                             same that mxGetDimensions_700 keeps), narrowed.
 //   mxCreateDoubleMatrix_700  defined here: widens rows and columns to mwSize
 //                             and calls Octave's mxCreateDoubleMatrix, which
 //                             zero-fills.
@@ -46,9 +49,10 @@ static_assert(
     std::is_same_v<decltype(&mexErrMsgIdAndTxt), void (*)(const char*, const char*, ...)>);
 static_assert(std::is_same_v<decltype(&mexFunction),
                              void (*)(int, mxArray*[], int, const mxArray*[])>);
-// What the two definitions below are built on.
+// What the three definitions below are built on.
 static_assert(std::is_same_v<mwSize, std::int64_t>);
 static_assert(std::is_same_v<decltype(&mxGetDimensions), const mwSize* (*)(const mxArray*)>);
+static_assert(std::is_same_v<decltype(&mxGetNumberOfDimensions), mwSize (*)(const mxArray*)>);
 static_assert(std::is_same_v<decltype(&mxCreateDoubleMatrix),
                              mxArray* (*)(mwSize, mwSize, mxComplexity)>);
 static_assert(mxREAL == 0 && mxCOMPLEX == 1);
@@ -72,6 +76,12 @@ const int* mxGetDimensions_700(const mxArray* array) {
     narrow[i] = static_cast<int>(d);
   }
   return narrow;
+}
+
+int mxGetNumberOfDimensions_700(const mxArray* array) {
+  // A count fits an int: each dimension is a stored 64-bit integer.
+  const mwSize count = mxGetNumberOfDimensions(array);
+  return count < 2 ? 2 : static_cast<int>(count);
 }
 
 mxArray* mxCreateDoubleMatrix_700(int rows, int columns, mxComplexity complexity) {

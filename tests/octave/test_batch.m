@@ -172,14 +172,18 @@ expect_error("files a number", "kavrimo:batchFiles", 3, periods, zeta);
 expect_error("files a 2 x 3 cell", "kavrimo:batchFiles", {a, a, a; a, a, a}, periods, zeta);
 expect_error("files a cell with a number", "kavrimo:batchFiles", {a, 3}, periods, zeta);
 expect_error("a missing folder", "kavrimo:batchFiles", fullfile(folder, "nowhere"), periods, zeta);
-expect_error("an odd option list", "kavrimo:batchOption", {a}, periods, zeta, "Progress");
-expect_error("Progress 'yes'", "kavrimo:batchOption", {a}, periods, zeta, "Progress", "yes");
-expect_error("Parallel 2", "kavrimo:batchOption", {a}, periods, zeta, "Parallel", 2);
-expect_error("CsvQuantity 'pga'", "kavrimo:batchOption", {a}, periods, zeta, "CsvQuantity", "pga");
-expect_error("CsvFile a number", "kavrimo:batchOption", {a}, periods, zeta, "CsvFile", 1);
-expect_error("an option name a number", "kavrimo:batchOption", {a}, periods, zeta, 1, 2);
-expect_error("CsvFile in a missing folder", "kavrimo:batchOption", {a}, periods, zeta, ...
+expect_error("an odd option list", "kavrimo:option", {a}, periods, zeta, "Progress");
+expect_error("Progress 'yes'", "kavrimo:optionValue", {a}, periods, zeta, "Progress", "yes");
+expect_error("Parallel 2", "kavrimo:optionValue", {a}, periods, zeta, "Parallel", 2);
+expect_error("CsvQuantity 'pga'", "kavrimo:optionValue", {a}, periods, zeta, "CsvQuantity", "pga");
+expect_error("CsvFile a number", "kavrimo:optionValue", {a}, periods, zeta, "CsvFile", 1);
+expect_error("an option name a number", "kavrimo:option", {a}, periods, zeta, 1, 2);
+% A CsvFile in a missing folder fails before the batch; one that cannot be
+% opened (here a folder) after it.
+expect_error("CsvFile in a missing folder", "kavrimo:batchCsvFile", {a}, periods, zeta, ...
              "CsvFile", fullfile(folder, "nowhere", "x.csv"), "Progress", false);
+expect_error("CsvFile a folder", "kavrimo:batchCsvFile", {a}, periods, zeta, ...
+             "CsvFile", fullfile(folder, "subfolder"), "Progress", false);
 
 confirm_recursive_rmdir(false, "local");
 rmdir(folder, "s");

@@ -212,10 +212,8 @@ kavrimo_expect_error("bad input: dt negative", "kavrimo:timeStep", {"kavrimo_mea
        @() kavrimo_measures(x, -dt));
 kavrimo_expect_error("bad input: one input", "kavrimo:inputCount", {"kavrimo_measures:"}, @() kavrimo_measures(x));
 
-% The help's example runs, and it names every identifier the code raises.
+% The help's example runs (test_options checks its error list).
 text = get_help_text("kavrimo_measures");
-missing = kavrimo_undocumented_ids(text, {"kavrimo_measures.m", "private/kavrimo_record_input.m", "private/kavrimo_options.m"});
-kavrimo_check("the help names every error identifier raised", isempty(missing), strjoin(missing, ", "));
 try
   evalc(kavrimo_help_example(text));
   kavrimo_check("the help's example runs", numel(M.eas) == 30 && numel(M.rotd.pgv) == 3);

@@ -198,10 +198,8 @@ for k = 1:rows(inputs)
   kavrimo_expect_error(["bad input: " name], id, {"kavrimo_process:", part}, @() kavrimo_process(args{:}));
 end
 
-% The help's example runs, and it names every identifier the code raises.
+% The help's example runs (test_options checks its error list).
 text = get_help_text("kavrimo_process");
-missing = kavrimo_undocumented_ids(text, {"kavrimo_process.m", "private/kavrimo_record_input.m", "private/kavrimo_options.m"});
-kavrimo_check("the help names every error identifier raised", isempty(missing), strjoin(missing, ", "));
 try
   evalc(kavrimo_help_example(text));
   kavrimo_check("the help's example runs", numel(S.psa) == 3 && ! isempty(strfind(P.summary, "20 Hz")));

@@ -38,7 +38,7 @@ end
 bad = {
   "no input",            {},                                     "kavrimo:inputCount", "got 0"
   "3 inputs",            {rec, dt, p},                           "kavrimo:inputCount", "got 3"
-  "option without value", [args, {"Interpolation"}],             "kavrimo:inputCount", "no value"
+  "option without value", [args, {"Interpolation"}],             "kavrimo:option",     "(argument 5) has no value"
   "3-D record",          with(1, zeros(2, 2, 2)),                "kavrimo:record",     "2x2x2"
   "NaN sample",          with(1, [rec(1:9); NaN; rec(11:end)]),  "kavrimo:nonFiniteSample", "sample 10 of component 1 is NaN"
   "Inf in component 2",  with(1, [rec, [rec(1:4); Inf; rec(6:end)]]), "kavrimo:nonFiniteSample", "sample 5 of component 2 is Inf"

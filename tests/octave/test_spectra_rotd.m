@@ -65,7 +65,7 @@ bad = {
   "logical percentiles", [args, {"RotD", true}],                         "kavrimo:optionValue", "'RotD'"
   "complex percentiles", [args, {"RotD", complex(50, 0)}],               "kavrimo:optionValue", "'RotD'"
   "cell percentiles",    [args, {"RotD", {50}}],                         "kavrimo:optionValue", "'RotD'"
-  "RotD without value",  [args, {"RotD"}],                               "kavrimo:inputCount", "no value"
+  "RotD without value",  [args, {"RotD"}],                               "kavrimo:option", "no value"
   "unknown name",        [args, {"RotX", 50}],                           "kavrimo:option", "RotD"
   "second pair bad",     [args, {"RotD", 50, "Interpolation", "cubic"}], "kavrimo:optionValue", "argument 8"
 };

@@ -237,6 +237,11 @@ const int* mxGetDimensions_700(const mxArray* array) {
   return array->dims;
 }
 
+int mxGetNumberOfDimensions_700(const mxArray* array) {
+  observe("mxGetNumberOfDimensions_700", array);
+  return array->ndims;
+}
+
 mxArray* mxCreateDoubleMatrix_700(int rows, int columns, mxComplexity complexity) {
   observe("mxCreateDoubleMatrix_700", nullptr);
   if (rows < 0 || columns < 0) raise("standin:negativeDimension", "negative dimension");

@@ -39,16 +39,17 @@ function [options, given] = kavrimo_options(caller, args, position, spec)
   end
   if mod(numel(args), 2) ~= 0
     error('kavrimo:option', ...
-          '%s: options come as Name, Value pairs; option %s (argument %d) has no value', ...
-          caller, describe(args{end}), position + numel(args) - 1);
+          '%s: options come as Name, Value pairs; option %s (argument %d) has no value (the options are: %s)', ...
+          caller, describe(args{end}), position + numel(args) - 1, strjoin(names, ', '));
   end
   for i = 1:2:numel(args)
     at = position + i - 1;
     [which, candidates] = kavrimo_match_text(args{i}, names);
     if which == 0
       if numel(candidates) > 1
-        error('kavrimo:option', '%s: option name ''%s'' (argument %d) is ambiguous: it begins %s', ...
-              caller, char(args{i}), at, strjoin(names(candidates), ', '));
+        error('kavrimo:option', ...
+              '%s: option name ''%s'' (argument %d) is ambiguous: it begins %s (the options are: %s)', ...
+              caller, char(args{i}), at, both(names(candidates)), strjoin(names, ', '));
       end
       error('kavrimo:option', '%s: option name %s (argument %d) must be one of: %s', ...
             caller, describe(args{i}), at, strjoin(names, ', '));
@@ -67,9 +68,14 @@ function value = check_value(value, kind, detail, where)
   end
   switch kind
     case 'choice'
-      which = kavrimo_match_text(value, detail);
+      [which, candidates] = kavrimo_match_text(value, detail);
       if which == 0
-        fail(where, ['one of: ' strjoin(detail, ', ')], value);
+        what = ['one of: ' strjoin(detail, ', ')];
+        if numel(candidates) > 1
+          error('kavrimo:optionValue', '%s must be %s, got %s, which is ambiguous: it begins %s', ...
+                where, what, describe(value), both(detail(candidates)));
+        end
+        fail(where, what, value);
       end
       value = detail{which};
     case 'logical'
@@ -112,8 +118,14 @@ function fail(where, what, value)
   error('kavrimo:optionValue', '%s must be %s, got %s', where, what, describe(value));
 end
 
+% 'a and b', 'a, b and c'.
+function text = both(words)
+  text = [strjoin(words(1:end - 1), ', ') ' and ' words{end}];
+end
+
+% A character row, '' (0 x 0) or a string scalar; not an empty N-D char.
 function yes = is_text(x)
-  yes = (ischar(x) && (isempty(x) || isrow(x))) || (isa(x, 'string') && isscalar(x));
+  yes = (ischar(x) && (isrow(x) || isequal(size(x), [0 0]))) || (isa(x, 'string') && isscalar(x));
 end
 
 % A value as a message shows it: short texts and scalars in full, anything

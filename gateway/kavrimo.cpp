@@ -43,8 +43,10 @@
 namespace {
 
 using kavrimo::gateway::fail;
-using kavrimo::gateway::nonFiniteName;
+using kavrimo::gateway::requireFiniteSamples;
 using kavrimo::gateway::requireRealFullDoubles;
+using kavrimo::gateway::requireTimeStep;
+using kavrimo::gateway::shown;
 
 // The inputs, in the order MATLAB passes them.
 enum Input : int { inputRecord = 0, inputTimeStep, inputPeriods, inputDamping, inputCountExpected };
@@ -104,19 +106,12 @@ Job checkArguments(int outputCount, int inputCount, const mxArray* inputs[]) {
   job.n = clampToElements(largerOfFirstTwo(dimsR), record);
 
   if (job.nT >= 1) {
-    const double dt = firstElement(inputs[inputTimeStep], inputTimeStep);
-    if (!(dt > 0.0) || std::isinf(dt))
-      fail("kavrimo:timeStep", "%s must be positive and finite, got %g", kInputNames[inputTimeStep],
-           dt);
+    requireTimeStep(firstElement(inputs[inputTimeStep], inputTimeStep), kInputNames[inputTimeStep]);
     const double zeta = firstElement(inputs[inputDamping], inputDamping);
     if (!std::isfinite(zeta) || zeta < 0.0)
-      fail("kavrimo:damping", "%s must be finite and not negative, got %g",
-           kInputNames[inputDamping], zeta);
-    const double* samples = mxGetPr(record);
-    for (std::int32_t i = 0; i < job.n; ++i)
-      if (!std::isfinite(samples[i]))
-        fail("kavrimo:nonFiniteSample", "%s sample %lld is %s; every sample must be finite",
-             kInputNames[inputRecord], static_cast<long long>(i) + 1, nonFiniteName(samples[i]));
+      fail("kavrimo:damping", "%s must be finite and not negative, got %s",
+           kInputNames[inputDamping], shown(zeta).text);
+    requireFiniteSamples(mxGetPr(record), job.n, 1, kInputNames[inputRecord]);
   }
   return job;
 }

@@ -28,15 +28,15 @@
 #include "matrix_interface.h"
 
 #include <climits>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
 namespace {
 
 using kavrimo::gateway::fail;
-using kavrimo::gateway::nonFiniteName;
+using kavrimo::gateway::requireFiniteSamples;
 using kavrimo::gateway::requireRealFullDoubles;
+using kavrimo::gateway::shown;
 using kavrimo::gateway::scalarValue;
 using kavrimo::gateway::vectorLength;
 using kavrimo::gateway::periodCount;
@@ -85,18 +85,14 @@ Call checkArguments(int outputCount, int inputCount, const mxArray* inputs[]) {
   Call call{};
   const double job = scalarValue(inputs[inputJob], kInputNames[inputJob], "kavrimo:job");
   if (!(job == 0.0 || job == 1.0))
-    fail("kavrimo:job", "%s must be 0 (peaks at the samples) or 1 (also between them), got %g",
-         kInputNames[inputJob], job);
+    fail("kavrimo:job", "%s must be 0 (peaks at the samples) or 1 (also between them), got %s",
+         kInputNames[inputJob], shown(job).text);
   call.job = job == 0.0 ? jobAtSamples : jobBetweenSamples;
 
   call.h = timeStepValue(inputs[inputTimeStep], kInputNames[inputTimeStep]);
 
   call.n = vectorLength(inputs[inputRecord], kInputNames[inputRecord], "kavrimo:record");
-  const double* samples = mxGetPr(inputs[inputRecord]);
-  for (std::int32_t i = 0; i < call.n; ++i)
-    if (!std::isfinite(samples[i]))
-      fail("kavrimo:nonFiniteSample", "%s sample %lld is %s; every sample must be finite",
-           kInputNames[inputRecord], static_cast<long long>(i) + 1, nonFiniteName(samples[i]));
+  requireFiniteSamples(mxGetPr(inputs[inputRecord]), call.n, 1, kInputNames[inputRecord]);
 
   call.nT = periodCount(inputs[inputPeriods], kInputNames[inputPeriods]);
   call.nZ = dampingCount(inputs[inputDamping], kInputNames[inputDamping]);

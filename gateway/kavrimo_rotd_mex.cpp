@@ -32,15 +32,13 @@
 #include "rotd_spectra.h"
 
 #include <climits>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 namespace {
 
 using kavrimo::gateway::fail;
-using kavrimo::gateway::nonFiniteName;
+using kavrimo::gateway::requireFiniteSamples;
 using kavrimo::gateway::requireRealFullDoubles;
 using kavrimo::gateway::periodCount;
 using kavrimo::gateway::dampingCount;
@@ -85,23 +83,15 @@ Call checkArguments(int outputCount, int inputCount, const mxArray* inputs[]) {
   requireRealFullDoubles(inputs, kInputNames, inputCountExpected);
 
   Call call{};
-  // The pair: exactly two dimensions (the elements are their product), the
-  // second 2.
+  // The pair: exactly two dimensions, the second 2 (an empty array of more
+  // dimensions is no pair either).
   const mxArray* pair = inputs[inputPair];
   const int* dims = mxGetDimensions_700(pair);
-  const std::size_t elements = mxGetNumberOfElements(pair);
-  if (dims[1] != 2 ||
-      elements != static_cast<std::size_t>(dims[0]) * static_cast<std::size_t>(dims[1]))
+  if (mxGetNumberOfDimensions_700(pair) != 2 || dims[1] != 2)
     fail("kavrimo:record", "%s must be an n x 2 matrix, one horizontal component per column",
          kInputNames[inputPair]);
   call.n = dims[0];
-  const double* samples = mxGetPr(pair);
-  for (std::size_t i = 0; i < elements; ++i)
-    if (!std::isfinite(samples[i]))
-      fail("kavrimo:nonFiniteSample",
-           "%s sample %lld of component %d is %s; every sample must be finite",
-           kInputNames[inputPair], static_cast<long long>(i % static_cast<std::size_t>(call.n)) + 1,
-           static_cast<int>(i / static_cast<std::size_t>(call.n)) + 1, nonFiniteName(samples[i]));
+  requireFiniteSamples(mxGetPr(pair), call.n, 2, kInputNames[inputPair]);
 
   call.h = timeStepValue(inputs[inputTimeStep], kInputNames[inputTimeStep]);
   call.nT = periodCount(inputs[inputPeriods], kInputNames[inputPeriods]);

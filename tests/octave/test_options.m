@@ -1,0 +1,128 @@
+% The public functions' options, parsed by one table each: kavrimo_spectra's,
+% and kavrimo_batch's own beside kavrimo_spectra's. Every error names the
+% caller, the argument number and every valid name or value; names and text
+% values in any case and abbreviated; MATLAB string scalars (the stand-in of
+% string_scalar/) wherever text is.
+addpath(getenv("KAVRIMO_TEST_DIR"));
+kavrimo_test_setup();
+addpath(fullfile(getenv("KAVRIMO_TEST_DIR"), "string_scalar"));
+
+folder = tempname();
+mkdir(folder);
+dt = 0.01;
+t = (0:499)' * dt;
+a = fullfile(folder, "a.AT2");
+b = fullfile(folder, "b.AT2");
+kavrimo_write_record(a, "AT2", 0.2 * sin(2 * pi * 1.5 * t) .* exp(-t / 2), dt);
+kavrimo_write_record(b, "AT2", 0.1 * cos(2 * pi * 3.1 * t) .* exp(-t / 3), dt);
+[ra, dta] = kavrimo_read(a);
+rb = kavrimo_read(b);
+periods = [0 0.1 0.5 2];
+zeta = 0.05;
+spectra = @(varargin) kavrimo_spectra(ra, dta, periods, zeta, varargin{:});
+batch = @(varargin) kavrimo_batch({a}, periods, zeta, varargin{:});
+quiet = {"Progress", false, "Parallel", false};
+
+spectraNames = "Interpolation, RotD";
+batchNames = "CsvFile, CsvQuantity, Progress, Parallel, Interpolation, RotD";
+
+% Errors: name, function, options, identifier, parts of the message.
+bad = {
+  % names
+  "spectra: unknown name",         spectra, {"Method", "none"},               "kavrimo:option", {"kavrimo_spectra: ", "'Method' (argument 5)", spectraNames}
+  "spectra: name a number",        spectra, {3, "none"},                      "kavrimo:option", {"3 (argument 5)", spectraNames}
+  "spectra: name a cell",          spectra, {{"RotD"}, 50},                   "kavrimo:option", {"(argument 5)", spectraNames}
+  "spectra: name an empty 3-D char", spectra, {char(zeros(2, 0, 2)), 1},    "kavrimo:option", {"a 2x0x2 char (argument 5)", spectraNames}
+  "spectra: second name",          spectra, {"interp", "none", "x", 1},       "kavrimo:option", {"'x' (argument 7)", spectraNames}
+  "spectra: odd list",             spectra, {"Interpolation", "none", "RotD"}, "kavrimo:option", {"'RotD' (argument 7) has no value", spectraNames}
+  "batch: ambiguous 'csv'",        batch,   {"csv", "f.csv"},                 "kavrimo:option", {"kavrimo_batch: ", "'csv' (argument 4) is ambiguous", "CsvFile and CsvQuantity", batchNames}
+  "batch: ambiguous 'p'",          batch,   {"Progress", false, "p", true},   "kavrimo:option", {"'p' (argument 6) is ambiguous", "Progress and Parallel"}
+  "batch: unknown name",           batch,   {"Method", "none"},               "kavrimo:option", {"kavrimo_batch: ", "'Method' (argument 4)", batchNames}
+  "batch: unknown after spectra's", batch,  {"Interp", "none", "Rotd50", 1},  "kavrimo:option", {"'Rotd50' (argument 6)", batchNames}
+  "batch: name a number",          batch,   {1, 2},                           "kavrimo:option", {"1 (argument 4)", batchNames}
+  "batch: odd list",               batch,   {"Progress"},                     "kavrimo:option", {"'Progress' (argument 4) has no value", batchNames}
+  "batch: odd list after a pair",  batch,   {"Progress", false, "Interp"},    "kavrimo:option", {"'Interp' (argument 6) has no value"}
+  % values: choice
+  "spectra: choice unknown",       spectra, {"Interpolation", "linear"},      "kavrimo:optionValue", {"kavrimo_spectra: ", "'Interpolation' (argument 6)", "fourier, none", "'linear'"}
+  "spectra: choice a number",      spectra, {"Interpolation", 1},             "kavrimo:optionValue", {"'Interpolation' (argument 6)", "fourier, none"}
+  "spectra: choice too long",      spectra, {"Interpolation", "nonexact"},    "kavrimo:optionValue", {"fourier, none"}
+  "batch: spectra's choice",       batch,   {"Interpolation", "cubic"},       "kavrimo:optionValue", {"kavrimo_batch: ", "'Interpolation' (argument 5)", "fourier, none"}
+  "batch: choice unknown",         batch,   {"CsvQuantity", "pga"},           "kavrimo:optionValue", {"'CsvQuantity' (argument 5)", "psa, sa, psv, sv, sd"}
+  "batch: choice ambiguous",       batch,   {"CsvQuantity", "s"},             "kavrimo:optionValue", {"'s', which is ambiguous", "sa, sv and sd"}
+  % values: logical
+  "batch: logical 'yes'",          batch,   {"Progress", "yes"},              "kavrimo:optionValue", {"'Progress' (argument 5)", "true or false"}
+  "batch: logical 2",              batch,   {"Parallel", 2},                  "kavrimo:optionValue", {"'Parallel' (argument 5)", "got 2"}
+  "batch: logical a vector",       batch,   {"Parallel", [true false]},       "kavrimo:optionValue", {"'Parallel' (argument 5)", "1x2 logical"}
+  "batch: logical NaN",            batch,   {"Progress", false, "Parallel", NaN}, "kavrimo:optionValue", {"'Parallel' (argument 7)"}
+  % values: text
+  "batch: text a number",          batch,   {"CsvFile", 1},                   "kavrimo:optionValue", {"'CsvFile' (argument 5)", "a non-empty text"}
+  "batch: text empty",             batch,   {"CsvFile", ""},                  "kavrimo:optionValue", {"'CsvFile' (argument 5)", "a non-empty text"}
+  "batch: text a char matrix",     batch,   {"CsvFile", ["ab"; "cd"]},        "kavrimo:optionValue", {"'CsvFile' (argument 5)", "2x2 char"}
+  "batch: text an empty 3-D char", batch,   {"CsvFile", char(zeros(2, 0, 2))}, "kavrimo:optionValue", {"a non-empty text", "got a 2x0x2 char"}
+  % values: vector
+  "spectra: vector text",          spectra, {"RotD", "50"},                   "kavrimo:optionValue", {"'RotD' (argument 6)", "[0, 100]", "got '50'"}
+  "spectra: vector out of range",  spectra, {"RotD", [50 101]},               "kavrimo:optionValue", {"'RotD' (argument 6)", "[0, 100]"}
+  "batch: spectra's vector",       batch,   {"Progress", false, "RotD", -1},  "kavrimo:optionValue", {"kavrimo_batch: ", "'RotD' (argument 7)", "[0, 100]"}
+  % MATLAB string scalars as names and values
+  "string: unknown name",          spectra, {string("Method"), 1},            "kavrimo:option", {"'Method' (argument 5)", spectraNames}
+  "string: empty name",            spectra, {string(""), 1},                  "kavrimo:option", {"'' (argument 5)", spectraNames}
+  "string: ambiguous name",        batch,   {string("CSV"), "f.csv"},         "kavrimo:option", {"'CSV' (argument 4) is ambiguous", "CsvFile and CsvQuantity"}
+  "string: choice unknown",        spectra, {"Interpolation", string("cubic")}, "kavrimo:optionValue", {"'Interpolation' (argument 6)", "got 'cubic'"}
+  "string: vector",                spectra, {"RotD", string("50")},           "kavrimo:optionValue", {"'RotD' (argument 6)", "got '50'"}
+  "string: logical",               batch,   {"Progress", string("true")},     "kavrimo:optionValue", {"'Progress' (argument 5)", "got 'true'"}
+  "string: empty text",            batch,   {"CsvFile", string("")},          "kavrimo:optionValue", {"'CsvFile' (argument 5)", "a non-empty text"}
+};
+for i = 1:rows(bad)
+  [name, f, options, id, parts] = bad(i, :){:};
+  kavrimo_expect_error(name, id, parts, @() f(options{:}));
+end
+
+% Accepted spellings: each the same result as the options spelled in full.
+none = spectra("Interpolation", "none");
+rotd = kavrimo_spectra([ra, rb], dta, periods, zeta, "RotD", [0 50 100]);
+pairSpectra = @(varargin) kavrimo_spectra([ra, rb], dta, periods, zeta, varargin{:});
+same = {
+  "spectra: 'FOUR' for fourier",           spectra, {"Interpolation", "FOUR"},               spectra()
+  "spectra: 'i', 'N'",                     spectra, {"i", "N"},                              none
+  "spectra: upper-case name, mixed value", spectra, {"INTERPOLATION", "None"},               none
+  "spectra: the last pair wins",           spectra, {"Interp", "none", "interp", "Fourier"}, spectra()
+  "string: name and choice",               spectra, {string("interp"), string("NONE")},     none
+  "string: name of a vector",              pairSpectra, {string("rotd"), [0 50 100]},       rotd
+};
+for i = 1:rows(same)
+  [name, f, options, expected] = same(i, :){:};
+  try
+    kavrimo_check(name, isequal(f(options{:}), expected));
+  catch err
+    kavrimo_check(name, false, err.message);
+  end
+end
+
+% kavrimo_batch passes spectra's options on however they are spelled, and
+% takes 'Rot' for one pair as it takes 'RotD'.
+B = kavrimo_batch({a}, periods, zeta, "interp", "NO", "prog", 0, "PAR", false);
+kavrimo_check("batch: spectra's option abbreviated, its own in any case", ...
+              numel(B) == 1 && isempty(B.error) && isequal(B.psa, none.psa) && isequal(B.factors, none.factors));
+P = kavrimo_batch({a, b}, periods, zeta, "Rot", [0 50 100], quiet{:});
+kavrimo_check("batch: 'Rot' makes one pair of two files", numel(P) == 1 && isempty(P.error) ...
+              && isfield(P, "rotd") && isequal(P.rotd, rotd.rotd));
+P = kavrimo_batch({a, b}, periods, zeta, string("ROTD"), [0 50 100], string("Progress"), false, "Parallel", false);
+kavrimo_check("string: batch's pair with 'ROTD'", numel(P) == 1 && isequal(P.rotd, rotd.rotd));
+csv = fullfile(folder, "sv.csv");
+C = kavrimo_batch({a}, periods, zeta, string("csvf"), string(csv), "CSVQ", string("Sv"), quiet{:});
+M = csvread(csv, 1, 0);
+kavrimo_check("string: CsvFile and CsvQuantity, abbreviated", isequal(M(:, 4:end), C.sv(:, 1)'), csv);
+
+% Each function's help lists the option errors and every identifier its
+% own code raises.
+for f = {"kavrimo_spectra", "kavrimo_batch", "kavrimo_process", "kavrimo_measures"}
+  help = get_help_text(f{1});
+  code = regexprep(fileread(which(f{1})), '(^|\n)\s*%[^\n]*', "");
+  ids = unique([{"kavrimo:option", "kavrimo:optionValue"}, regexp(code, 'kavrimo:[A-Za-z]+', "match")]);
+  missing = ids(cellfun(@(id) isempty(regexp(help, [id '\>'], "once")), ids));
+  kavrimo_check([f{1} "'s help lists its errors"], isempty(missing), strjoin(missing, ", "));
+end
+
+confirm_recursive_rmdir(false, "local");
+rmdir(folder, "s");
+kavrimo_check("summary");
