@@ -45,7 +45,9 @@
 %     pgv          1 x c, peak |velocity|, in unit*s (g*s: x 980.665 for cm/s)
 %     pgd          1 x c, peak |displacement|, in unit*s^2 (g*s^2: x 980.665
 %                  for cm)
-%     tpga, tpgv, tpgd  1 x c, the time of each peak, in s (its first sample)
+%     tpga, tpgv, tpgd  1 x c, the time of each peak, in s (t = i*DT of its
+%                  first sample; for kavrimo_process's padded P.acc, subtract
+%                  P.padding(1) * P.dt for the time in the original record)
 %     arias        1 x c, Arias intensity pi / (2 g) * integral of a^2 dt,
 %                  a in m/s^2, in m/s
 %     husid        n x c, the Arias intensity built up to each sample over
