@@ -80,7 +80,13 @@
 %                    towards component 2
 %       sa           nT x nZ x nP, the same for the absolute acceleration
 %       pga          1 x nP, the same for the ground acceleration itself
-%                    (the records' samples)
+%                    (the records' samples), in the unit of RECORD
+%       pgv          1 x nP, the same for the ground velocity, the
+%                    trapezoidal integral of each component from rest at
+%                    t = 0, at its samples, in the unit of PSV (the
+%                    "PGV RotD50" of NGA-West2 is S.rotd.pgv at 50)
+%       pgd          1 x nP, the same for the ground displacement, the
+%                    same integral of the velocity, in the unit of SD
 %              A percentile p is taken at rank 1 + p/100 * 179 of the 180
 %              sorted peaks, linearly between neighbours: 0 is the smallest
 %              (RotD00), 100 the largest (RotD100), 50 the mean of the 90th
@@ -333,7 +339,17 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
     rotdPga = peaks(:, nP + 1:end);
     rotdPsa(rigid, :, :) = repmat(reshape(rotdPga, 1, 1, nP), [nnz(rigid), nZ, 1]);
     rotdSa(rigid, :, :) = rotdPsa(rigid, :, :);
-    S.rotd = struct('percentiles', percentiles, 'psa', rotdPsa, 'sa', rotdSa, 'pga', rotdPga);
+    % The ground velocity and displacement, integrated from rest on the
+    % common scale, rotated at their samples.
+    rotdPgv = zeros(1, nP);
+    rotdPgd = zeros(1, nP);
+    if (n > 0)
+      velocity = kavrimo_integrate(record .* (scale / rotdScale), dt);
+      rotdPgv = rotdScale * kavrimo_rotd_peaks(velocity, percentiles);
+      rotdPgd = rotdScale * kavrimo_rotd_peaks(kavrimo_integrate(velocity, dt), percentiles);
+    end
+    S.rotd = struct('percentiles', percentiles, 'psa', rotdPsa, 'sa', rotdSa, 'pga', rotdPga, ...
+                    'pgv', rotdPgv, 'pgd', rotdPgd);
   end
 end
 
