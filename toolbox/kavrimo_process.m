@@ -106,7 +106,9 @@
 %
 %   See also kavrimo_measures, kavrimo_spectra, kavrimo_read.
 
-% The filters' design (private/kavrimo_butterworth.m), their application
+% The options' table (private/kavrimo_process_options.m, shared with
+% kavrimo_batch's 'Process'), the filters' design
+% (private/kavrimo_butterworth.m), their application
 % (private/kavrimo_sos_filter.m) and the integration
 % (private/kavrimo_integrate.m) are the toolbox's own.
 function P = kavrimo_process(record, dt, varargin)
@@ -115,13 +117,7 @@ function P = kavrimo_process(record, dt, varargin)
     error('kavrimo:inputCount', '%s: expected at least 2 inputs (record, dt), got %d', caller, nargin);
   end
   record = kavrimo_record_input(caller, record, dt);
-  spec = {'Baseline', 'mean', 'choice', {'mean', 'linear', 'none'}
-          'Taper', 0, 'number', [0 0.5]
-          'Bandpass', [0 Inf], @(value, where) bandpass_value(value, where, dt), []
-          'Order', 4, 'integer', [1 12]
-          'Causal', false, 'logical', []
-          'Unit', 'g', 'choice', {'g', 'm/s^2', 'cm/s^2'}};
-  options = kavrimo_options(caller, varargin, 3, spec);
+  options = kavrimo_options(caller, varargin, 3, kavrimo_process_options(dt));
   [n, c] = size(record);
   units = kavrimo_units(options.Unit);
   order = options.Order;
@@ -209,31 +205,4 @@ end
 
 function s = step(name, applied, parameters, summary)
   s = struct('name', name, 'applied', applied, 'parameters', parameters, 'summary', summary);
-end
-
-% The value of 'Bandpass': [fLow fHigh] in Hz, 0 <= fLow < fHigh <= Inf,
-% each corner below the Nyquist frequency (fHigh = Inf: no low-pass).
-function value = bandpass_value(value, where, dt)
-  nyquist = 0.5 / dt;
-  if ~(isa(value, 'double') && isreal(value) && ~issparse(value) && numel(value) == 2 ...
-       && ~any(isnan(value(:))) && value(1) >= 0 && isfinite(value(1)) && value(1) < value(2))
-    error('kavrimo:optionValue', ...
-          '%s must be [fLow fHigh] in Hz with 0 <= fLow < fHigh <= Inf (0 and Inf: no filter on that side), got %s', ...
-          where, given(value));
-  end
-  value = reshape(value, 1, 2);
-  corners = value([value(1) > 0, isfinite(value(2))]);
-  if any(corners >= nyquist)
-    error('kavrimo:optionValue', ...
-          '%s: the corner frequency %g Hz is at or above the Nyquist frequency 1/(2 dt) = %g Hz; each corner must be below it (fHigh = Inf for no low-pass)', ...
-          where, max(corners), nyquist);
-  end
-end
-
-% The value as the message shows it.
-function text = given(value)
-  text = sprintf('a %s', class(value));
-  if isnumeric(value) && numel(value) <= 4
-    text = mat2str(value, 6);
-  end
 end
