@@ -85,7 +85,7 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %   (Octave's io package) or textscan (%q for the texts) in Octave. A batch
 %   of pairs with a CsvFile and no 'RotD' computes RotD [50 100], which
 %   R(k).rotd then holds.
-
+%
 %   Every core: in MATLAB, records run in a parfor loop when a parallel pool
 %   is open (parpool); in Octave, through parcellfun of the parallel package
 %   (Debian: octave-parallel) when it is installed, on nproc processes.
