@@ -95,7 +95,8 @@ constexpr Variant kVariants[] = {{"atSamples/1zeta", PeakSampling::atSamples, 1}
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  const SimdLevel best = kavrimo::detail::bestLevel();
+  const SimdLevel best = kavrimo::detail::callLevel(kavrimo::detail::kStepsWorthAsking,
+                                                   kavrimo::detail::kExactTopLevel);
   const std::string size = std::to_string(kSamples) + "x" + std::to_string(kPeriods);
   benchmark::RegisterBenchmark(("sweep/" + size).c_str(), sweep);
   for (const Variant& v : kVariants) {

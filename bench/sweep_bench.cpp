@@ -56,8 +56,8 @@ void sweep(benchmark::State& state, Size size, SimdLevel level, bool dispatched)
     if (dispatched) {
       kavrimo::responseSpectrum(x.data(), size.n, kDt, periods.data(), size.nT, 0.05, sa.data());
     } else {
-      kavrimo::detail::sweepAtLevel(level, x.data(), size.n, kDt, periods.data(), size.nT, 0.05, sa.data(),
-                                    nullptr, nullptr);
+      kavrimo::detail::sweepAtLevel(level, x.data(), size.n, kDt, periods.data(), size.nT, 0.05, nullptr,
+                                    nullptr, sa.data());
     }
     benchmark::DoNotOptimize(sa.data());
     benchmark::ClobberMemory();
@@ -125,7 +125,8 @@ bool runsHere(SimdLevel level) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  const SimdLevel level = kavrimo::detail::bestLevel();
+  const SimdLevel level = kavrimo::detail::callLevel(kavrimo::detail::kStepsWorthAsking,
+                                                    kavrimo::detail::kSweepTopLevel);
   const bool avx = level >= SimdLevel::avx2 || runsHere(SimdLevel::avx2);
   benchmark::RegisterBenchmark("division", avx ? divisionsAvx : divisionsSse2);
   for (const Size s : kSizes) {

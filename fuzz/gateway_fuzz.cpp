@@ -88,8 +88,8 @@ void checkReturned(const std::vector<Input>& inputs, mxArray* const outputs[], s
         breach("returned for a non-finite sample");
     kavrimo::responseSpectra(record.values.data(), static_cast<std::int32_t>(n), dt.values[0],
                              periods.values.data(), static_cast<std::int32_t>(nT),
-                             zeta.values[0], expected[0].data(), expected[1].data(),
-                             expected[2].data());
+                             zeta.values[0], expected[2].data(), expected[1].data(),
+                             expected[0].data());
   }
   for (std::size_t k = 0; k < made; ++k) {
     mxArray* output = outputs[k];

@@ -132,7 +132,7 @@ void run(const Job& job, int outputCount, mxArray* outputs[], const mxArray* inp
 
   if (job.nT >= 1)
     kavrimo::responseSpectra(record, job.n, timeStep[0], periods, job.nT, damping[0],
-                             spectra[outputSa], spectra[outputSv], spectra[outputSd]);
+                             spectra[outputSd], spectra[outputSv], spectra[outputSa]);
 }
 
 }  // namespace

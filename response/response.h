@@ -16,6 +16,8 @@
 
 #include <cstdint>
 
+#include "common/peaks.h"
+
 namespace kavrimo {
 
 // The three peaks of one oscillator run, each 0 at the start of the run.
@@ -25,11 +27,7 @@ struct PeakResponse {
   double peakAbsAcceleration;  // largest |u'' + x|, absolute acceleration: record unit
 };
 
-// Largest magnitude among the samples; |s| is -s for s < 0 and s otherwise,
-// so -0 stays -0 and a NaN passes unchanged. A NaN sample never becomes the
-// peak, a NaN first sample stays the result.
-double recordPeak(const double record[],  // in: n samples
-                  std::int32_t n);        // in: number of samples, >= 1
+// recordPeak(record, n), the largest magnitude among the samples: common/peaks.h.
 
 // True when one step of the record's own length is stable for this period:
 // omega dt <= 2 sqrt(3) (dt / T <= sqrt(3) / pi), the linear-acceleration
@@ -62,7 +60,8 @@ PeakResponse oscillatorPeakResponse(const double record[],  // in: n samples
                                     double zeta);           // in: damping ratio
 
 // Peaks for every period of the list, each period a separate run from rest:
-// sa[i] (and sv[i], sd[i] where asked for) belong to periods[i]. Writes
+// sa[i] (and sv[i], sd[i] where asked for) belong to periods[i], in the
+// order of every engine's outputs: displacement, velocity, acceleration. Writes
 // nothing when nT <= 0.
 void responseSpectra(const double record[],   // in: n samples
                      std::int32_t n,          // in: number of samples
@@ -70,9 +69,9 @@ void responseSpectra(const double record[],   // in: n samples
                      const double periods[],  // in: nT natural periods, dt's unit
                      std::int32_t nT,         // in: number of periods
                      double zeta,             // in: damping ratio
-                     double sa[],             // out: nT peak absolute accelerations
+                     double sd[],             // out: nT peak relative displacements, or null
                      double sv[],             // out: nT peak relative velocities, or null
-                     double sd[]);            // out: nT peak relative displacements, or null
+                     double sa[]);            // out: nT peak absolute accelerations
 
 // The acceleration response spectrum: responseSpectra without sv and sd.
 void responseSpectrum(const double record[],   // in: n samples

@@ -166,7 +166,7 @@ inline DivisionTally checkEmulatedDivision(std::uint64_t seed, std::uint64_t cou
       draw.next(nextKind, n[static_cast<std::size_t>(i)], b[static_cast<std::size_t>(i)]);
       nextKind = (nextKind + 1) % DivisionPairs::kKinds;
     }
-    kavrimo::detail::avx2fma::emulatedQuotients(n.data(), b.data(), size, q.data(), accepted);
+    kavrimo::detail::sweep_avx2fma::emulatedQuotients(n.data(), b.data(), size, q.data(), accepted);
     for (std::int32_t i = 0; i < size; ++i) {
       const auto j = static_cast<std::size_t>(i);
       const double divided = n[j] / b[j];

@@ -7,6 +7,7 @@
 #include "sweep.h"
 
 #include "nigam_jennings.h"
+#include "simd_levels.h"
 #include "white_noise.h"
 
 #include <gtest/gtest.h>
@@ -140,16 +141,6 @@ TEST(ExactSpectra, BetweenSamplesFindsTheContinuousPeaks) {
   }
 }
 
-// The levels to compare: every one this CPU runs.
-std::vector<SimdLevel> runnableLevels() {
-  std::vector<SimdLevel> levels;
-  for (std::int32_t l = 0; l < kavrimo::detail::kSimdLevelCount; ++l) {
-    const auto level = static_cast<SimdLevel>(l);
-    if (kavrimo::detail::cpuRunsLevel(level)) levels.push_back(level);
-  }
-  return levels;
-}
-
 Spectra spectraAtLevel(SimdLevel level, const std::vector<double>& x, double h, const std::vector<double>& periods,
                        const std::vector<double>& zetas, PeakSampling sampling) {
   Spectra s(periods.size() * zetas.size());
@@ -163,7 +154,10 @@ Spectra spectraAtLevel(SimdLevel level, const std::vector<double>& x, double h, 
 // Every level the CPU runs gives the scalar path's bits, for pair counts that
 // leave part of a vector or of a block empty, zero periods among the others,
 // and periods far shorter than the step.
-TEST(ExactSpectra, EveryLevelGivesTheScalarBits) {
+class ExactLevel : public kavrimo::testing::AtEveryLevel {};
+
+TEST_P(ExactLevel, GivesTheScalarBits) {
+  const SimdLevel level = GetParam();
   const std::vector<double> x = whiteNoise(33, 1200);
   const std::vector<double> allPeriods = {0.37, 0.0, 2.5, 1e-4, 0.05, 0.011, 7.0, 0.2, 0.9,
                                           0.0, 3.3, 0.13, 1.7, 0.6, 0.02, 5.1, 0.31};
@@ -177,20 +171,19 @@ TEST(ExactSpectra, EveryLevelGivesTheScalarBits) {
       const std::vector<double> periods(allPeriods.begin(), allPeriods.begin() + static_cast<long>(shape.nT));
       const std::vector<double> zetas(allZetas.begin(), allZetas.begin() + static_cast<long>(shape.nZ));
       const Spectra scalar = spectraAtLevel(SimdLevel::scalar, x, 0.01, periods, zetas, sampling);
-      for (SimdLevel level : runnableLevels()) {
-        const Spectra got = spectraAtLevel(level, x, 0.01, periods, zetas, sampling);
-        for (std::size_t k = 0; k < scalar.sd.size(); ++k) {
-          SCOPED_TRACE("level " + std::to_string(static_cast<int>(level)) + ", " + std::to_string(shape.nT) +
-                       " x " + std::to_string(shape.nZ) + ", pair " + std::to_string(k) + ", sampling " +
-                       std::to_string(static_cast<int>(sampling)));
-          EXPECT_EQ(bits(got.sd[k]), bits(scalar.sd[k]));
-          EXPECT_EQ(bits(got.sv[k]), bits(scalar.sv[k]));
-          EXPECT_EQ(bits(got.sa[k]), bits(scalar.sa[k]));
-        }
+      const Spectra got = spectraAtLevel(level, x, 0.01, periods, zetas, sampling);
+      for (std::size_t k = 0; k < scalar.sd.size(); ++k) {
+        SCOPED_TRACE(std::to_string(shape.nT) + " x " + std::to_string(shape.nZ) + ", pair " +
+                     std::to_string(k) + ", sampling " + std::to_string(static_cast<int>(sampling)));
+        EXPECT_EQ(bits(got.sd[k]), bits(scalar.sd[k]));
+        EXPECT_EQ(bits(got.sv[k]), bits(scalar.sv[k]));
+        EXPECT_EQ(bits(got.sa[k]), bits(scalar.sa[k]));
       }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, ExactLevel, kavrimo::testing::kEveryLevel, kavrimo::testing::levelParamName);
 
 // The history is the state the spectra see: its largest magnitudes are their
 // peaks at samples, bit for bit (sd = that of omega^2 u divided twice by

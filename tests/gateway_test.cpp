@@ -56,8 +56,8 @@ TEST_P(MexCaseTable, GivesTheExpectedOutcome) {
     const std::vector<double> record = c.inputs[0].allValues();
     const std::vector<double> periods = c.inputs[2].allValues();
     kavrimo::responseSpectra(record.data(), c.samplesUsed, c.inputs[1].values[0], periods.data(),
-                             c.periodsUsed, c.inputs[3].values[0], expected[0].data(),
-                             expected[1].data(), expected[2].data());
+                             c.periodsUsed, c.inputs[3].values[0], expected[2].data(),
+                             expected[1].data(), expected[0].data());
   }
   for (std::size_t k = 0; k < outcome.outputs.size(); ++k) {
     const std::vector<double>& got = outcome.outputs[k].values;
@@ -121,7 +121,7 @@ TEST(GatewayOutputs, EveryElementComesFromTheUsedInputsAlone) {
     std::vector<double> expected[3];
     for (std::vector<double>& e : expected) e.assign(elements, 0.0);
     kavrimo::responseSpectra(record.data(), c.n, 0.01, c.periods.data(), nT, 0.05,
-                             expected[0].data(), expected[1].data(), expected[2].data());
+                             expected[2].data(), expected[1].data(), expected[0].data());
 
     for (int outputCount : {0, 1, 2, 3}) {
       for (bool poisoned : {false, true, false}) {

@@ -60,8 +60,8 @@ Spectra sweep(const Case& c) {
   s.sv.assign(c.periods.size(), -1.0);
   s.sd.assign(c.periods.size(), -1.0);
   s.spectrum.assign(c.periods.size(), -1.0);
-  kavrimo::responseSpectra(c.record.data(), n, c.dt, c.periods.data(), nT, c.zeta, s.sa.data(),
-                           s.sv.data(), s.sd.data());
+  kavrimo::responseSpectra(c.record.data(), n, c.dt, c.periods.data(), nT, c.zeta, s.sd.data(),
+                           s.sv.data(), s.sa.data());
   kavrimo::responseSpectrum(c.record.data(), n, c.dt, c.periods.data(), nT, c.zeta,
                             s.spectrum.data());
   return s;

@@ -62,8 +62,8 @@ TEST(ResponseSpectra, EveryPeriodIsAnIndependentRunFromRest) {
   const auto nT = static_cast<std::int32_t>(periods.size());
   std::vector<double> sa(periods.size()), sv(periods.size()), sd(periods.size());
   std::vector<double> alone(periods.size());
-  kavrimo::responseSpectra(x.data(), 1500, dt, periods.data(), nT, 0.05, sa.data(), sv.data(),
-                           sd.data());
+  kavrimo::responseSpectra(x.data(), 1500, dt, periods.data(), nT, 0.05, sd.data(), sv.data(),
+                           sa.data());
   kavrimo::responseSpectrum(x.data(), 1500, dt, periods.data(), nT, 0.05, alone.data());
   for (std::size_t i = 0; i < periods.size(); ++i) {
     const PeakResponse one =

@@ -1,9 +1,14 @@
 // RotD peaks: the rotation table against long-double cos and sin, the octagon
 // filter bit for bit against every sample at every angle (realistic and
-// degenerate trajectories), and the percentile rule on hand-made profiles.
+// degenerate trajectories), every instruction set level against the scalar
+// path, and the percentile rule on hand-made profiles.
 #include "rotd.h"
+#include "rotd_lanes.h"
+#include "rotd_spectra.h"
 
 #include "horizontal_pair.h"
+#include "simd_levels.h"
+#include "white_noise.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +216,73 @@ TEST_P(RotatedPeaksCase, EqualsEverySampleAtEveryAngleBitForBit) {
 
 INSTANTIATE_TEST_SUITE_P(Trajectories, RotatedPeaksCase, ::testing::ValuesIn(pairCases()),
                          [](const ::testing::TestParamInfo<PairCase>& c) { return c.param.name; });
+
+// Every level the CPU runs gives the scalar path's peaks and survivors, bit
+// for bit, on every trajectory above and on lengths that leave part of a
+// vector, of a filter block (16) and of an extremes block (256) over.
+class RotdLevel : public kavrimo::testing::AtEveryLevel {};
+
+TEST_P(RotdLevel, RotatedPeaksAreTheScalarBits) {
+  std::vector<PairCase> cases = pairCases();
+  for (const int n : {3, 5, 17, 257, 1001}) {
+    cases.push_back({"response of " + std::to_string(n) + " samples",
+                     [n] { return horizontalResponses(30 + static_cast<std::uint64_t>(n), n, 0.01, 0.2, 0.3); },
+                     false});
+  }
+  for (const PairCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HorizontalPair p = c.make();
+    const auto n = static_cast<std::int32_t>(p.a.size());
+    std::vector<double> scalar(kRotationAngles), got(kRotationAngles);
+    std::vector<double> scalarScratch(2 * p.a.size()), gotScratch(2 * p.a.size());
+    const std::int32_t m = kavrimo::detail::rotatedPeaksAtLevel(kavrimo::detail::SimdLevel::scalar, p.a.data(),
+                                                                p.b.data(), n, scalar.data(), scalarScratch.data());
+    EXPECT_EQ(kavrimo::detail::rotatedPeaksAtLevel(GetParam(), p.a.data(), p.b.data(), n, got.data(),
+                                                   gotScratch.data()),
+              m);
+    for (int d = 0; d < kRotationAngles; ++d) {
+      EXPECT_EQ(bits(got[static_cast<std::size_t>(d)]), bits(scalar[static_cast<std::size_t>(d)])) << "angle " << d;
+    }
+  }
+}
+
+// The spectra at every level are the scalar path's bits: period lists with
+// zero periods among the others and odd counts of nonzero periods in a row
+// (which leave half of a two-oscillator vector over), records of lengths
+// around the vector widths and the blocks, scratch of exactly the size asked
+// for.
+TEST_P(RotdLevel, SpectraAreTheScalarBits) {
+  const std::vector<std::vector<double>> periodLists = {
+      {0.3}, {0.0}, {0.3, 0.0, 0.7}, {0.2, 0.5, 1.0}, {0.1, 0.2, 0.3, 0.4, 0.0, 2.0, 0.05}};
+  const std::vector<double> zetas = {0.05, 0.0};
+  const std::vector<double> percentiles = {0.0, 50.0, 100.0, 12.5};
+  const auto nZ = static_cast<std::int32_t>(zetas.size());
+  const auto nP = static_cast<std::int32_t>(percentiles.size());
+  for (const int n : {0, 1, 3, 257, 1001}) {
+    const std::vector<double> a = kavrimo::testing::groundRecord(n, 41), b = kavrimo::testing::groundRecord(n, 42);
+    for (const std::vector<double>& periods : periodLists) {
+      SCOPED_TRACE(std::to_string(n) + " samples, " + std::to_string(periods.size()) + " periods");
+      const auto nT = static_cast<std::int32_t>(periods.size());
+      const std::size_t values = periods.size() * zetas.size() * percentiles.size();
+      const auto run = [&](kavrimo::detail::SimdLevel level, std::vector<double>& psa, std::vector<double>& sa) {
+        std::vector<double> scratch(kavrimo::rotdSpectraScratch(n, nP));
+        psa.assign(values, -1.0);
+        sa.assign(values, -1.0);
+        kavrimo::detail::rotdSpectraAtLevel(level, a.data(), b.data(), n, 0.01, periods.data(), nT, zetas.data(),
+                                            nZ, percentiles.data(), nP, psa.data(), sa.data(), scratch.data());
+      };
+      std::vector<double> scalarPsa, scalarSa, psa, sa;
+      run(kavrimo::detail::SimdLevel::scalar, scalarPsa, scalarSa);
+      run(GetParam(), psa, sa);
+      for (std::size_t k = 0; k < values; ++k) {
+        EXPECT_EQ(bits(psa[k]), bits(scalarPsa[k])) << "psa " << k;
+        EXPECT_EQ(bits(sa[k]), bits(scalarSa[k])) << "sa " << k;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RotdLevel, kavrimo::testing::kEveryLevel, kavrimo::testing::levelParamName);
 
 TEST(RotatedPeaks, SurvivorsAreTheKeptSamplesInScratch) {
   const HorizontalPair p = horizontalResponses(21, 3000, 0.01, 0.7, 0.4);

@@ -19,12 +19,8 @@
 #include "division_pairs.h"
 #include "literal_recurrence.h"
 #include "response.h"
+#include "simd_levels.h"
 #include "white_noise.h"
-
-namespace kavrimo::detail {
-// Names the level in test output.
-void PrintTo(SimdLevel level, std::ostream* os) { *os << "level " << static_cast<int>(level); }
-}  // namespace kavrimo::detail
 
 namespace {
 
@@ -90,13 +86,7 @@ bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
-class SweepLevel : public ::testing::TestWithParam<SimdLevel> {
- protected:
-  void SetUp() override {
-    if (!kavrimo::detail::levelIsCompiled(GetParam())) GTEST_SKIP() << "level not compiled";
-    if (!kavrimo::detail::cpuRunsLevel(GetParam())) GTEST_SKIP() << "CPU lacks the level";
-  }
-};
+class SweepLevel : public kavrimo::testing::AtEveryLevel {};
 
 TEST_P(SweepLevel, MatchesOneScalarRunPerPeriodBitForBit) {
   const SimdLevel level = GetParam();
@@ -135,14 +125,14 @@ TEST_P(SweepLevel, MatchesOneScalarRunPerPeriodBitForBit) {
             expected.sd[i] = r.peakDisplacement;
           }
           Outputs all(nT);
-          kavrimo::detail::sweepAtLevel(level, x, n, dt, periods.data(), nT, 0.05, all.sa.data(),
-                                        all.sv.data(), all.sd.data());
+          kavrimo::detail::sweepAtLevel(level, x, n, dt, periods.data(), nT, 0.05, all.sd.data(),
+                                        all.sv.data(), all.sa.data());
           EXPECT_TRUE(sameBits(all.sa, expected.sa));
           EXPECT_TRUE(sameBits(all.sv, expected.sv));
           EXPECT_TRUE(sameBits(all.sd, expected.sd));
           Outputs saOnly(nT);
-          kavrimo::detail::sweepAtLevel(level, x, n, dt, periods.data(), nT, 0.05, saOnly.sa.data(), nullptr,
-                                        nullptr);
+          kavrimo::detail::sweepAtLevel(level, x, n, dt, periods.data(), nT, 0.05, nullptr, nullptr,
+                                        saOnly.sa.data());
           EXPECT_TRUE(sameBits(saOnly.sa, expected.sa));
         }
       }
@@ -173,20 +163,7 @@ TEST(SweepRecords, ReachTheRangesTheGuardCatches) {
   EXPECT_TRUE(states(scaledNoise(1e308), 100.0 * kDt).second);
 }
 
-std::string levelName(const ::testing::TestParamInfo<SimdLevel>& param) {
-  switch (param.param) {
-    case SimdLevel::scalar: return "scalar";
-    case SimdLevel::sse2: return "sse2";
-    case SimdLevel::avx2: return "avx2";
-    case SimdLevel::avx2fma: return "avx2fma";
-  }
-  return "unknown";
-}
-
-INSTANTIATE_TEST_SUITE_P(Levels, SweepLevel,
-                         ::testing::Values(SimdLevel::scalar, SimdLevel::sse2, SimdLevel::avx2,
-                                                           SimdLevel::avx2fma),
-                         levelName);
+INSTANTIATE_TEST_SUITE_P(Levels, SweepLevel, kavrimo::testing::kEveryLevel, kavrimo::testing::levelParamName);
 
 // The AVX2+FMA lanes' division on its own: on 10^7 pairs of every kind of
 // tests/division_pairs.h (bench/division_check runs 10^9 and more), the
@@ -195,25 +172,12 @@ INSTANTIATE_TEST_SUITE_P(Levels, SweepLevel,
 // range the sequence does differ from the division, which is why the guard
 // must take over there.
 TEST(EmulatedDivision, IsTheDividersWhereverTheGuardAcceptsIt) {
-  if (!kavrimo::detail::levelIsCompiled(SimdLevel::avx2fma)) GTEST_SKIP() << "AVX2+FMA level not compiled";
   if (!kavrimo::detail::cpuRunsLevel(SimdLevel::avx2fma)) GTEST_SKIP() << "CPU lacks AVX2 with FMA";
   const kavrimo::testing::DivisionTally t = kavrimo::testing::checkEmulatedDivision(1, 10'000'000);
   EXPECT_EQ(t.acceptedMismatches, 0u);
   EXPECT_EQ(t.rejectedInside, 0u);
   EXPECT_EQ(t.acceptedOutside, 0u);
   EXPECT_GT(t.rejectedMismatches, 0u);
-}
-
-TEST(SweepDispatch, ChoosesTheHighestDispatchedLevelThatIsCompiledAndRuns) {
-  const SimdLevel level = kavrimo::detail::bestLevel();
-  EXPECT_TRUE(kavrimo::detail::levelIsDispatched(level));
-  EXPECT_TRUE(kavrimo::detail::levelIsCompiled(level));
-  EXPECT_TRUE(kavrimo::detail::cpuRunsLevel(level));
-  for (int l = static_cast<int>(level) + 1; l < kavrimo::detail::kSimdLevelCount; ++l) {
-    const auto higher = static_cast<SimdLevel>(l);
-    EXPECT_FALSE(kavrimo::detail::levelIsDispatched(higher) && kavrimo::detail::levelIsCompiled(higher) &&
-                 kavrimo::detail::cpuRunsLevel(higher));
-  }
 }
 
 }  // namespace

@@ -15,26 +15,57 @@
 %
 %   Results are bit-reproducible only without fused multiply-add, so the
 %   sources are compiled with -ffp-contract=off (GCC, Clang) or /fp:precise
-%   (MSVC, which then does not contract). The sweep's SIMD lanes need their own
-%   per-file target flags, which one mex command cannot give: this build runs
-%   every period on its own, with the same results, only slower (the lane
-%   files compile empty without KAVRIMO_LANES).
+%   (MSVC, which then does not contract). Every .cpp under response/, its
+%   subfolders included, is compiled on its own: with GCC or Clang on 64-bit
+%   Linux and Intel macOS, the instruction-set files get their own flags by
+%   their suffix (_sse2.cpp: -msse2; _avx2.cpp: -mavx2 -mno-fma;
+%   _avx2fma.cpp: -mavx2 -mfma) and the core its SIMD lanes (KAVRIMO_LANES),
+%   chosen at run time from the CPU. Elsewhere (MSVC, Windows, Arm) those files
+%   compile empty and every engine runs scalar, with the same results, only
+%   slower.
 here = fileparts(mfilename('fullpath'));   % toolbox/
 root = fileparts(here);
 outdir = fullfile(root, 'build-matlab');
 if ~exist(outdir, 'dir')
   mkdir(outdir);
 end
-core = dir(fullfile(root, 'response', '*.cpp'));
-core = cellfun(@(name) fullfile(root, 'response', name), {core.name}, 'UniformOutput', false);
-flags = {'-R2017b', ['-I' fullfile(root, 'gateway')], ['-I' fullfile(root, 'response')]};
+include = {['-I' fullfile(root, 'gateway')], ['-I' fullfile(root, 'response')]};
 cc = mex.getCompilerConfigurations('C++', 'Selected');
-if ~isempty(cc) && contains(cc.ShortName, 'MSVC')
-  flags{end + 1} = 'COMPFLAGS=$COMPFLAGS /std:c++20 /fp:precise';
+msvc = ~isempty(cc) && contains(cc.ShortName, 'MSVC');
+if msvc
+  base = 'COMPFLAGS=$COMPFLAGS /std:c++20 /fp:precise';
 else
-  flags{end + 1} = 'CXXFLAGS=$CXXFLAGS -std=c++20 -ffp-contract=off -fno-fast-math';
+  base = 'CXXFLAGS=$CXXFLAGS -std=c++20 -ffp-contract=off -fno-fast-math';
 end
-% Each module: its gateway and the core.
+lanes = ~msvc && any(strcmp(computer('arch'), {'glnxa64', 'maci64'}));
+if lanes
+  base = [base ' -DKAVRIMO_LANES=1'];
+end
+% The core, one object per source, each with its instruction set's flags.
+objdir = fullfile(outdir, 'obj');
+if ~exist(objdir, 'dir')
+  mkdir(objdir);
+end
+if ispc
+  objext = '.obj';
+else
+  objext = '.o';
+end
+isa = {'_sse2.cpp', ' -msse2'; '_avx2.cpp', ' -mavx2 -mno-fma'; '_avx2fma.cpp', ' -mavx2 -mfma'};
+sources = dir(fullfile(root, 'response', '**', '*.cpp'));
+core = cell(1, numel(sources));
+for k = 1:numel(sources)
+  cxxflags = base;
+  for j = 1:size(isa, 1)
+    if lanes && endsWith(sources(k).name, isa{j, 1})
+      cxxflags = [cxxflags isa{j, 2}];
+    end
+  end
+  mex('-c', '-R2017b', include{:}, cxxflags, '-outdir', objdir, fullfile(sources(k).folder, sources(k).name));
+  [~, name] = fileparts(sources(k).name);
+  core{k} = fullfile(objdir, [name objext]);
+end
+% Each module: its gateway and the core's objects.
 modules = {'kavrimo', 'kavrimo.cpp'; 'kavrimo_spectra_mex', 'kavrimo_spectra_mex.cpp';
            'kavrimo_rotd_mex', 'kavrimo_rotd_mex.cpp'};
 % kavrimo, the one users call, at the top; the companions' compiled entries
@@ -48,7 +79,8 @@ for k = 1:size(modules, 1)
   if ~strcmp(modules{k, 1}, 'kavrimo')
     dest = privdir;
   end
-  mex(flags{:}, '-outdir', dest, '-output', modules{k, 1}, fullfile(root, 'gateway', modules{k, 2}), core{:});
+  mex('-R2017b', include{:}, base, '-outdir', dest, '-output', modules{k, 1}, ...
+      fullfile(root, 'gateway', modules{k, 2}), core{:});
 end
 % Every M-file of toolbox/ but this script goes beside the module, and
 % toolbox/private/*.m into private/.

@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
   std::vector<double> sv(spectrum.size());
   std::vector<double> sd(spectrum.size());
   if (argc == 5)
-    kavrimo::responseSpectra(record, n, in[2], periods, nT, in[3], spectrum.data(), sv.data(),
-                             sd.data());
+    kavrimo::responseSpectra(record, n, in[2], periods, nT, in[3], sd.data(), sv.data(),
+                             spectrum.data());
   for (int k = 2; k < argc; ++k) {
     const std::vector<double>& values = k == 2 ? spectrum : (k == 3 ? sv : sd);
     if (!writeAll(argv[k], values)) {

@@ -1,8 +1,8 @@
-// The AVX2 vector operations of the lane loops (lane_loop-inl.h and
-// exact_loop-inl.h), shared by the sweep's AVX2 and AVX2+FMA lanes and the
-// exact kernels' AVX2 lanes. Not a self-contained header: each of them
-// includes it inside its own anonymous namespace, after <immintrin.h>, so
-// that each gets its own copy compiled with its own flags.
+// The AVX2 vector operations over which every engine's loops are written
+// (without FMA: avx2fma_ops-inl.h adds the fused ones). Not a self-contained
+// header: each AVX2 file includes it inside its own anonymous namespace,
+// after <immintrin.h>, so that each gets its own copy compiled with its own
+// flags.
 
 struct Avx2Ops {
   using V = __m256d;
@@ -18,7 +18,9 @@ struct Avx2Ops {
   static V div(V a, V b) { return _mm256_div_pd(a, b); }
   static V sqrt(V a) { return _mm256_sqrt_pd(a); }
   static V bitAndNot(V a, V b) { return _mm256_andnot_pd(a, b); }
+  static V bitAnd(V a, V b) { return _mm256_and_pd(a, b); }
   static V abs(V a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
+  static V negate(V a) { return _mm256_xor_pd(a, _mm256_set1_pd(-0.0)); }
   static V copySign(V a, V b) {
     const V sign = _mm256_set1_pd(-0.0);
     return _mm256_or_pd(_mm256_andnot_pd(sign, a), _mm256_and_pd(sign, b));
@@ -28,5 +30,9 @@ struct Avx2Ops {
   static Mask greater(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
   static Mask either(Mask a, Mask b) { return _mm256_or_pd(a, b); }
   static bool any(Mask m) { return _mm256_movemask_pd(m) != 0; }
+  static bool allSet(Mask m) { return _mm256_movemask_pd(m) == 0xF; }
   static V select(Mask m, V a) { return _mm256_and_pd(m, a); }
+  // (x, y) in each pair of lanes, x in the lower; and each pair's two lanes swapped.
+  static V pairs(double x, double y) { return _mm256_set_pd(y, x, y, x); }
+  static V swapPairs(V a) { return _mm256_permute_pd(a, 0x5); }
 };

@@ -1,7 +1,8 @@
 // The exact kernels' lanes on AVX2: four (period, damping ratio) pairs per
 // vector. Compiled with -mavx2 (never FMA) and called only when the CPU runs
 // AVX2.
-#include "exact_lanes.h"
+#include "common/history.h"
+#include "exact/lanes.h"
 
 #if KAVRIMO_LANES
 #include <immintrin.h>
@@ -12,11 +13,12 @@
 namespace kavrimo::detail {
 namespace {
 
-#include "lanes_avx2_ops-inl.h"
+#include "simd/avx2_ops-inl.h"
 
 static_assert(Avx2Ops::kWidth == exact_avx2::kWidth);
 
-#include "exact_loop-inl.h"
+#include "common/exact_step-inl.h"
+#include "exact/exact_loop-inl.h"
 
 }  // namespace
 

@@ -1,10 +1,10 @@
 // The lanes of the sweep on AVX2 with FMA: four periods per vector, each
-// quotient computed without the divider (emulatedQuotient in lane_loop-inl.h)
+// quotient computed without the divider (emulatedQuotient in sweep/lane_loop-inl.h)
 // and guarded so that it is the division's. Compiled with -mavx2 -mfma and
 // -ffp-contract=off: the fused operations are the explicit ones of the
 // division sequence, every other operation is rounded on its own. Called only
 // when the CPU runs AVX2 and FMA.
-#include "sweep.h"
+#include "sweep/lanes.h"
 
 #if KAVRIMO_LANES
 #include <immintrin.h>
@@ -17,31 +17,22 @@
 namespace kavrimo::detail {
 namespace {
 
-#include "lanes_avx2_ops-inl.h"
+#include "simd/avx2_ops-inl.h"
 
-struct Avx2FmaOps : Avx2Ops {
-  static V fmsub(V a, V b, V c) { return _mm256_fmsub_pd(a, b, c); }
-  static V fnmadd(V a, V b, V c) { return _mm256_fnmadd_pd(a, b, c); }
-  static V bitsMinusOne(V a) {
-    return _mm256_castsi256_pd(_mm256_sub_epi64(_mm256_castpd_si256(a), _mm256_set1_epi64x(1)));
-  }
-  static V notLess(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
-  static V bitAnd(V a, V b) { return _mm256_and_pd(a, b); }
-  static bool allSet(V mask) { return _mm256_movemask_pd(mask) == 0xF; }
-};
+#include "simd/avx2fma_ops-inl.h"
 
-static_assert(Avx2FmaOps::kWidth == avx2fma::kWidth);
+static_assert(Avx2FmaOps::kWidth == sweep_avx2fma::kWidth);
 
-#include "lane_loop-inl.h"
+#include "sweep/lane_loop-inl.h"
 
 }  // namespace
 
-void avx2fma::runLanes(const double record[], std::int32_t n, const LaneConstants& lanes,
+void sweep_avx2fma::runLanes(const double record[], std::int32_t n, const LaneConstants& lanes,
                        std::int32_t count, LanePeaks& peaks) {
-  runBlock<Avx2FmaOps, avx2fma::kGroups, true>(record, n, lanes, count, peaks);
+  runBlock<Avx2FmaOps, sweep_avx2fma::kGroups, true>(record, n, lanes, count, peaks);
 }
 
-void avx2fma::emulatedQuotients(const double numerator[], const double divisor[], std::int32_t count,
+void sweep_avx2fma::emulatedQuotients(const double numerator[], const double divisor[], std::int32_t count,
                                 double quotient[], bool accepted[]) {
   using Ops = Avx2FmaOps;
   constexpr std::int32_t W = Ops::kWidth;

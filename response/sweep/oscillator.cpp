@@ -21,21 +21,34 @@
 // Where the oscillator is so stiff that its peak absolute acceleration is
 // the record's peak to within kStiffTolerance (stiffRelativeBound), the run
 // is not integrated at all: it returns the rigid limit (see stiffLimit).
-#include "response.h"
-
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <limits>
 
-#include "newmark.h"
-#include "propagator.h"
+#include "common/peaks.h"
+#include "common/propagator.h"
+#include "response.h"
+#include "sweep/lanes.h"
+#include "sweep/newmark.h"
+
+namespace kavrimo::detail {
+namespace {
+
+// The plain recurrence on one lane: the lanes' own loop.
+#include "simd/scalar_ops-inl.h"
+#include "sweep/lane_loop-inl.h"
+
+}  // namespace
+}  // namespace kavrimo::detail
 
 namespace kavrimo {
 
+using detail::kTwoPi;
 using detail::magnitude;
 
 namespace {
-
-constexpr double kTwoPi = 6.283185307179586;
 
 // pi / sqrt(3): the smallest T / dt at which the record's own step is stable.
 constexpr double kPiOverSqrt3 = 1.8137993642342178;
@@ -271,15 +284,6 @@ PeakResponse shortPeriodPeakResponse(const double record[], std::int32_t n, doub
 
 }  // namespace
 
-double recordPeak(const double record[], std::int32_t n) {
-  double peak = magnitude(record[0]);
-  for (std::int32_t i = 0; i < n; ++i) {
-    const double m = magnitude(record[i]);
-    if (m > peak) peak = m;
-  }
-  return peak;
-}
-
 bool recordStepIsStable(double invDt, double period) {
   const double k = detail::kTwoPiSquared / (period * period);
   const double limit = 12.0 * (invDt * invDt);
@@ -310,27 +314,11 @@ PeakResponse oscillatorPeakResponse(const double record[], std::int32_t n, doubl
     return shortPeriodPeakResponse(record, n, invDt, period, zeta);
   }
 
-  const detail::NewmarkConstants nc = detail::newmarkConstants(invDt, period, zeta);
-  const double k = nc.k, c = nc.c, kHat = nc.kHat, A = nc.A, B = nc.B, a3 = nc.a3, a2 = nc.a2;
-
-  double u = 0.0;
-  double v = 0.0;
-  double acc = 0.0;
-  double pPrev = 0.0;
-  for (std::int32_t i = 0; i < n; ++i) {
-    const double p = -0.0 - record[i];
-    const double du = ((A * v + (p - pPrev)) + B * acc) / kHat;
-    u = u + du;
-    const double vNew = (a3 * du - v * 2.0) - acc / a2;
-    const double accNew = (p - c * vNew) - k * u;
-    const double absAcc = accNew - p;
-    if (magnitude(u) > peaks.peakDisplacement) peaks.peakDisplacement = magnitude(u);
-    if (magnitude(vNew) > peaks.peakVelocity) peaks.peakVelocity = magnitude(vNew);
-    if (magnitude(absAcc) > peaks.peakAbsAcceleration) peaks.peakAbsAcceleration = magnitude(absAcc);
-    v = vNew;
-    acc = accNew;
-    pPrev = p;
-  }
+  detail::LaneConstants lane;
+  detail::setLane(lane, 0, detail::newmarkConstants(invDt, period, zeta));
+  detail::LanePeaks lanePeaks;
+  detail::laneLoop<detail::ScalarOps, 1>(record, n, lane, lanePeaks);
+  peaks = {lanePeaks.displacement[0], lanePeaks.velocity[0], lanePeaks.absAcceleration[0]};
   return peaks;
 }
 

@@ -1,8 +1,9 @@
 // The exact kernels' sample loop, written once for the scalar path and every
 // instruction set. Each file includes it inside its own anonymous namespace,
-// after defining an Ops type, so that every instantiation has internal
-// linkage and is compiled with that file's flags only. It expects <cstddef>,
-// <cstdint> and exact_lanes.h to be included already.
+// after an Ops type (simd/) and common/exact_step-inl.h, so that every
+// instantiation has internal linkage and is compiled with that file's flags
+// only. It expects <cstddef>, <cstdint> and exact/lanes.h to be included
+// already.
 //
 // Ops provides: types V (kWidth lanes) and Mask; load/store (unaligned),
 // broadcast(const double*), set1, add, sub, mul, div, sqrt; abs(a) (the sign
@@ -14,37 +15,20 @@
 // Every lane computes the same operations in the same order and grouping on
 // every level, so all levels give the same bits.
 
-// The constants of one vector of lanes.
+// The constants of one vector of lanes: the step's (common/exact_step-inl.h)
+// and those of the cubic interpolants.
 template <class Ops>
-struct ExactVector {
+struct ExactVector : StepVector<Ops> {
   using V = typename Ops::V;
-  V p11, p12, p21, p22, qa1, qa2, qb1, qb2, twoZeta, cubicStep, cubicShare, slopeBound;
+  V cubicStep, cubicShare, slopeBound;
 
   ExactVector(const ExactLaneConstants& c, std::size_t at)
-      : p11(Ops::load(c.p11 + at)), p12(Ops::load(c.p12 + at)), p21(Ops::load(c.p21 + at)),
-        p22(Ops::load(c.p22 + at)), qa1(Ops::load(c.qa1 + at)), qa2(Ops::load(c.qa2 + at)),
-        qb1(Ops::load(c.qb1 + at)), qb2(Ops::load(c.qb2 + at)), twoZeta(Ops::load(c.twoZeta + at)),
+      : StepVector<Ops>{Ops::load(c.p11 + at), Ops::load(c.p12 + at), Ops::load(c.p21 + at),
+                        Ops::load(c.p22 + at), Ops::load(c.qa1 + at), Ops::load(c.qa2 + at),
+                        Ops::load(c.qb1 + at), Ops::load(c.qb2 + at), Ops::load(c.twoZeta + at)},
         cubicStep(Ops::load(c.cubicStep + at)), cubicShare(Ops::load(c.cubicShare + at)),
         slopeBound(Ops::load(c.slopeBound + at)) {}
 };
-
-// One step of the exact recurrence: y <- P y + qa pPrev + qb p.
-template <class Ops>
-inline void exactStep(const ExactVector<Ops>& c, typename Ops::V pPrev, typename Ops::V p, typename Ops::V& y1,
-                      typename Ops::V& y2) {
-  const auto n1 = Ops::add(Ops::add(Ops::mul(c.p11, y1), Ops::mul(c.p12, y2)),
-                           Ops::add(Ops::mul(c.qa1, pPrev), Ops::mul(c.qb1, p)));
-  const auto n2 = Ops::add(Ops::add(Ops::mul(c.p21, y1), Ops::mul(c.p22, y2)),
-                           Ops::add(Ops::mul(c.qa2, pPrev), Ops::mul(c.qb2, p)));
-  y1 = n1;
-  y2 = n2;
-}
-
-// y1 + 2 zeta y2 = -(absolute acceleration).
-template <class Ops>
-inline typename Ops::V negAbsAcceleration(const ExactVector<Ops>& c, typename Ops::V y1, typename Ops::V y2) {
-  return Ops::add(y1, Ops::mul(c.twoZeta, y2));
-}
 
 // The peak rule "if |s| > peak then peak = |s|" for peaks that start at +0.
 template <class Ops>

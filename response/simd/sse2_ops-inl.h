@@ -1,8 +1,7 @@
-// The SSE2 vector operations of the lane loops (lane_loop-inl.h and
-// exact_loop-inl.h), shared by the sweep's SSE2 lanes and the exact kernels'
-// SSE2 lanes. Not a self-contained header: each of them includes it inside
-// its own anonymous namespace, after <emmintrin.h>, so that each gets its own
-// copy compiled with its own flags.
+// The SSE2 vector operations over which every engine's loops are written.
+// Not a self-contained header: each SSE2 file includes it inside its own
+// anonymous namespace, after <emmintrin.h>, so that each gets its own copy
+// compiled with its own flags.
 
 struct Sse2Ops {
   using V = __m128d;
@@ -18,7 +17,9 @@ struct Sse2Ops {
   static V div(V a, V b) { return _mm_div_pd(a, b); }
   static V sqrt(V a) { return _mm_sqrt_pd(a); }
   static V bitAndNot(V a, V b) { return _mm_andnot_pd(a, b); }
+  static V bitAnd(V a, V b) { return _mm_and_pd(a, b); }
   static V abs(V a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a); }
+  static V negate(V a) { return _mm_xor_pd(a, _mm_set1_pd(-0.0)); }
   static V copySign(V a, V b) {
     const V sign = _mm_set1_pd(-0.0);
     return _mm_or_pd(_mm_andnot_pd(sign, a), _mm_and_pd(sign, b));
@@ -28,5 +29,9 @@ struct Sse2Ops {
   static Mask greater(V a, V b) { return _mm_cmpgt_pd(a, b); }
   static Mask either(Mask a, Mask b) { return _mm_or_pd(a, b); }
   static bool any(Mask m) { return _mm_movemask_pd(m) != 0; }
+  static bool allSet(Mask m) { return _mm_movemask_pd(m) == 0x3; }
   static V select(Mask m, V a) { return _mm_and_pd(m, a); }
+  // (x, y) in each pair of lanes, x in the lower; and each pair's two lanes swapped.
+  static V pairs(double x, double y) { return _mm_set_pd(y, x); }
+  static V swapPairs(V a) { return _mm_shuffle_pd(a, a, 1); }
 };

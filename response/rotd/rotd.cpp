@@ -1,17 +1,13 @@
-// RotD peaks: the rotation table, the octagon filter and the percentiles over
-// the angles.
+// RotD peaks: the rotation table, the octagon filter's plain parts and its
+// scalar path, the plain method and the percentiles over the angles.
 #include "rotd.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
-// SSE2 is part of every x86-64 CPU (GCC and Clang say so with __SSE2__,
-// MSVC with _M_X64).
-#if defined(__SSE2__) || defined(_M_X64)
-#define KAVRIMO_ROTD_SSE2 1
-#include <emmintrin.h>
-#endif
+#include "rotd/lanes.h"
 
 namespace kavrimo {
 namespace {
@@ -106,173 +102,24 @@ constexpr double kShrink = 1e-12;
 // sound: any closed chain of trajectory points will do.
 constexpr double kMergeDistance = 0x1p-30;
 
-constexpr int kVertices = 8;
-
 // The box used for the quick test is the octagon's, shrunk by a further
 // kBoxShrink R, far more than the rounding of its corners.
 constexpr double kBoxShrink = 1e-10;
 
-// The extreme points are looked for block by block: each block's largest and
-// smallest projections (no index to track), then the index of each extreme
-// in the first block that holds it.
-constexpr std::int32_t kBlock = 256;
-
-// The filter tests the box on blocks of this many samples first.
-constexpr std::int32_t kFilterBlock = 16;
-
-// A point (x, y) is strictly inside edge k, and by more than the shrink, when
-// ex[k] * y - ey[k] * x > h[k]. Unused edges hold 0, 0, -1: always inside.
-// Every point strictly inside the box [x0, x1] x [y0, y1] (empty where the
-// octagon holds none) passes all eight tests, by a margin: most points of a
-// response are decided by these four comparisons.
-struct Octagon {
-  double ex[kVertices], ey[kVertices], h[kVertices];
-  double x0, x1, y0, y1;
-};
-
 double magnitude1(double x, double y) { return std::fabs(x) + std::fabs(y); }
 
-// The projections on the directions 0, 45, 90 and 135 degrees: x, x + y, y,
-// y - x.
-struct Projections {
-  double p[4];
-};
-Projections project(double x, double y) { return {{x, x + y, y, y - x}}; }
+}  // namespace
 
-// Indices of the first point with the largest and with the smallest of each
-// projection (n >= 1), and those extreme values.
-struct Extremes {
-  std::int32_t hi[4], lo[4];
-  double hiV[4], loV[4];
-};
+namespace detail {
+namespace {
 
-// The largest and smallest of each projection over samples start ... end - 1
-// and the values already in hiV and loV: two samples at a time in SSE2
-// (baseline on x86-64), each lane's maximum (q > m ? q : m, which maxpd
-// computes) taken separately and the lanes joined at the end. The values are
-// those of the scalar loop (sums and differences rounded alike, max and min
-// exact) but for the sign of a zero, which no comparison sees.
-void blockExtremes(const double a[], const double b[], std::int32_t start, std::int32_t end,
-                   double hiV[4], double loV[4]) {
-  std::int32_t i = start;
-#if defined(KAVRIMO_ROTD_SSE2)
-  __m128d hi[4], lo[4];
-  for (int j = 0; j < 4; ++j) {
-    hi[j] = _mm_set1_pd(hiV[j]);
-    lo[j] = _mm_set1_pd(loV[j]);
-  }
-  for (; i + 1 < end; i += 2) {
-    const __m128d x = _mm_loadu_pd(a + i), y = _mm_loadu_pd(b + i);
-    const __m128d q[4] = {x, _mm_add_pd(x, y), y, _mm_sub_pd(y, x)};
-    for (int j = 0; j < 4; ++j) {
-      hi[j] = _mm_max_pd(q[j], hi[j]);
-      lo[j] = _mm_min_pd(q[j], lo[j]);
-    }
-  }
-  for (int j = 0; j < 4; ++j) {
-    double h[2], l[2];
-    _mm_storeu_pd(h, hi[j]);
-    _mm_storeu_pd(l, lo[j]);
-    hiV[j] = h[1] > h[0] ? h[1] : h[0];
-    loV[j] = l[1] < l[0] ? l[1] : l[0];
-  }
-#endif
-  for (; i < end; ++i) {
-    const Projections q = project(a[i], b[i]);
-    for (int j = 0; j < 4; ++j) {
-      hiV[j] = q.p[j] > hiV[j] ? q.p[j] : hiV[j];
-      loV[j] = q.p[j] < loV[j] ? q.p[j] : loV[j];
-    }
-  }
-}
+#include "simd/scalar_ops-inl.h"
+#include "rotd/filter-inl.h"
 
-// Whether (x, y) is strictly inside every edge of the octagon, by more than
-// the shrink: ex[k] y - ey[k] x > h[k] for all k, each product, difference
-// and comparison as written (in SSE2, two edges at a time, the same
-// operations).
-bool insideOctagon(const Octagon& o, double x, double y) {
-#if defined(KAVRIMO_ROTD_SSE2)
-  const __m128d vx = _mm_set1_pd(x), vy = _mm_set1_pd(y);
-  __m128d all = _mm_castsi128_pd(_mm_set1_epi32(-1));
-  for (int k = 0; k < kVertices; k += 2) {
-    const __m128d cross = _mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(o.ex + k), vy),
-                                     _mm_mul_pd(_mm_loadu_pd(o.ey + k), vx));
-    all = _mm_and_pd(all, _mm_cmpgt_pd(cross, _mm_loadu_pd(o.h + k)));
-  }
-  return _mm_movemask_pd(all) == 3;
-#else
-  bool inside = true;
-  for (int k = 0; k < kVertices; ++k) inside &= o.ex[k] * y - o.ey[k] * x > o.h[k];
-  return inside;
-#endif
-}
+}  // namespace
 
-// Whether every point of samples start ... end - 1 is strictly inside the
-// box [x0, x1] x [y0, y1]: exactly when the block's smallest and largest x
-// and y are, so a block that passes drops each of its points just as the
-// test point by point would.
-bool blockInsideBox(const double a[], const double b[], std::int32_t start, std::int32_t end,
-                    const Octagon& o) {
-  double xMin = a[start], xMax = a[start], yMin = b[start], yMax = b[start];
-  std::int32_t i = start + 1;
-#if defined(KAVRIMO_ROTD_SSE2)
-  __m128d xLo = _mm_set1_pd(xMin), xHi = xLo, yLo = _mm_set1_pd(yMin), yHi = yLo;
-  for (; i + 1 < end; i += 2) {
-    const __m128d x = _mm_loadu_pd(a + i), y = _mm_loadu_pd(b + i);
-    xLo = _mm_min_pd(x, xLo);
-    xHi = _mm_max_pd(x, xHi);
-    yLo = _mm_min_pd(y, yLo);
-    yHi = _mm_max_pd(y, yHi);
-  }
-  double lanes[4][2];
-  _mm_storeu_pd(lanes[0], xLo);
-  _mm_storeu_pd(lanes[1], xHi);
-  _mm_storeu_pd(lanes[2], yLo);
-  _mm_storeu_pd(lanes[3], yHi);
-  xMin = std::min(lanes[0][0], lanes[0][1]);
-  xMax = std::max(lanes[1][0], lanes[1][1]);
-  yMin = std::min(lanes[2][0], lanes[2][1]);
-  yMax = std::max(lanes[3][0], lanes[3][1]);
-#endif
-  for (; i < end; ++i) {
-    xMin = std::min(xMin, a[i]);
-    xMax = std::max(xMax, a[i]);
-    yMin = std::min(yMin, b[i]);
-    yMax = std::max(yMax, b[i]);
-  }
-  return xMin > o.x0 && xMax < o.x1 && yMin > o.y0 && yMax < o.y1;
-}
-
-// The extreme projections and the start of the first block holding each.
-TrajectoryExtremes findExtremes(const double a[], const double b[], std::int32_t n) {
-  TrajectoryExtremes t{};
-  const Projections first = project(a[0], b[0]);
-  for (int j = 0; j < 4; ++j) t.hi[j] = t.lo[j] = first.p[j];
-  for (std::int32_t start = 0; start < n; start += kBlock) {
-    const std::int32_t end = std::min(n, start + kBlock);
-    double hiV[4], loV[4];
-    for (int j = 0; j < 4; ++j) {
-      hiV[j] = t.hi[j];
-      loV[j] = t.lo[j];
-    }
-    blockExtremes(a, b, start, end, hiV, loV);
-    for (int j = 0; j < 4; ++j) {
-      if (hiV[j] > t.hi[j]) {
-        t.hi[j] = hiV[j];
-        t.hiFrom[j] = start;
-      }
-      if (loV[j] < t.lo[j]) {
-        t.lo[j] = loV[j];
-        t.loFrom[j] = start;
-      }
-    }
-  }
-  return t;
-}
-
-// The index of each extreme's first point (n >= 1). The projection is
-// recomputed in the same form, so the extreme is found again by equality,
-// looking from the index given with it.
+// The projection is recomputed in the same form (project), so the extreme is
+// found again by equality.
 Extremes locate(const double a[], const double b[], std::int32_t n, const TrajectoryExtremes& t) {
   Extremes e{};
   for (int j = 0; j < 4; ++j) {
@@ -287,13 +134,6 @@ Extremes locate(const double a[], const double b[], std::int32_t n, const Trajec
   }
   return e;
 }
-
-// What the filter can do with a trajectory.
-enum class Filter {
-  octagon,      // drop the points inside the octagon
-  everySample,  // keep every sample: the octagon would drop nothing, or its bound does not hold
-  zero,         // every sample is (0, 0): every peak is 0
-};
 
 // The octagon of the extreme points (n >= 1), in counter-clockwise order of
 // their directions (0, 45, ..., 315 degrees), and its box.
@@ -355,7 +195,16 @@ Filter buildOctagon(const double a[], const double b[], const Extremes& e, Octag
   return Filter::octagon;
 }
 
-}  // namespace
+TrajectoryExtremes rotd_scalar::extremes(const double a[], const double b[], std::int32_t n) {
+  return findExtremes<ScalarOps>(a, b, n);
+}
+
+std::int32_t rotd_scalar::filter(const double a[], const double b[], std::int32_t n,
+                                 const TrajectoryExtremes& extremes, double peaks[], double scratch[]) {
+  return filterGivenExtremes<ScalarOps>(a, b, n, extremes, peaks, scratch);
+}
+
+}  // namespace detail
 
 extern constexpr RotationTable rotationTable = makeRotationTable();
 
@@ -374,62 +223,6 @@ void rotatedPeaksPlain(const double a[], const double b[], std::int32_t n, doubl
     }
   }
   std::copy(peak, peak + kRotationAngles, peaks);
-}
-
-std::int32_t rotatedPeaks(const double a[], const double b[], std::int32_t n, double peaks[],
-                          double scratch[]) {
-  if (n <= 0) {
-    std::fill(peaks, peaks + kRotationAngles, 0.0);
-    return 0;
-  }
-  return rotatedPeaksGivenExtremes(a, b, n, findExtremes(a, b, n), peaks, scratch);
-}
-
-std::int32_t rotatedPeaksGivenExtremes(const double a[], const double b[], std::int32_t n,
-                                       const TrajectoryExtremes& extremes, double peaks[],
-                                       double scratch[]) {
-  Octagon o;
-  const Filter filter =
-      n <= 0 ? Filter::zero : buildOctagon(a, b, locate(a, b, n, extremes), o);
-  if (filter == Filter::zero) {
-    std::fill(peaks, peaks + kRotationAngles, 0.0);
-    return 0;
-  }
-  double* const keptA = scratch;
-  double* const keptB = scratch + n;
-  std::int32_t m = 0;
-  if (filter == Filter::octagon) {
-    // Two passes: the points outside the box (most points are inside, so the
-    // branch is well predicted), then, in place, those of them outside the
-    // octagon, each written and kept by the count alone (a less predictable
-    // outcome, and no branch to mispredict).
-    // Blocks wholly inside the box, most of a response's quiet parts, are
-    // passed over by their extremes alone.
-    std::int32_t outsideBox = 0;
-    for (std::int32_t start = 0; start < n; start += kFilterBlock) {
-      const std::int32_t end = std::min(n, start + kFilterBlock);
-      if (blockInsideBox(a, b, start, end, o)) continue;
-      for (std::int32_t i = start; i < end; ++i) {
-        const double x = a[i], y = b[i];
-        if (x > o.x0 && x < o.x1 && y > o.y0 && y < o.y1) continue;
-        keptA[outsideBox] = x;
-        keptB[outsideBox] = y;
-        ++outsideBox;
-      }
-    }
-    for (std::int32_t i = 0; i < outsideBox; ++i) {
-      const double x = keptA[i], y = keptB[i];
-      keptA[m] = x;
-      keptB[m] = y;
-      m += !insideOctagon(o, x, y);
-    }
-  } else {
-    std::copy(a, a + n, keptA);
-    std::copy(b, b + n, keptB);
-    m = n;
-  }
-  rotatedPeaksPlain(keptA, keptB, m, peaks);
-  return m;
 }
 
 void rotdPercentiles(const double peaks[], const double percentiles[], std::int32_t nP,

@@ -1,6 +1,7 @@
 // The exact kernels' lanes on SSE2: two (period, damping ratio) pairs per
 // vector. Compiled with -msse2 and called only when the CPU runs SSE2.
-#include "exact_lanes.h"
+#include "common/history.h"
+#include "exact/lanes.h"
 
 #if KAVRIMO_LANES
 #include <emmintrin.h>
@@ -11,11 +12,12 @@
 namespace kavrimo::detail {
 namespace {
 
-#include "lanes_sse2_ops-inl.h"
+#include "simd/sse2_ops-inl.h"
 
 static_assert(Sse2Ops::kWidth == exact_sse2::kWidth);
 
-#include "exact_loop-inl.h"
+#include "common/exact_step-inl.h"
+#include "exact/exact_loop-inl.h"
 
 }  // namespace
 

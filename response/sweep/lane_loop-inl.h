@@ -2,7 +2,7 @@
 // once for every instruction set.
 //
 // Not a self-contained header: each instruction-set file includes it inside
-// its own anonymous namespace, after <cstddef>, <cstdint>, <limits>, sweep.h
+// its own anonymous namespace, after <cstddef>, <cstdint>, <limits>, sweep/lanes.h
 // and its definition of an Ops type of vector operations, so that every
 // instantiation has internal linkage and is compiled with that file's flags
 // only.

@@ -1,6 +1,6 @@
 // The lanes of the sweep on AVX2: four periods per vector. Compiled with
 // -mavx2 (never FMA) and called only when the CPU runs AVX2.
-#include "sweep.h"
+#include "sweep/lanes.h"
 
 #if KAVRIMO_LANES
 #include <immintrin.h>
@@ -12,17 +12,17 @@
 namespace kavrimo::detail {
 namespace {
 
-#include "lanes_avx2_ops-inl.h"
+#include "simd/avx2_ops-inl.h"
 
-static_assert(Avx2Ops::kWidth == avx2::kWidth);
+static_assert(Avx2Ops::kWidth == sweep_avx2::kWidth);
 
-#include "lane_loop-inl.h"
+#include "sweep/lane_loop-inl.h"
 
 }  // namespace
 
-void avx2::runLanes(const double record[], std::int32_t n, const LaneConstants& lanes,
+void sweep_avx2::runLanes(const double record[], std::int32_t n, const LaneConstants& lanes,
                     std::int32_t count, LanePeaks& peaks) {
-  runBlock<Avx2Ops, avx2::kGroups>(record, n, lanes, count, peaks);
+  runBlock<Avx2Ops, sweep_avx2::kGroups>(record, n, lanes, count, peaks);
 }
 
 }  // namespace kavrimo::detail

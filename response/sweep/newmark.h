@@ -1,18 +1,15 @@
-// Internal to the core: the run constants of the linear-acceleration step and
-// the magnitude used for peaks, shared by every implementation of the sample
-// loop so that all of them compute the same bits.
+// Internal to the sweep: the run constants of the linear-acceleration step,
+// shared by the scalar run and the lanes so that both compute the same bits.
 #pragma once
 
 #include <cmath>
+
+#include "sweep/lanes.h"
 
 namespace kavrimo::detail {
 
 // (2 pi)^2: k = omega^2 = (2 pi)^2 / T^2 for the unit mass.
 inline constexpr double kTwoPiSquared = 39.47841760435743;
-
-// Magnitude that keeps -0 and passes NaN through unchanged (std::fabs would
-// clear the sign bit of both).
-inline double magnitude(double s) { return s < 0.0 ? -s : s; }
 
 // Newmark's incremental coefficients for beta = 1/6, gamma = 1/2, unit mass:
 // kHat = k + 3c/dt + 6/dt^2, A = 6/dt + 3c, B = 3 + c dt/2; a3 = 3/dt, a2 = 2/dt.
@@ -32,6 +29,17 @@ inline NewmarkConstants newmarkConstants(double invDt, double period, double zet
   r.a3 = a * 3.0;
   r.a2 = a * 2.0;
   return r;
+}
+
+// Lane j of a block runs with these constants.
+inline void setLane(LaneConstants& lanes, std::int32_t j, const NewmarkConstants& nc) {
+  lanes.k[j] = nc.k;
+  lanes.c[j] = nc.c;
+  lanes.kHat[j] = nc.kHat;
+  lanes.A[j] = nc.A;
+  lanes.B[j] = nc.B;
+  lanes.a3[j] = nc.a3;
+  lanes.a2[j] = nc.a2;
 }
 
 }  // namespace kavrimo::detail

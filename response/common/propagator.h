@@ -1,6 +1,7 @@
 // Internal to the core: the exact map of the unit-mass oscillator over one
-// step under a load that varies linearly across it, shared by the short-period
-// runs and the exact-response kernels so that both compute the same bits.
+// step under a load that varies linearly across it, shared by the sweep's
+// short-period runs, the exact kernels and RotD's histories so that all of
+// them compute the same bits.
 //
 // The state is scaled, y1 = k u and y2 = omega v (both in the load's unit), and
 // time is tau = omega t, so the oscillator reads
@@ -17,6 +18,8 @@
 
 namespace kavrimo::detail {
 
+inline constexpr double kTwoPi = 6.283185307179586;
+
 // The map over one step: y <- P y + qa pa + qb pb.
 struct StepMap {
   double p11, p12, p21, p22;  // P, the free motion over the step
@@ -29,5 +32,14 @@ struct StepMap {
 // rounding error so far, so the entries' error grows in proportion to H:
 // about H (1 + 2 |zeta|) units in the last place where that exceeds 1/2.
 StepMap exactStepMap(double H, double zeta);
+
+// The map of one step of the exact kernels and histories: exactStepMap, or,
+// for H beyond 2^30 (a period below 6e-9 h; an infinite H included), the
+// particular motion under the linear load p(tau) with slope
+// r = (p - pPrev) / H alone, y = (p - 2 zeta r, r), without the free motion,
+// which has decayed to exp(-zeta H) of itself (0 in double for zeta above
+// 1e-6) and, undamped, stays within 4 peak / H for every slope change.
+// Doubling the propagator that often would multiply its rounding by H.
+StepMap stepMapFor(double H, double zeta);
 
 }  // namespace kavrimo::detail

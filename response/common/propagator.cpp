@@ -1,10 +1,10 @@
 // The exact step map of the scaled oscillator: a Taylor series on 2^-j of the
 // step, then j doublings.
-#include "propagator.h"
+#include "common/propagator.h"
 
 #include <limits>
 
-#include "newmark.h"
+#include "common/peaks.h"
 
 namespace kavrimo::detail {
 namespace {
@@ -20,6 +20,9 @@ constexpr int kTaylorTerms = 20;
 // Halving the step more often than this cannot be needed for a finite step
 // (2^1100 exceeds the largest double).
 constexpr int kMaxHalvings = 1100;
+
+// Beyond this step H = omega h, stepMapFor gives the particular motion alone.
+constexpr double kLargestPropagatedStep = 1073741824.0;  // 2^30
 
 }  // namespace
 
@@ -96,6 +99,15 @@ StepMap exactStepMap(double H, double zeta) {
     p22 = n22;
   }
   s = {p11, p12, p21, p22, qa1, qa2, qb1, qb2};
+  return s;
+}
+
+StepMap stepMapFor(double H, double zeta) {
+  if (H <= kLargestPropagatedStep) return exactStepMap(H, zeta);
+  const double invH = 1.0 / H;
+  const double twoZetaOverH = (zeta * 2.0) * invH;
+  StepMap s;
+  s = {0.0, 0.0, 0.0, 0.0, twoZetaOverH, -invH, 1.0 - twoZetaOverH, invH};
   return s;
 }
 
