@@ -337,7 +337,7 @@ std::vector<MexCase> rotdMexCases() {
 
       // Errors.
       raises("four_inputs", 1, {pair, h, per, zetas}, "kavrimo:inputCount", "got 4"),
-      raises("two_outputs", 2, {pair, h, per, zetas, pct}, "kavrimo:outputCount", "2"),
+      raises("three_outputs", 3, {pair, h, per, zetas, pct}, "kavrimo:outputCount", "3"),
       raises("logical_percentiles", 1,
              {pair, h, per, zetas, withFlags(pct, standinLogical, false, false)},
              "kavrimo:notDouble", "percentiles (argument 5)"),

@@ -72,7 +72,8 @@ std::vector<MexCase> spectraMexCases();
 
 // kavrimo_rotd_mex's cases (pair, h, periods, zetas, percentiles; one
 // nT x 2 nZ nP output), in a fixed order; samplesUsed is the samples of each
-// component. A returned case asks for at most one output.
+// component. A returned case asks for at most one output (the second, the
+// maximum directions, is nT x nZ: the gateway's own test checks it).
 std::vector<MexCase> rotdMexCases();
 
 // The cases of the MEX module of that name (kavrimo, kavrimo_spectra_mex,

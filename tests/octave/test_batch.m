@@ -216,7 +216,8 @@ measured = {"pgv_1 [g*s]", Ma.pgv(1); "pgd_2 [g*s^2]", Ma.pgd(2); "tpga_2 [s]", 
             "d5_95_1 [s]", Ma.d5_95(1); "cav_2 [g*s]", Ma.cav(2); "cav5_1 [g*s]", Ma.cav5(1)
             "bracketed_1 [s]", Ma.bracketed(1); "pga_rotd50 [g]", Sa.rotd.pga(1)
             "pgv_rotd100 [g*s]", Sa.rotd.pgv(2); "pgd_rotd50 [g*s^2]", Sa.rotd.pgd(1)
-            "psa_rotd100 T=0.2 s [g]", Sa.rotd.psa(4, 1, 2); "psa_2 T=2 s [g]", Sa.psa(7, 1, 2)};
+            "psa_rotd100 T=0.2 s [g]", Sa.rotd.psa(4, 1, 2); "psa_2 T=2 s [g]", Sa.psa(7, 1, 2)
+            "angle_rotd100 T=0.5 s [deg]", Sa.rotd.angle(5, 1)};
 bad = {};
 for i = 1:rows(measured)
   if (! any(strcmp(header, measured{i, 1})) || ! same_bits(value(measured{i, 1}), measured{i, 2}))

@@ -10,7 +10,9 @@
 %     samples against those between them) and RotD00 = 0; a component
 %     paired with itself gives RotD100 = sqrt(2) times that;
 %   - rotd.pga against the records' own largest rotated sample; rotd.pga,
-%     pgv and pgd of a polarised sine against its closed-form peaks;
+%     pgv and pgd of a polarised sine against its closed-form peaks; the
+%     maximum direction of a polarised record and of a pair turned by a
+%     known angle;
 %   - records near the limits of double: the results scaled exactly.
 % KAVRIMO_SPECTRA_WORST=1 prints the measured shortfall.
 addpath(getenv("KAVRIMO_TEST_DIR"));
@@ -102,7 +104,8 @@ for i = 1:rows(shapes)
     try
       R = kavrimo_spectra(a{:}, "Interpolation", interpolation{1});
       r = R.rotd;
-      ok = isequal(fieldnames(r)', {"percentiles", "psa", "sa", "pga", "pgv", "pgd"}) ...
+      ok = isequal(fieldnames(r)', {"percentiles", "psa", "sa", "pga", "pgv", "pgd", "angle"}) ...
+           && isequal(size(r.angle), [nT nZ]) && all(ismember(r.angle(:), 0:179)) ...
            && isequal(r.percentiles, reshape(a{6}, 1, [])) ...
            && all(cellfun(@(x) isequal(size(x), [1 nP]), {r.pga, r.pgv, r.pgd})) ...
            && all(cellfun(@(x) size(x, 1) == nT && size(x, 2) == nZ && size(x, 3) == nP ...
@@ -172,6 +175,28 @@ R = kavrimo_spectra(args{:}, "RotD", pct);
 kavrimo_check("pgv and pgd: kavrimo_measures' RotD of the same integrals, to 1e-14", ...
               relative(R.rotd.pgv, M.rotd.pgv) <= 1e-14 && relative(R.rotd.pgd, M.rotd.pgd) <= 1e-14);
 
+% The maximum direction of PSA: a record polarised at 37 degrees (and at
+% 200, the direction 20) has it there at every period; the pair turned by
+% phi degrees (component 1 to h1 cos phi + h2 sin phi, component 2 to
+% -h1 sin phi + h2 cos phi) has it phi less, modulo 180, with both
+% interpolations.
+for interpolation = {"fourier", "none"}
+  ok = true;
+  for phi0 = [37 200]
+    P = kavrimo_spectra(h1 * [cosd(phi0), sind(phi0)], dt, periods, zetas, "RotD", 100, ...
+                        "Interpolation", interpolation{1});
+    ok = ok && all(P.rotd.angle(:) == mod(phi0, 180));
+  end
+  G = kavrimo_spectra(pair, dt, periods, zetas, "RotD", 100, "Interpolation", interpolation{1});
+  for phi = [1 30 90 151]
+    turned = [h1 * cosd(phi) + h2 * sind(phi), -h1 * sind(phi) + h2 * cosd(phi)];
+    T = kavrimo_spectra(turned, dt, periods, zetas, "RotD", 100, "Interpolation", interpolation{1});
+    ok = ok && isequal(T.rotd.angle, mod(G.rotd.angle - phi, 180));
+  end
+  kavrimo_check(sprintf("%s: the maximum direction of a polarised record, and of the pair turned by phi", ...
+                        interpolation{1}), ok && numel(unique(G.rotd.angle(:))) > 1, mat2str(G.rotd.angle));
+end
+
 % Records near the limits of double: exactly the scaled results, also for
 % components of very different size.
 for k = [-900 900]
@@ -186,7 +211,8 @@ for k = [-900 900]
                     isequal(big.rotd.psa, base.rotd.psa * 2^k) && isequal(big.rotd.sa, base.rotd.sa * 2^k) ...
                     && isequal(big.rotd.pga, base.rotd.pga * 2^k) ...
                     && relative(big.rotd.pgv, base.rotd.pgv * 2^k) <= 1e-15 ...
-                    && relative(big.rotd.pgd, base.rotd.pgd * 2^k) <= 1e-15);
+                    && relative(big.rotd.pgd, base.rotd.pgd * 2^k) <= 1e-15 ...
+                    && isequal(big.rotd.angle, base.rotd.angle));
     end
   end
 end

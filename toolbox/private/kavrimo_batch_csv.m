@@ -17,7 +17,9 @@ function kavrimo_batch_csv(path, R, quantity)
 %     for each c and period T: quantity_c T=T s [unit];
 %     for each p and period T: quantity_rotdp T=T s [unit] (not for 'sv',
 %       which RotD does not give; psv and sd are RotD's psa over omega and
-%       omega^2).
+%       omega^2);
+%     for pairs, for each period T: angle_rotd100 T=T s [deg], the maximum
+%       direction of PSA (S.rotd.angle).
 %   Numbers have 17 significant digits (each reads back to the same double);
 %   a number the record does not have (a magnitude the header does not give,
 %   a component a record with fewer components lacks) is NaN. Texts are in
@@ -136,6 +138,13 @@ function pieces = row_pieces(r, k, z, layout)
       pieces{end + 1} = {around(sprintf('%s_rotd%s ', layout.quantity, shortest(P(j))), labels, ...
                                 [' [' unit ']']), value};
     end
+  end
+  if ~isempty(P)
+    value = NaN(1, nT);
+    if hasRotd
+      value = r.rotd.angle(:, z)';
+    end
+    pieces{end + 1} = {around('angle_rotd100 ', labels, ' [deg]'), value};
   end
 end
 
