@@ -130,6 +130,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     checkRaised(call);
   }
-  finishCall(inputs, call, 1);
+  finishCall(inputs, call, call.returned && outputCount == 2 ? 2 : 1);
   return 0;
 }
