@@ -1,10 +1,10 @@
 % KAVRIMO_DEMO  The response spectra of a synthetic earthquake or of a record.
 %
 %   kavrimo_demo            prints a period / spectral-acceleration table
-%   kavrimo_demo(AT2FILE)   the same for the PEER NGA .AT2 record in AT2FILE
-%                           (read by kavrimo_read_at2, in g; '' for the
-%                           synthetic record)
-%   kavrimo_demo(AT2FILE, PNGFILE)  also plots SA, SV and SD against period
+%   kavrimo_demo(FILE)      the same for the record in FILE, of any format
+%                           kavrimo_read reads (its first acceleration
+%                           channel; '' for the synthetic record)
+%   kavrimo_demo(FILE, PNGFILE)  also plots SA, SV and SD against period
 %                           into the PNG file PNGFILE and prints where
 %   [periods, sa, record, dt] = kavrimo_demo(...)   also returns the data
 %                           (the record in m/s^2)
@@ -25,23 +25,22 @@
 %   damping. What to check by eye: SA at T = 0 equals the PGA; at short
 %   periods (0.1-0.5 s) SA rises to about 2 to 3 times the PGA; at long
 %   periods it falls well below the PGA.
-function varargout = kavrimo_demo(at2File, pngFile)
+function varargout = kavrimo_demo(file, pngFile)
   g = 9.80665;          % m/s^2
-  if (nargin >= 1 && ! isempty(at2File) && isfolder(at2File))
-    R = folder_spectra(at2File);
+  if (nargin >= 1 && ! isempty(file) && isfolder(file))
+    R = folder_spectra(file);
     if (nargout > 0)
       varargout = {R};
     end
     return;
   end
-  if (nargin >= 1 && ! isempty(at2File))
-    [record, dt, header] = kavrimo_read_at2(at2File);
+  if (nargin >= 1 && ! isempty(file))
+    [record, dt, meta] = kavrimo_read(file);
     if (isempty(record))
-      error("kavrimo:demoRecord", "kavrimo_demo: %s holds no samples", at2File);
+      error("kavrimo:demoRecord", "kavrimo_demo: %s holds no samples", file);
     end
     record = record * g;                    % g -> m/s^2
-    [~, base, ext] = fileparts(at2File);
-    name = strtrim(sprintf("%s%s %s", base, ext, header{2}));
+    name = kavrimo_record_name(file, meta);
   else
     [record, dt] = synthetic_record(g);
     name = "Synthetic record";
@@ -101,8 +100,9 @@ function R = folder_spectra(folder)
     end
     [peak, at] = max(R(k).psa(:));
     [i, ~, c] = ind2sub(size(R(k).psa), at);
+    % (channels of different lengths: the longest)
     printf("  %-28s %6d %8d %9g %12.4f %8.4f g at %.2f s (component %d)\n", [base ext], ...
-           numel(R(k).pga), R(k).npts, R(k).dt, max(R(k).pga), peak, R(k).periods(i), c);
+           numel(R(k).pga), max(R(k).npts), R(k).dt, max(R(k).pga), peak, R(k).periods(i), c);
   end
 end
 

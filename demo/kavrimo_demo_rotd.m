@@ -1,10 +1,11 @@
 % KAVRIMO_DEMO_ROTD  RotD50 and RotD100 of a station's two horizontal records.
 %
-%   kavrimo_demo_rotd(AT2FILE1, AT2FILE2)  prints the 5 % PSA of both
-%                           components (PEER NGA .AT2 files, read by
-%                           kavrimo_read_at2, in g) with their RotD50 and
-%                           RotD100, for periods of 0 to 4 s
-%   kavrimo_demo_rotd(AT2FILE1, AT2FILE2, PNGFILE)  also plots the four
+%   kavrimo_demo_rotd(FILE1, FILE2)  prints the 5 % PSA of both
+%                           components (files of any format kavrimo_read
+%                           reads, the first acceleration channel of each,
+%                           in g) with their RotD50 and RotD100, for
+%                           periods of 0 to 4 s
+%   kavrimo_demo_rotd(FILE1, FILE2, PNGFILE)  also plots the four
 %                           spectra against period into the PNG file
 %                           PNGFILE and prints where
 %   S = kavrimo_demo_rotd(...)   also returns kavrimo_spectra's result for
@@ -16,9 +17,9 @@
 %   period (RotD peaks are taken at the fine samples, so it may lack up to
 %   about 2 % where a component's peak falls between them), RotD50 between
 %   the two components at most periods.
-function varargout = kavrimo_demo_rotd(at2File1, at2File2, pngFile)
-  [h1, dt1, header1] = kavrimo_read_at2(at2File1);
-  [h2, dt2] = kavrimo_read_at2(at2File2);
+function varargout = kavrimo_demo_rotd(file1, file2, pngFile)
+  [h1, dt1, meta1] = kavrimo_read(file1);
+  [h2, dt2, meta2] = kavrimo_read(file2);
   if (isempty(h1) || isempty(h2))
     error("kavrimo:demoRecord", "kavrimo_demo_rotd: a record holds no samples");
   end
@@ -29,9 +30,7 @@ function varargout = kavrimo_demo_rotd(at2File1, at2File2, pngFile)
   n = min(numel(h1), numel(h2));
   pair = [h1(1:n), h2(1:n)];                        % g
   dt = dt1;
-  [~, base1, ext1] = fileparts(at2File1);
-  [~, base2, ext2] = fileparts(at2File2);
-  name = strtrim(sprintf("%s%s and %s%s %s", base1, ext1, base2, ext2, header1{2}));
+  name = sprintf("%s and %s", kavrimo_record_name(file1, meta1), kavrimo_record_name(file2, meta2));
   zeta = 0.05;
 
   periods = [0 0.05 0.1 0.2 0.3 0.5 0.75 1 1.5 2 3 4];   % s
@@ -50,8 +49,8 @@ function varargout = kavrimo_demo_rotd(at2File1, at2File2, pngFile)
     S = kavrimo_spectra(pair, dt, plotted, zeta, "RotD", [50 100]);
     plot_rotd(pngFile, plotted, [S.psa(:, 1, 1), S.psa(:, 1, 2), S.rotd.psa(:, 1, 1), ...
                                   S.rotd.psa(:, 1, 2)], ...
-              {sprintf("%s%s and %s%s", base1, ext1, base2, ext2), ...
-               sprintf("%s, %g %% damping", strtrim(header1{2}), 100 * zeta)});
+              {kavrimo_record_name(file1, meta1), kavrimo_record_name(file2, meta2), ...
+               sprintf("%g %% damping", 100 * zeta)});
     printf("\nPSA plot (both components, RotD50, RotD100 against period): %s\n", pngFile);
   end
   if (nargout > 0)

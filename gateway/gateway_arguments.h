@@ -58,6 +58,17 @@ inline Shown shown(double x) {
   return s;
 }
 
+// The value of a scalar that must be a whole number in [lowest, highest]
+// (highest at most 2^53, where doubles stop holding every whole number).
+inline double wholeNumberValue(const mxArray* array, const char* name, const char* identifier,
+                               double lowest, double highest) {
+  const double x = scalarValue(array, name, identifier);
+  if (!(x >= lowest && x <= highest) || x != std::floor(x))
+    fail(identifier, "%s must be a whole number from %.17g to %.17g, got %s", name, lowest, highest,
+         shown(x).text);
+  return x;
+}
+
 // Checks that each of the n samples of each of the components (stored one
 // after another) is finite; the first that is not is named by its 1-based
 // index, and its component's when there are several.

@@ -1,6 +1,6 @@
 // The project's own declaration of the MATLAB MEX and matrix interface: the
 // operations that the gateways (kavrimo.cpp, kavrimo_spectra_mex.cpp,
-// kavrimo_rotd_mex.cpp) call, with the names and the
+// kavrimo_rotd_mex.cpp, kavrimo_numbers_mex.cpp) call, with the names and the
 // C ABI under which MATLAB's libraries (libmex, libmx) export them, and the
 // gateway's own entry point. Written from what the gateway relies on of each;
 // it is not a vendor header and the gateway includes no other.
@@ -79,6 +79,19 @@ KAVRIMO_MATRIX_API double* mxGetPr(const mxArray* array);
 
 // True when the array's class is double (dense or sparse, real or complex).
 KAVRIMO_MATRIX_API bool mxIsDouble(const mxArray* array);
+
+// True when the array's class is uint8 (real or complex).
+KAVRIMO_MATRIX_API bool mxIsUint8(const mxArray* array);
+
+// A pointer to the first real element of a numeric array, whatever its class;
+// elements follow in storage order. May be null when the array has no element.
+KAVRIMO_MATRIX_API void* mxGetData(const mxArray* array);
+
+// Sets the first dimension of a two-dimensional array made by
+// mxCreateDoubleMatrix_700 to rows (>= 0), without moving its data: the
+// gateway only shrinks it, so that the elements kept are the first rows x
+// columns of those made.
+KAVRIMO_MATRIX_API void mxSetM_700(mxArray* array, int rows);
 
 // True when the array has an imaginary part.
 KAVRIMO_MATRIX_API bool mxIsComplex(const mxArray* array);

@@ -2,10 +2,12 @@
 # The main job: on a fresh Debian machine, installs Octave if it is missing,
 # builds the Octave module kavrimo.mex and runs the demonstration
 # demo/kavrimo_demo.m: the 5 % spectrum (0-4 s) of a synthetic 0.3 g record,
-# or of the PEER NGA .AT2 record given as the one argument, as a table and as
+# or of the record given as the one argument (a file of any format kavrimo_read
+# reads: PEER .AT2, SMC, COSMOS, CSMIP, K-NET, KiK-net, ESM, GeoNet, CWB,
+# RENADIC; its first acceleration channel), as a table and as
 # a PNG plot (SA, SV, SD against period) in build-demo/kavrimo_spectrum.png;
 # given a folder, one line for each record in it (kavrimo_batch). Given a
-# station's two horizontal .AT2 records, it runs demo/kavrimo_demo_rotd.m
+# station's two horizontal records, it runs demo/kavrimo_demo_rotd.m
 # instead: both components' PSA with their RotD50 and RotD100, as a table and
 # as a plot in build-demo/kavrimo_rotd.png. With --process it runs
 # demo/kavrimo_demo_process.m: a raw record (a synthetic one with a baseline
@@ -13,11 +15,11 @@
 # measures printed and its raw and processed acceleration, velocity and
 # displacement plotted with the Husid build-up in build-demo/kavrimo_process.png.
 #
-#   bash scripts/demo.sh [RECORD.AT2 | FOLDER]
-#   bash scripts/demo.sh COMPONENT1.AT2 COMPONENT2.AT2
+#   bash scripts/demo.sh [RECORD | FOLDER]
+#   bash scripts/demo.sh COMPONENT1 COMPONENT2
 #   bash scripts/demo.sh --process [RECORD]
 set -euo pipefail
-usage="usage: bash scripts/demo.sh [RECORD.AT2 | FOLDER | COMPONENT1.AT2 COMPONENT2.AT2 | --process [RECORD]]"
+usage="usage: bash scripts/demo.sh [RECORD | FOLDER | COMPONENT1 COMPONENT2 | --process [RECORD]]"
 process=""
 if [ "$#" -ge 1 ] && [ "$1" = "--process" ]; then
   process=yes

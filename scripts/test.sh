@@ -7,14 +7,16 @@ source scripts/packages.sh
 # Octave and its development files (mkoctfile, mex.h) for the module kavrimo.mex
 # and its tests; Octave's parallel package, which kavrimo_batch uses for every
 # core (its test compares the parallel run with the serial one); gnuplot, ghostscript and a font for the demo's PNG plot;
+# fast_float (header-only) for the number parser of kavrimo_numbers_mex;
 # Google Benchmark, so that the benchmarks keep compiling; clang and its
 # sanitizer and libFuzzer runtimes for the sanitizer builds; the MinGW-w64
 # cross compiler (the win32-thread one) and Wine for kavrimo.mexw64.
-need_packages cmake make g++ libgtest-dev libbenchmark-dev octave liboctave-dev octave-parallel octave-io gnuplot-nox \
+need_packages cmake make g++ libgtest-dev libbenchmark-dev libfast-float-dev octave liboctave-dev octave-parallel octave-io gnuplot-nox \
   ghostscript fonts-freefont-otf clang libclang-rt-dev \
   g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64
 
-jobs=$(nproc)
+# KAVRIMO_JOBS caps the parallel jobs on a shared machine.
+jobs=${KAVRIMO_JOBS:-$(nproc)}
 
 # The Linux build: the core, the gateway through the stand-in, the Octave
 # module and its tests. The benchmarks are built so that they keep compiling;

@@ -1,7 +1,7 @@
 % BUILD_MATLAB  Builds the kavrimo MEX modules with MATLAB's own mex command.
 %
 %   Run from MATLAB in the repository's toolbox/ directory: build_matlab.
-%   The modules kavrimo, kavrimo_spectra_mex and kavrimo_rotd_mex (.mexw64 on 64-bit Windows,
+%   The modules kavrimo, kavrimo_spectra_mex, kavrimo_rotd_mex and kavrimo_numbers_mex (.mexw64 on 64-bit Windows,
 %   .mexa64 on Linux, .mexmaci64 / .mexmaca64 on macOS) and the M-files of toolbox/ (the help file
 %   kavrimo.m and its companions) land in build-matlab/ at the repository's
 %   root, the companions' entries and toolbox/private/ in its private/;
@@ -23,13 +23,24 @@
 %   chosen at run time from the CPU. Elsewhere (MSVC, Windows, Arm) those files
 %   compile empty and every engine runs scalar, with the same results, only
 %   slower.
+%
+%   kavrimo_numbers_mex needs the header-only fast_float library (Debian:
+%   libfast-float-dev): set the environment variable FAST_FLOAT_INCLUDE to the
+%   directory holding fast_float/fast_float.h if it is not /usr/include.
 here = fileparts(mfilename('fullpath'));   % toolbox/
 root = fileparts(here);
 outdir = fullfile(root, 'build-matlab');
 if ~exist(outdir, 'dir')
   mkdir(outdir);
 end
+fastfloat = getenv('FAST_FLOAT_INCLUDE');
+if isempty(fastfloat)
+  fastfloat = '/usr/include';
+end
 include = {['-I' fullfile(root, 'gateway')], ['-I' fullfile(root, 'response')]};
+% The number parser of kavrimo_numbers_mex, reading/, with fast_float.
+reading = {fullfile(root, 'reading', 'numbers.cpp')};
+readingInclude = {['-I' fullfile(root, 'reading')], ['-I' fastfloat]};
 cc = mex.getCompilerConfigurations('C++', 'Selected');
 msvc = ~isempty(cc) && contains(cc.ShortName, 'MSVC');
 if msvc
@@ -65,9 +76,11 @@ for k = 1:numel(sources)
   [~, name] = fileparts(sources(k).name);
   core{k} = fullfile(objdir, [name objext]);
 end
-% Each module: its gateway and the core's objects.
-modules = {'kavrimo', 'kavrimo.cpp'; 'kavrimo_spectra_mex', 'kavrimo_spectra_mex.cpp';
-           'kavrimo_rotd_mex', 'kavrimo_rotd_mex.cpp'};
+% Each module: its gateway, the core's objects, and any sources (with their
+% include directories) of its own.
+modules = {'kavrimo', 'kavrimo.cpp', {}, {}; 'kavrimo_spectra_mex', 'kavrimo_spectra_mex.cpp', {}, {};
+           'kavrimo_rotd_mex', 'kavrimo_rotd_mex.cpp', {}, {};
+           'kavrimo_numbers_mex', 'kavrimo_numbers_mex.cpp', reading, readingInclude};
 % kavrimo, the one users call, at the top; the companions' compiled entries
 % in private/, beside the private M-files, off the user's path.
 privdir = fullfile(outdir, 'private');
@@ -79,8 +92,8 @@ for k = 1:size(modules, 1)
   if ~strcmp(modules{k, 1}, 'kavrimo')
     dest = privdir;
   end
-  mex('-R2017b', include{:}, base, '-outdir', dest, '-output', modules{k, 1}, ...
-      fullfile(root, 'gateway', modules{k, 2}), core{:});
+  mex('-R2017b', include{:}, modules{k, 4}{:}, base, '-outdir', dest, '-output', modules{k, 1}, ...
+      fullfile(root, 'gateway', modules{k, 2}), core{:}, modules{k, 3}{:});
 end
 % Every M-file of toolbox/ but this script goes beside the module, and
 % toolbox/private/*.m into private/.

@@ -10,9 +10,10 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %     - an n x 2 cell array (n >= 2, or any n with the 'RotD' option):
 %       one record per row, the two horizontal components of a station, for
 %       kavrimo_spectra's RotD spectra.
-%   A file with several acceleration channels (COSMOS) is one record with one
-%   component per channel; its channels must share dt and the number of
-%   samples. A pair's two files give one component each (their first channel).
+%   A file with several acceleration channels (COSMOS, CSMIP, GeoNet, CWB,
+%   RENADIC) is one record with one component per channel, all read in one
+%   reading of the file; its channels must share dt. A pair's two files give
+%   one component each (their first channel).
 %
 %   R = kavrimo_batch(files, periods, zeta, Name, Value, ...) takes
 %   kavrimo_spectra's options ('Interpolation', 'RotD'), passed on to it for
@@ -45,8 +46,10 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %   R is an n x 1 struct array, one element per record (or pair):
 %     R(k).file       the file name (char), or a pair's two names (1 x 2 cell)
 %     R(k).dt         the time step, s
-%     R(k).npts       the number of samples of each component
-%     R(k).npts       (the samples read, before any padding)
+%     R(k).npts       the number of samples of each component, as read
+%                     (before any padding); 1 x c when a file's channels
+%                     differ in length: each channel is then processed,
+%                     measured and its spectra computed on its own
 %     R(k).pga        the peak absolute acceleration of each component, g
 %                     (1 x c; of the processed record with 'Process')
 %     R(k).error      [] when the record was read and its spectra computed;
@@ -112,7 +115,8 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %   The errors kept in R(k).error are kavrimo_read's (kavrimo:readFormat for
 %   a listed file of no record format; a folder's are skipped),
 %   kavrimo_process's, kavrimo_measures', kavrimo_spectra's and
-%     kavrimo:batchChannels  a file's channels differ in dt or length
+%     kavrimo:batchChannels  a file's channels differ in dt, or in length
+%                            with 'RotD'
 %     kavrimo:batchPair      a pair's two files differ in dt or length
 %
 %   Example:

@@ -15,8 +15,10 @@
 //   mxCreateDoubleMatrix_700  defined here: widens rows and columns to mwSize
 //                             and calls Octave's mxCreateDoubleMatrix, which
 //                             zero-fills.
+//   mxSetM_700                defined here: widens rows to mwSize and calls
+//                             Octave's mxSetM, which keeps the data.
 //   mxGetPr, mxIsDouble, mxIsComplex, mxIsSparse, mxGetNumberOfElements,
-//   mxMalloc, mxFree, mexErrMsgIdAndTxt
+//   mxIsUint8, mxGetData, mxMalloc, mxFree, mexErrMsgIdAndTxt
 //                             not defined here: Octave exports them under the
 //                             same names with the same C ABI (checked below),
 //                             so the gateway's calls resolve straight to
@@ -43,6 +45,8 @@ static_assert(std::is_same_v<decltype(&mxIsDouble), bool (*)(const mxArray*)>);
 static_assert(std::is_same_v<decltype(&mxIsComplex), bool (*)(const mxArray*)>);
 static_assert(std::is_same_v<decltype(&mxIsSparse), bool (*)(const mxArray*)>);
 static_assert(std::is_same_v<decltype(&mxGetNumberOfElements), std::size_t (*)(const mxArray*)>);
+static_assert(std::is_same_v<decltype(&mxIsUint8), bool (*)(const mxArray*)>);
+static_assert(std::is_same_v<decltype(&mxGetData), void* (*)(const mxArray*)>);
 static_assert(std::is_same_v<decltype(&mxMalloc), void* (*)(std::size_t)>);
 static_assert(std::is_same_v<decltype(&mxFree), void (*)(void*)>);
 static_assert(
@@ -55,6 +59,7 @@ static_assert(std::is_same_v<decltype(&mxGetDimensions), const mwSize* (*)(const
 static_assert(std::is_same_v<decltype(&mxGetNumberOfDimensions), mwSize (*)(const mxArray*)>);
 static_assert(std::is_same_v<decltype(&mxCreateDoubleMatrix),
                              mxArray* (*)(mwSize, mwSize, mxComplexity)>);
+static_assert(std::is_same_v<decltype(&mxSetM), void (*)(mxArray*, mwSize)>);
 static_assert(mxREAL == 0 && mxCOMPLEX == 1);
 static_assert(sizeof(mxComplexity) == sizeof(int));
 
@@ -89,6 +94,11 @@ mxArray* mxCreateDoubleMatrix_700(int rows, int columns, mxComplexity complexity
     mexErrMsgIdAndTxt("kavrimo:internal", "negative output dimensions %d x %d", rows, columns);
   return mxCreateDoubleMatrix(static_cast<mwSize>(rows), static_cast<mwSize>(columns),
                               complexity);
+}
+
+void mxSetM_700(mxArray* array, int rows) {
+  if (rows < 0) mexErrMsgIdAndTxt("kavrimo:internal", "negative output rows %d", rows);
+  mxSetM(array, static_cast<mwSize>(rows));
 }
 
 }  // extern "C"

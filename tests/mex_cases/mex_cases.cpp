@@ -374,8 +374,112 @@ std::vector<MexCase> rotdMexCases() {
   };
 }
 
+// kavrimo_numbers_mex(bytes, first, count, width, perLine): values (k x 1),
+// next and bad, 1-based indices into bytes.
+std::vector<MexCase> numbersMexCases() {
+  // Exact outputs: values as a column, next and bad as scalars.
+  const auto gives = [](std::string name, int outputCount, std::vector<InputArray> inputs,
+                        std::vector<double> values, double next, double bad) {
+    const int k = static_cast<int>(values.size());
+    MexCase c = returns(std::move(name), outputCount, std::move(inputs), k, 1, 0, 0);
+    c.exact = {{k, 1, std::move(values)}, {1, 1, {next}}, {1, 1, {bad}}};
+    return c;
+  };
+  const std::string free = "  1.5 -2 3D2\r\n.5\t 5. -.8075668E-03\n+7\x1a\x1a";  // 39 bytes
+  const std::string fixed = " 1.5642E+0-8.8063E+0\n-2.0000E-1 3.0000E+2\n";      // 42 bytes
+  const std::string broken = "   1.0   2.0\n   3.0   x.0\n";                    // 26 bytes
+  const InputArray text = bytesRow(free);
+  const InputArray one = scalar(1.0);
+  const InputArray zero = scalar(0.0);
+  return {
+      // Blocks, free and fixed-width.
+      gives("free_format", 3, {text, one, scalar(10.0), zero, zero},
+            {1.5, -2.0, 3e2, .5, 5., -.8075668E-03, 7.0}, 40.0, 0.0),
+      gives("free_column_bytes_count_3", 3, {bytesColumn(free), one, scalar(3.0), zero, zero},
+            {1.5, -2.0, 300.0}, 15.0, 0.0),
+      gives("free_from_line_2", 3, {text, scalar(15.0), scalar(2.0), zero, scalar(-1.0)},
+            {0.5, 5.0}, 36.0, 0.0),
+      gives("fixed_touching_negatives", 3, {bytesRow(fixed), one, scalar(4.0), scalar(10.0),
+                                             scalar(2.0)},
+            {1.5642, -8.8063, -0.2, 300.0}, 43.0, 0.0),
+      gives("fixed_bad_field", 3, {bytesRow(broken), one, scalar(4.0), scalar(6.0), scalar(2.0)},
+            {1.0, 2.0, 3.0}, 27.0, 20.0),
+      gives("free_bad_field", 3, {bytesRow("1 2\n3 ab\n"), one, scalar(4.0), zero, zero},
+            {1.0, 2.0, 3.0}, 10.0, 7.0),
+      gives("count_zero_next_is_first", 3, {text, scalar(5.0), zero, zero, zero}, {}, 5.0, 0.0),
+      gives("empty_block_at_end", 3, {text, scalar(40.0), scalar(3.0), zero, zero}, {}, 40.0,
+            0.0),
+      gives("empty_bytes", 3, {bytesRow(""), one, scalar(2.0), scalar(5.0), one}, {}, 1.0, 0.0),
+      gives("count_2_pow_53", 3, {bytesRow("1 2\n"), one, scalar(9007199254740992.0), zero, zero},
+            {1.0, 2.0}, 5.0, 0.0),
+      gives("one_output", 1, {bytesRow("4 5 6"), one, scalar(2.0), zero, zero}, {4.0, 5.0}, 6.0,
+            0.0),
+      gives("no_output_asked", 0, {bytesRow("4 5 6"), one, scalar(9.0), zero, zero},
+            {4.0, 5.0, 6.0}, 6.0, 0.0),
+      gives("two_outputs", 2, {bytesRow("4\n5\n6\n"), one, scalar(2.0), zero, zero}, {4.0, 5.0},
+            5.0, 0.0),
+
+      // Errors.
+      raises("four_inputs", 1, {text, one, one, zero}, "kavrimo:inputCount", "got 4"),
+      raises("six_inputs", 1, {text, one, one, zero, zero, zero}, "kavrimo:inputCount", "got 6"),
+      raises("four_outputs", 4, {text, one, one, zero, zero}, "kavrimo:outputCount", "4 were"),
+      raises("double_bytes", 1, {row({49.0, 32.0}), one, one, zero, zero}, "kavrimo:bytes",
+             "bytes (argument 1)"),
+      raises("char_bytes", 1, {withFlags(text, standinChar, false, false), one, one, zero, zero},
+             "kavrimo:bytes", "uint8"),
+      raises("complex_bytes", 1, {withFlags(text, standinUint8, true, false), one, one, zero, zero},
+             "kavrimo:bytes", "real uint8"),
+      raises("matrix_bytes", 1,
+             {InputArray{standinUint8, false, false, {2, 3}, {}, {49, 32, 50, 32, 51, 32}}, one,
+              one, zero, zero},
+             "kavrimo:bytes", "vector"),
+      raises("first_zero", 1, {text, zero, one, zero, zero}, "kavrimo:first", "got 0"),
+      raises("first_past_end", 1, {text, scalar(41.0), one, zero, zero}, "kavrimo:first",
+             "from 1 to 40"),
+      raises("first_fraction", 1, {text, scalar(1.5), one, zero, zero}, "kavrimo:first", "1.5"),
+      raises("first_nan", 1, {text, scalar(kNaN), one, zero, zero}, "kavrimo:first", "got NaN"),
+      raises("first_vector", 1, {text, row({1.0, 2.0}), one, zero, zero}, "kavrimo:first",
+             "scalar"),
+      raises("first_single", 1, {text, withFlags(one, standinSingle, false, false), one, zero,
+                                 zero},
+             "kavrimo:notDouble", "first (argument 2)"),
+      raises("count_negative", 1, {text, one, scalar(-1.0), zero, zero}, "kavrimo:count",
+             "count (argument 3)"),
+      raises("count_fraction", 1, {text, one, scalar(2.5), zero, zero}, "kavrimo:count", "2.5"),
+      raises("count_infinite", 1, {text, one, scalar(kInf), zero, zero}, "kavrimo:count",
+             "got Inf"),
+      raises("count_above_2_pow_53", 1, {text, one, scalar(1e300), zero, zero}, "kavrimo:count",
+             "9007199254740992"),
+      raises("count_sparse", 1, {text, one, withFlags(one, standinDouble, false, true), zero, zero},
+             "kavrimo:sparse", "count (argument 3)"),
+      raises("width_negative", 1, {text, one, one, scalar(-1.0), zero}, "kavrimo:width",
+             "width (argument 4)"),
+      raises("width_fraction", 1, {text, one, one, scalar(0.5), zero}, "kavrimo:width", "0.5"),
+      raises("width_complex", 1, {text, one, one, withFlags(zero, standinDouble, true, false),
+                                  zero},
+             "kavrimo:complex", "width (argument 4)"),
+      raises("perLine_zero_fixed", 1, {text, one, one, scalar(6.0), zero}, "kavrimo:perLine",
+             "perLine (argument 5)"),
+      raises("perLine_nan_fixed", 1, {text, one, one, scalar(6.0), scalar(kNaN)},
+             "kavrimo:perLine", "got NaN"),
+      raises("perLine_empty_free", 1, {text, one, one, zero, emptyDouble()}, "kavrimo:perLine",
+             "scalar"),
+      raises("perLine_cell", 1, {text, one, one, zero, withFlags(one, standinCell, false, false)},
+             "kavrimo:notDouble", "perLine (argument 5)"),
+  };
+}
+
 InputArray doubles(std::vector<int> dims, std::vector<double> values) {
-  return {standinDouble, false, false, std::move(dims), std::move(values)};
+  return {standinDouble, false, false, std::move(dims), std::move(values), {}};
+}
+InputArray bytesRow(const std::string& text) {
+  return {standinUint8, false, false, {1, static_cast<int>(text.size())}, {},
+          std::vector<unsigned char>(text.begin(), text.end())};
+}
+InputArray bytesColumn(const std::string& text) {
+  InputArray array = bytesRow(text);
+  std::swap(array.dims[0], array.dims[1]);
+  return array;
 }
 InputArray scalar(double value) { return doubles({1, 1}, {value}); }
 InputArray emptyDouble() { return doubles({0, 0}); }
@@ -392,6 +496,7 @@ InputArray withFlags(InputArray array, StandinClass classId, bool isComplex, boo
   array.isComplex = isComplex;
   array.isSparse = isSparse;
   if (classId != standinDouble) array.values.clear();  // only doubles hold values
+  if (classId != standinUint8) array.bytes.clear();    // and only uint8 arrays bytes
   return array;
 }
 InputArray withSample(InputArray array, std::size_t index, double value) {
@@ -403,6 +508,7 @@ std::vector<MexCase> mexCasesOf(const std::string& module) {
   if (module == "kavrimo") return mexCases();
   if (module == "kavrimo_spectra_mex") return spectraMexCases();
   if (module == "kavrimo_rotd_mex") return rotdMexCases();
+  if (module == "kavrimo_numbers_mex") return numbersMexCases();
   return {};
 }
 
@@ -416,6 +522,7 @@ MexOutcome runCase(const MexCase& mexCase, StandinMexFunction mexFunction) {
                                         static_cast<int>(input.dims.size()), input.dims.data());
     if (!input.values.empty())
       std::memcpy(standinData(array), input.values.data(), input.values.size() * sizeof(double));
+    if (!input.bytes.empty()) std::memcpy(standinBytes(array), input.bytes.data(), input.bytes.size());
     arrays.push_back(array);
   }
   std::vector<const mxArray*> inputs(arrays.begin(), arrays.end());
@@ -456,7 +563,9 @@ MexOutcome runCase(const MexCase& mexCase, StandinMexFunction mexFunction) {
     const InputArray& input = mexCase.inputs[k];
     if (!standinGuardsIntact(arrays[k]) ||
         (!input.values.empty() && std::memcmp(standinData(arrays[k]), input.values.data(),
-                                              input.values.size() * sizeof(double)) != 0))
+                                              input.values.size() * sizeof(double)) != 0) ||
+        (!input.bytes.empty() &&
+         std::memcmp(standinBytes(arrays[k]), input.bytes.data(), input.bytes.size()) != 0))
       problem = "input " + std::to_string(k + 1) + " was changed";
     standinDestroyArray(arrays[k]);
   }
@@ -497,6 +606,18 @@ std::string expectationFailure(const MexCase& mexCase, const MexOutcome& outcome
   if (!outcome.returned) return "raised " + outcome.identifier + ": " + outcome.message;
   if (outcome.outputs.size() != static_cast<std::size_t>(outputsMade(mexCase.outputCount)))
     return std::to_string(outcome.outputs.size()) + " outputs made";
+  if (!mexCase.exact.empty()) {
+    for (std::size_t k = 0; k < outcome.outputs.size() && k < mexCase.exact.size(); ++k) {
+      const MexOutput& got = outcome.outputs[k];
+      const MexOutput& want = mexCase.exact[k];
+      if (got.rows != want.rows || got.columns != want.columns ||
+          (!got.values.empty() && (got.values.size() != want.values.size() ||
+                                   std::memcmp(got.values.data(), want.values.data(),
+                                               got.values.size() * sizeof(double)) != 0)))
+        return "output " + std::to_string(k + 1) + " is not as the case says";
+    }
+    return "";
+  }
   for (std::size_t k = 0; k < outcome.outputs.size(); ++k) {
     const MexOutput& output = outcome.outputs[k];
     const bool later = k > 0 && mexCase.laterRows >= 0;

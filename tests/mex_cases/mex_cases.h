@@ -28,6 +28,7 @@ struct InputArray {
   bool isSparse = false;
   std::vector<int> dims;
   std::vector<double> values;
+  std::vector<unsigned char> bytes;  // a uint8 array's elements
 
   std::size_t elements() const;
   // Every element in storage order, the unfilled ones 0 (doubles only).
@@ -45,6 +46,16 @@ InputArray row(std::vector<double> values);
 InputArray column(std::vector<double> values);
 InputArray withFlags(InputArray array, StandinClass classId, bool isComplex, bool isSparse);
 InputArray withSample(InputArray array, std::size_t index, double value);
+// A uint8 row or column vector holding the text's bytes.
+InputArray bytesRow(const std::string& text);
+InputArray bytesColumn(const std::string& text);
+
+// One output of a call.
+struct MexOutput {
+  int rows;
+  int columns;
+  std::vector<double> values;  // rows x columns elements, in storage order
+};
 
 struct MexCase {
   std::string name;  // one word per case (no spaces): the fixture's key
@@ -64,6 +75,9 @@ struct MexCase {
   // (kavrimo_rotd_mex's nT x nZ directions); -1: the first's.
   int laterRows = -1;
   int laterColumns = -1;
+  // When not empty, every output exactly (dimensions and bits, in order);
+  // rows and columns are then not used.
+  std::vector<MexOutput> exact = {};
 };
 
 // kavrimo's cases, in a fixed order.
@@ -73,6 +87,10 @@ std::vector<MexCase> mexCases();
 // output), in a fixed order. A returned case asks for at most one output, so
 // outputsMade below holds for it too.
 std::vector<MexCase> spectraMexCases();
+
+// kavrimo_numbers_mex's cases (bytes, first, count, width, perLine; values,
+// next and bad), each returned one with its exact outputs, in a fixed order.
+std::vector<MexCase> numbersMexCases();
 
 // kavrimo_rotd_mex's cases (pair, h, periods, zetas, percentiles; one
 // nT x 2 nZ nP output), in a fixed order; samplesUsed is the samples of each
@@ -92,11 +110,6 @@ constexpr int outputsMade(int outputCount) {
 }
 
 // What one call did.
-struct MexOutput {
-  int rows;
-  int columns;
-  std::vector<double> values;  // rows x columns elements, in storage order
-};
 struct MexOutcome {
   bool returned;
   std::string identifier;  // of the error, when not returned

@@ -16,8 +16,11 @@ function kavrimo_write_record(path, format, record, dt)
       write_values(fid, record, "%15.7E", 5);
     case "COSMOS"
       n = rows(record);
+      integers = -999 * ones(100, 1);
+      integers(1:3) = [2 1 4];        % corrected, acceleration, cm/s^2
       reals = -999 * ones(1, 100);
-      reals(34) = dt;
+      reals(34) = dt;                 % the raw recording's interval, s
+      reals(62) = 1000 * dt;          % this series' interval, ms
       for c = 1:columns(record)
         fprintf(fid, "%-25s(Format v01.20 with 13 text lines) Src: synthetic\n", "Corrected acceleration");
         for k = 2:13
@@ -30,7 +33,7 @@ function kavrimo_write_record(path, format, record, dt)
           end
         end
         fprintf(fid, " 100 Integer-header values follow on  10 lines, Format= (10I8)\n");
-        write_values(fid, -999 * ones(100, 1), "%8d", 10);
+        write_values(fid, integers, "%8d", 10);
         fprintf(fid, " 100 Real-header values follow on  17 lines, Format= (6F13.6)\n");
         write_values(fid, reals, "%13.6f", 6);
         fprintf(fid, "   1 Comment line(s) follow, each starting with a \"|\":\n| synthetic\n");

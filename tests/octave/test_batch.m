@@ -143,7 +143,7 @@ for quantity = {"psa", "sd"}
       values = Rc(k).(quantity{1});
       c2 = size(values, 3) == 2;
       [~, ~, meta] = kavrimo_read(Rc(k).file);
-      want = {k, Rc(k).file, meta.format, meta.station, "", NaN, Rc(k).dt, Rc(k).npts, size(values, 3), ...
+      want = {k, Rc(k).file, meta.format, meta.station, meta.event, meta.magnitude, Rc(k).dt, Rc(k).npts, size(values, 3), ...
               "none", version, Rc(k).damping(z), meta.component};
       ok = ok && isequaln(cells(row, 1:13), want);
       if (c2)
@@ -245,6 +245,57 @@ cells = csv2cell(csv);
 kavrimo_check("flatfile: a file name with a comma and quotes read back whole", ...
               rows(cells) == 2 && strcmp(cells{2, 2}, odd) && strcmp(columns{2}{1}, odd), cells{2, 2});
 
+% The flatfile of the real records (tests/data/records): processed and
+% measured, one row per readable file, each row's metadata as kavrimo_read
+% gives it (K-NET's magnitude from its header, "Mag. 4.2"), its PGA columns
+% the struct's bits; a K-NET pair of two files (one pair: 'RotD' given), with
+% its RotD columns.
+records = fullfile(getenv("KAVRIMO_TEST_DIR"), "..", "data", "records");
+listing = [dir(fullfile(records, "*", "*")); dir(fullfile(records, "*", "*", "*"))];
+listing = listing(! [listing.isdir] & ! strncmp({listing.name}, ".", 1) & ! strcmp({listing.name}, "README.md") ...
+                  & ! strcmp({listing.name}, "FORMATS.md"));
+real = sort(cellfun(@(d, f) fullfile(d, f), {listing.folder}, {listing.name}, "UniformOutput", false))';
+csv = fullfile(folder, "out", "real.csv");
+Rr = kavrimo_batch(real, [0 0.2 1], [0.05 0.1], "Process", {"Taper", 0.02, "Bandpass", [0.1 20]}, ...
+                   "Measures", true, "CsvFile", csv, "Progress", false);
+cells = csv2cell(csv);
+header = cells(1, :);
+column = @(name) cells(2:end, strcmp(header, name));
+good = find(cellfun(@isempty, {Rr.error}));
+ok = numel(good) >= 10 && rows(cells) == 1 + 2 * numel(good);
+knet = 0;
+for i = 1:numel(good)
+  r = Rr(good(i));
+  rowsOf = find(cell2mat(column("record")) == good(i))';
+  ok = ok && numel(rowsOf) == 2;
+  for row = rowsOf
+    ok = ok && strcmp(column("file"){row}, r.file) && strcmp(column("format"){row}, r.meta.format) ...
+         && strcmp(column("station"){row}, r.meta.station) && strcmp(column("event"){row}, r.meta.event) ...
+         && isequaln(column("magnitude"){row}, r.meta.magnitude) ...
+         && strcmp(column("processing"){row}, r.processing.summary(1, :)) ...
+         && same_bits(column("pga_1 [g]"){row}, r.pga(1)) ...
+         && same_bits(column("arias_1 [m/s]"){row}, r.measures.arias(1));
+  end
+  if (strcmp(r.meta.format, "KNET"))
+    knet += 1;
+    ok = ok && r.meta.magnitude == 4.2;
+  end
+end
+kavrimo_check("flatfile of the real records: a row per readable file and damping ratio, its header's metadata, processed and measured", ...
+              ok && knet == 3, sprintf("%d of %d read", numel(good), numel(real)));
+ew = fullfile(records, "knet", "CHB0021412312349.EW");
+ns = fullfile(records, "knet", "CHB0021412312349.NS");
+Rk = kavrimo_batch({ns, ew}, [0.2 1], 0.05, "RotD", [50 100], "Process", {"Bandpass", [0.1 20]}, ...
+                   "CsvFile", csv, "Progress", false);
+cells = csv2cell(csv);
+header = cells(1, :);
+kavrimo_check("flatfile of a real K-NET pair: both components' directions, RotD50 and RotD100 of PGA and PSA", ...
+              isempty(Rk.error) && rows(cells) == 2 && strcmp(cells{2, strcmp(header, "component_1")}, "N-S") ...
+              && strcmp(cells{2, strcmp(header, "component_2")}, "E-W") ...
+              && same_bits(cells{2, strcmp(header, "pga_rotd100 [g]")}, Rk.rotd.pga(2)) ...
+              && same_bits(cells{2, strcmp(header, "psa_rotd50 T=1 s [g]")}, Rk.rotd.psa(2, 1, 1)) ...
+              && Rk.rotd.pga(2) >= max(Rk.pga));
+
 L = kavrimo_batch({a; fullfile(folder, "README.txt"); fullfile(folder, "missing.AT2")}, ...
                   periods, zeta, "Progress", false);
 kavrimo_check("a list: every file a record, unknown formats and missing files reported", ...
@@ -260,9 +311,21 @@ kavrimo_write_record(mixed, "COSMOS", wave(1, 0.1), dt);
 text = fileread(mixed);
 kavrimo_write_record(mixed, "COSMOS", wave(1, 0.1)(1:300), dt);
 write_text(mixed, [text fileread(mixed)]);
+% A file whose channels differ in length: each channel's spectra on its own,
+% gathered as components; with RotD, whose pair must share its instants,
+% it is reported.
 M = kavrimo_batch(fileparts(mixed), periods, zeta, "Progress", false);
-kavrimo_check("channels of different lengths are reported", ...
-              numel(M) == 1 && strcmp(M.error.identifier, "kavrimo:batchChannels"));
+[channels, channelDt] = kavrimo_read(mixed, "all");
+S1 = kavrimo_spectra(channels{1}, channelDt(1), periods, zeta);
+S2 = kavrimo_spectra(channels{2}, channelDt(2), periods, zeta);
+kavrimo_check("channels of different lengths: the spectra of each", ...
+              numel(M) == 1 && isempty(M.error) && isequal(M.npts, [numel(channels{1}), 300]) ...
+              && M.dt == dt && same_bits(M.psa, cat(3, S1.psa, S2.psa)) && same_bits(M.sd, cat(3, S1.sd, S2.sd)) ...
+              && same_bits(M.pga, [S1.pga, S2.pga]));
+M = kavrimo_batch(fileparts(mixed), periods, zeta, "RotD", 50, "Progress", false);
+kavrimo_check("channels of different lengths with RotD are reported", ...
+              numel(M) == 1 && strcmp(M.error.identifier, "kavrimo:batchChannels") ...
+              && ! isempty(strfind(M.error.message, "RotD")), M.error.message);
 
 % --- Progress -------------------------------------------------------------------------
 printed = evalc("kavrimo_batch(folder, periods, zeta, 'Parallel', false);");

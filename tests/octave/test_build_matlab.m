@@ -10,7 +10,7 @@ source_root = fileparts(fileparts(getenv("KAVRIMO_TEST_DIR")));
 % A copy of the tree, since build_matlab.m writes beside toolbox/.
 root = tempname();
 mkdir(root);
-for part = {"toolbox", "response", "gateway"}
+for part = {"toolbox", "response", "gateway", "reading"}
   copyfile(fullfile(source_root, part{1}), fullfile(root, part{1}));
 end
 tree = root;
@@ -72,6 +72,15 @@ for k = 1:numel(modules)
   kavrimo_check(["module " modules{k}], strcmp(option(args, "-outdir"), dest) ...
                 && any(strcmp(args, fullfile(root, "gateway", [modules{k} ".cpp"]))) ...
                 && all(ismember(objects, args)), strjoin(args, " "));
+end
+
+% kavrimo_numbers_mex also compiles the number parser of reading/, with
+% fast_float's headers.
+if (isfield(linked, "kavrimo_numbers_mex"))
+  args = linked.kavrimo_numbers_mex;
+  kavrimo_check("kavrimo_numbers_mex: reading/numbers.cpp and its headers", ...
+                any(strcmp(args, fullfile(root, "reading", "numbers.cpp"))) ...
+                && any(strcmp(args, ["-I" fullfile(root, "reading")])), strjoin(args, " "));
 end
 
 % The M-files: public ones beside kavrimo, private ones in private/, no build script.

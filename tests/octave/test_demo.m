@@ -2,8 +2,8 @@
 % tells the reader it does: SA(0) = PGA = 0.3 g, a peak of 2 to 3 times the
 % PGA at a short period, a decay well below the PGA at 4 s. It writes its PNG
 % plot where it says, takes a .AT2 record in place of its own, and a folder
-% of records. The RotD demonstration demo/kavrimo_demo_rotd.m takes two
-% components' .AT2 files.
+% of records, and a real file of each format in its place. The RotD
+% demonstration demo/kavrimo_demo_rotd.m takes two components' files.
 addpath(getenv("KAVRIMO_TEST_DIR"));
 kavrimo_test_setup();
 
@@ -59,6 +59,23 @@ kavrimo_check(".AT2 record: periods as short as dt stay bounded", any(periods ==
               && all(isfinite(sa)) && all(sa < 10 * max(abs(record))));
 kavrimo_check(".AT2 record: table printed", ! isempty(strfind(shown, "SA(0) = PGA: yes")));
 
+% A real file of each format (tests/data/records): its first acceleration
+% channel, as kavrimo_read gives it, in m/s^2, named with its format.
+records = fullfile(getenv("KAVRIMO_TEST_DIR"), "..", "data", "records");
+realFiles = {"peer/RSN763_LOMAP_GIL067.AT2", "smc/0111b.smc", "cosmos/CE23837.V1C", ...
+             "dmg/CE58667.V2", "renadic/huara0911131.v1", "knet/CHB0021412312349.NS", ...
+             "kiknet/NGNH311106302345.EW2", "esm/HL.DLFA..HNE.D.20190728.160908.C.ACC.ASC", ...
+             "geonet/20180212_211557_WPWS_20.V2A", "cwb/1-EAS.dat"};
+for k = 1:numel(realFiles)
+  path = fullfile(records, realFiles{k});
+  [shown, periods, sa, record, dt] = evalc("kavrimo_demo(path)");
+  [expected, expectedDt, meta] = kavrimo_read(path);
+  kavrimo_check(["demo reads the real " meta.format " file " realFiles{k}], ...
+                isequal(record, expected * 9.80665) && dt == expectedDt && sa(1) == max(abs(record)) ...
+                && ! isempty(strfind(shown, ["(" meta.format ")"])) ...
+                && ! isempty(strfind(shown, "SA(0) = PGA: yes")), shown);
+end
+
 % A folder: a line for each record, through kavrimo_batch.
 folder = tempname();
 mkdir(folder);
@@ -92,6 +109,10 @@ kavrimo_check("RotD demo: writes a PNG file", isequal(signature, [137 80 78 71 1
 % (RotD peaks are at the fine samples: up to 2 % below the spectra's.)
 kavrimo_check("RotD demo: RotD100 at or above both components' PSA", ...
               all(S.rotd.psa(:, 1, 2) >= 0.98 * max(S.psa(:, 1, 1), S.psa(:, 1, 2))));
+% Two real K-NET components.
+[shown, S] = evalc("kavrimo_demo_rotd(fullfile(records, 'knet/CHB0021412312349.EW'), fullfile(records, 'knet/CHB0021412312349.NS'))");
+kavrimo_check("RotD demo: two real K-NET components", ! isempty(strfind(shown, "RotD50   RotD100")) ...
+              && ! isempty(strfind(shown, "(KNET)")) && all(isfinite(S.rotd.psa(:))), shown);
 kavrimo_expect_error("RotD demo: time steps differ", "kavrimo:demoRecord", "differ", ...
                      @() kavrimo_demo_rotd(files{1}, files{3}));
 cellfun(@delete, files);

@@ -1,6 +1,8 @@
-% kavrimo_read on small PEER .AT2, USGS SMC and COSMOS V2 files that the test
-% writes itself from the formats' descriptions: files read back exactly, and
-% one file for each way of breaking them.
+% kavrimo_read on small PEER .AT2, USGS SMC and COSMOS files that the test
+% writes itself from the formats' descriptions, and on real files of every
+% format broken here: files read back exactly, CR LF line ends and trailing
+% Ctrl-Z bytes read alike, and one file for each way of breaking them, each
+% refused with its identifier and the line (and columns) at fault.
 addpath(getenv("KAVRIMO_TEST_DIR"));
 kavrimo_test_setup();
 
@@ -46,8 +48,12 @@ function text = cosmos_block(b)
   head{13} = "Values used when parameter or data value is unknown/unspecified: -999, -999.0";
   integers = -999 * ones(1, 100);
   integers(1:3) = [2 1 3];
+  if (isfield(b, "stage"))
+    integers(1) = b.stage;
+  end
   reals = -999 * ones(1, 100);
-  reals(34) = b.dt;
+  reals(34) = 0.02;              % the raw recording's interval, not this series'
+  reals(62) = 1000 * b.dt;       % this series' interval, ms
   lines = [head
            {" 100 Integer-header values follow on  10 lines, Format= (10I8)"}
            fixed_lines(integers, repmat("%8d", 1, 10), 10)
@@ -152,12 +158,18 @@ for k = 1:rows(cosmosGood)
                 && isequal(dt, expectedDt) && strcmp(meta.format, "COSMOS") && strcmp(meta.unit, unit) ...
                 && isequal(meta.factor, factor) && isequal(meta.channels, channels) ...
                 && isequal(meta.channel, channel) && isequal(meta.npts, numel(values)) ...
-                && strcmp(meta.station, acc1.station) && strcmp(meta.component, chan) ...
+                && strcmp(meta.station, acc1.station) && strcmp(meta.stream, chan) && meta.processed ...
                 && iscellstr(meta.header) && size(meta.header, 2) == 1 && numel(meta.header) == 46 ...
                 && strncmp(meta.header{1}, "Corrected acceleration", 22) ...
                 && ! isempty(regexp(meta.header{end}, "acceleration pts", "once")), ...
                 mat2str(record'));
 end
+uncorrected = acc1;
+uncorrected.dataType = "Uncorrected acceleration";
+uncorrected.stage = 1;
+[record, dt, meta] = kavrimo_read(write_file(folder, "uncorrected.v1c", cosmos_block(uncorrected)));
+kavrimo_check("COSMOS reads an uncorrected (Volume 1) channel", isequal(record, c1.expected * (1 / g)) ...
+              && dt == 0.01 && ! meta.processed);
 [record, dt] = kavrimo_read(write_file(folder, "default.v2c", threeChannels));
 kavrimo_check("COSMOS: channel 1 by default", isequal(record, c1.expected * (1 / g)) && dt == 0.01);
 
@@ -173,16 +185,16 @@ smcValues = {"  -12.3456", "    0.0010", "  981.0000", "   -0.5000", "    7.0000
              "    1.2E+1", "     -0.25", "    3.0000", "   -3.0000", "    0.0001"};
 smcExpected = [-12.3456; 0.001; 981; -0.5; 7; 12; -0.25; 3; -3; 0.0001];
 smcText = {"2 CORRECTED ACCELEROGRAM"
-           "* SYNTHETIC EARTHQUAKE"
-           "* 2003-01-02 04:05:06 UTC"
-           "* HYPOCENTER 34.000 -118.000 10 KM"
-           "* MAGNITUDE 6.0"
-           "* STATION = TS01 SYNTHETIC STATION ONE"
-           "* COMPONENT = 360"
-           "* RECORDER TEST"
-           "* SENSOR TEST"
-           "* PROCESSED 2003-01-03"
-           "* END OF TEXT"};
+           "*"
+           "TS01A"
+           "     2003  01  02    0405 SYNTHETIC EARTHQUAKE"
+           "Moment Mag=      6.0 Ms=      6.0 Ml=      6.0"
+           "station = Synthetic Station One component=  360"
+           "epicentral dist =     10.0       pk acc =    981.0"
+           "inst type=TEST       data source = TEST"
+           "*"
+           "*"
+           "*"};
 smcHead = [smcText
            fixed_lines(smcIntegers, repmat("%10d", 1, 8), 8)
            fixed_lines(smcReals, repmat("%15.7E", 1, 5), 5)
@@ -192,9 +204,12 @@ smcLines = [smcHead; {strjoin(smcValues(1:8), ""); strjoin(smcValues(9:10), "")}
 kavrimo_check("SMC reads a corrected accelerogram", isequal(record, smcExpected * (1 / g)) ...
               && isequal(dt, 1 / 200) && strcmp(meta.format, "SMC") && strcmp(meta.unit, "cm/s^2") ...
               && isequal(meta.factor, 1 / g) && meta.channels == 1 && meta.channel == 1 && meta.npts == 10 ...
-              && strcmp(meta.station, "* STATION = TS01 SYNTHETIC STATION ONE") ...
-              && strcmp(meta.component, "* COMPONENT = 360") && isequal(meta.header, smcHead), ...
+              && strcmp(meta.station, "TS01A Synthetic Station One") && strcmp(meta.component, "360") ...
+              && meta.magnitude == 6 && meta.processed && isequal(meta.header, smcHead), ...
               mat2str(record'));
+[record, dt, meta] = kavrimo_read(write_file(folder, "uncorrected.smc", ...
+                                             join_lines([{"1 UNCORRECTED ACCELEROGRAM"}; smcLines(2:end)])));
+kavrimo_check("SMC reads an uncorrected accelerogram", isequal(record, smcExpected * (1 / g)) && ! meta.processed);
 
 % --- AT2 -------------------------------------------------------------------------
 at2Head = {"PEER NGA STRONG MOTION DATABASE RECORD"
@@ -221,19 +236,17 @@ function text = first_lines(text, n)
 end
 
 velocityOnly = cosmos_block(vel1);
-uncorrected = acc1;
-uncorrected.dataType = "Uncorrected acceleration";
 counts = acc1;
 counts.units = "counts";
 counts.code = 50;
+furlongs = acc1;
+furlongs.units = "furlongs";
 badDt = acc1;
-badDt.dt = -999;
+badDt.dt = -0.5;
 longDt = acc1;
 longDt.dt = 1;                   % 12 s, but approx 0 secs
 extraValue = acc1;
 extraValue.data{2} = [extraValue.data{2} "   1.00000"];
-beyond = acc1;
-beyond.data{2} = [beyond.data{2} repmat(" ", 1, 40) "x"];
 badValue = acc1;
 badValue.data{2} = strrep(badValue.data{2}, "   3.14159", "   3.1x159");
 blankField = acc1;
@@ -253,17 +266,17 @@ shortData.data = shortData.data(1);
 % 47-48 data, 49 End-of-data.
 % {identifier, message pattern, text}
 malformed = {
-  "kavrimo:readFormat", "is not a PEER .AT2, USGS SMC or COSMOS V2 file", ""
-  "kavrimo:readFormat", "is not a PEER .AT2, USGS SMC or COSMOS V2 file", ["just some text" nl "1 2 3" nl]
-  "kavrimo:readFormat", "is not a PEER .AT2, USGS SMC or COSMOS V2 file", char([0 1 2 255 10 13 200])
-  "kavrimo:readHeader", "ends before its integer-header count line \\(line 14\\)", first_lines(oneChannel, 13)
+  "kavrimo:readFormat", "is of no record format read here", ""
+  "kavrimo:readFormat", "is of no record format read here", ["just some text" nl "1 2 3" nl]
+  "kavrimo:readFormat", "is of no record format read here", char([0 1 2 255 10 13 200])
+  "kavrimo:readHeader", "ends the file before its integer-header count line", first_lines(oneChannel, 13)
   "kavrimo:readHeader", "line 14 .* Integer-header values follow", replace_line(oneChannel, 14, "100 integers")
   "kavrimo:readHeader", "line 14 .* take 10 lines, not 9", replace_line(oneChannel, 14, " 100 Integer-header values follow on   9 lines, Format= (10I8)")
   "kavrimo:readHeader", "line 14 .* Fortran format '\\(10I8.2\\)'", replace_line(oneChannel, 14, " 100 Integer-header values follow on  10 lines, Format= (10I8.2)")
-  "kavrimo:readHeader", "ends inside the integer header that line 14 announces", first_lines(oneChannel, 20)
-  "kavrimo:readValue", "line 15 .* holds '-99x' in field 2", replace_line(oneChannel, 15, sprintf("%8d%8s%8d", 2, "-99x", 3))
-  "kavrimo:readValue", "line 15 .* holds '1.5' in field 1", replace_line(oneChannel, 15, sprintf("%8s", "1.5"))
-  "kavrimo:readValue", "line 26 .* holds '1.2.3' in field 1", replace_line(oneChannel, 26, sprintf("%13s", "1.2.3"))
+  "kavrimo:readCount", "after 60 of the 100 values of the integer header \\(from line 15\\)", first_lines(oneChannel, 20)
+  "kavrimo:readValue", "line 15 .* holds '-99x' in columns 9-16", replace_line(oneChannel, 15, sprintf("%8d%8s%8d%s", 2, "-99x", 3, repmat("    -999", 1, 7)))
+  "kavrimo:readValue", "line 15 .* holds 1.5 in columns 1-8, integer 1 .* not an integer", replace_line(oneChannel, 15, sprintf("%8s%8d%8d%s", "1.5", 1, 3, repmat("    -999", 1, 7)))
+  "kavrimo:readValue", "line 26 .* holds '1.2.3' in columns 1-13", replace_line(oneChannel, 26, [sprintf("%13s", "1.2.3") repmat("      -999.00", 1, 5)])
   "kavrimo:readHeader", "line 25 .* Real-header values follow", replace_line(oneChannel, 25, "")
   "kavrimo:readHeader", "line 43 .* Comment line", replace_line(oneChannel, 43, "two comments")
   "kavrimo:readHeader", "line 45 .* does not start with '\\|'", replace_line(oneChannel, 45, "no bar")
@@ -271,37 +284,128 @@ malformed = {
   "kavrimo:readHeader", "line 46 .* Fortran format '\\(8Q10.5\\)'", cosmos_block(badFormat)
   "kavrimo:readHeader", "line 46 .* Fortran format '\\(8F10.5/\\)'", cosmos_block(slashFormat)
   "kavrimo:readHeader", "line 46 .* Fortran format '\\(9999\\(9999F1.0\\)\\)'", cosmos_block(hugeFormat)
-  "kavrimo:readHeader", "real 34 .* must be positive and finite, not -999", cosmos_block(badDt)
-  "kavrimo:readHeader", "last 12 s, but line 46 .* says approx 0 secs", cosmos_block(longDt)
-  "kavrimo:readUnit", "line 46 .* units=counts", cosmos_block(counts)
-  "kavrimo:readValue", "line 48 .* holds '3.1x159' in field 1", cosmos_block(badValue)
-  "kavrimo:readValue", "line 48 .* holds '' in field 1", cosmos_block(blankField)
-  "kavrimo:readValue", "line 48 .* holds '1.0E999', too large", cosmos_block(tooLarge)
-  "kavrimo:readValue", "line 48 .* beyond the 80 columns", cosmos_block(beyond)
+  "kavrimo:readHeader", "line 1 .* real 62, the sample interval in ms, is -500", cosmos_block(badDt)
+  "kavrimo:readHeader", "line 46 .* approx 0 secs, but its 12 samples at dt = 1 s \\(real 62\\) last 12 s", cosmos_block(longDt)
+  "kavrimo:readQuantity", "line 1 .* raw counts", cosmos_block(counts)
+  "kavrimo:readUnit", "line 46 .* unit 'furlongs'", cosmos_block(furlongs)
+  "kavrimo:readValue", "line 48 .* holds '3.1x159' in columns 1-10", cosmos_block(badValue)
+  "kavrimo:readValue", "line 48 .* holds a blank field before '-2.71828' in columns 11-20", cosmos_block(blankField)
+  "kavrimo:readValue", "line 48 .* value 9 of the acceleration samples, '1.0E999' in columns 1-10, which is too large", cosmos_block(tooLarge)
   "kavrimo:readCount", "line 48 .* more than the 12 values", cosmos_block(extraValue)
-  "kavrimo:readCount", "ends at line 47, inside the 12 values", first_lines(oneChannel, 47)
-  "kavrimo:readValue", "line 48 .* holds 'End-of-dat' in field 1", cosmos_block(shortData)
-  "kavrimo:readHeader", "line 51 .* should start the next channel", [oneChannel nl "garbage" nl]
-  "kavrimo:readQuantity", "holds no processed acceleration channel", velocityOnly
-  "kavrimo:readQuantity", "holds no processed acceleration channel", cosmos_block(uncorrected)
-  "kavrimo:readQuantity", "line 1 .* not a CORRECTED ACCELEROGRAM: '1 UNCORRECTED ACCELEROGRAM'", join_lines([{"1 UNCORRECTED ACCELEROGRAM"}; smcLines(2:end)])
-  "kavrimo:readQuantity", "line 1 .* not a CORRECTED ACCELEROGRAM: '3 VELOCITY'", join_lines([{"3 VELOCITY"}; smcLines(2:end)])
-  "kavrimo:readHeader", "real 2 \\(line 18\\) .* sampling rate, must be positive and finite, not 0", join_lines([smcLines(1:17); {strrep(smcLines{18}, "2.0000000E+02", "0.0000000E+00")}; smcLines(19:end)])
-  "kavrimo:readHeader", "ends inside its 2 comment lines", join_lines(smcLines(1:28))
+  "kavrimo:readCount", "after 8 of the 12 values of the acceleration samples \\(from line 47\\)", first_lines(oneChannel, 47)
+  "kavrimo:readCount", "line 48 .* holds text \\('End-of-dat'\\), not the rest of the acceleration samples: they end there after 8 values", cosmos_block(shortData)
+  "kavrimo:readHeader", "line 51 .* should start a channel's text header", [oneChannel nl "garbage" nl]
+  "kavrimo:readQuantity", "holds no acceleration channel", velocityOnly
+  "kavrimo:readQuantity", "line 1 .* is not an UNCORRECTED or CORRECTED ACCELEROGRAM .*: '3 VELOCITY'", join_lines([{"3 VELOCITY"}; smcLines(2:end)])
+  "kavrimo:readHeader", "line 18 .* sampling rate 0 \\(real 2\\), which is not positive", join_lines([smcLines(1:17); {strrep(smcLines{18}, "2.0000000E+02", "0.0000000E+00")}; smcLines(19:end)])
+  "kavrimo:readUneven", "line 18 .* unevenly sampled", join_lines([smcLines(1:17); {strrep(smcLines{18}, "2.0000000E+02", "1.7000000E+38")}; smcLines(19:end)])
+  "kavrimo:readHeader", "ends the file inside its 2 comment lines", join_lines(smcLines(1:28))
   "kavrimo:readHeader", "line 29 .* does not start with '\\|'", join_lines([smcLines(1:28); {"no bar"}; smcLines(30:end)])
-  "kavrimo:readCount", "holds 8 values, but its sample count \\(integer 17\\) is 10", join_lines(smcLines(1:end - 1))
+  "kavrimo:readCount", "after 8 of the 10 values of the samples \\(from line 30\\)", join_lines(smcLines(1:end - 1))
   "kavrimo:readValue", "line 32 .* holds '1,5'", join_lines([smcLines; {"1,5"}])
-  "kavrimo:readFormat", "is not a PEER", join_lines([smcLines(1:12); {"         1         2"}; smcLines(14:end)])
+  "kavrimo:readValue", "line 30 .* holds '1.2abc' in columns 11-20", join_lines([smcLines(1:29); {strrep(smcLines{30}, "    0.0010", "    1.2abc")}; smcLines(31:end)])
+  "kavrimo:readHeader", "line 13 .* ends at column 20, inside the 8 fields of 10 columns", join_lines([smcLines(1:12); {"         1         2"}; smcLines(14:end)])
   "kavrimo:readQuantity", "line 3 .* names no acceleration", join_lines([at2Head(1:2); {"VELOCITY TIME SERIES IN UNITS OF CM/S"}; at2Lines(4:end)])
   "kavrimo:readCount", "holds 3 values, but its NPTS is 4", join_lines([at2Head; {"  .1000E-01 -.2500E+00"; "  1.0"}])
   "kavrimo:readValue", "line 7 .* holds 'abc'", join_lines([at2Lines; {"abc"}])
-  "kavrimo:readValue", "cannot be read as text: .*UTF-8", join_lines([at2Head; {"  .1000E-01 -.2500E+00"; ["  1.0 -7" char(233)]}])
+  "kavrimo:readValue", "line 6 .* holds '-7\\?'", join_lines([at2Head; {"  .1000E-01 -.2500E+00"; ["  1.0 -7" char(233)]}])
   "kavrimo:readHeader", "line 4 .* gives no NPTS and DT", join_lines([at2Head(1:3); {"NPTS= 4, DT= abc"}; at2Lines(5:end)])
-};
-for k = 1:rows(malformed)
+};for k = 1:rows(malformed)
   [identifier, pattern, text] = malformed{k, :};
   path = write_file(folder, sprintf("bad%d.dat", k), text);
   expect_error(sprintf("rejects bad%d.dat: %s", k, pattern), identifier, pattern, path);
+end
+
+% --- Real files of every format, broken here ----------------------------------------
+records = fullfile(getenv("KAVRIMO_TEST_DIR"), "..", "data", "records");
+function L = real_lines(path)
+  text = strrep(fileread(path), "\r\n", "\n");
+  text = regexprep(text, "\x1A+$", "");
+  L = strsplit(text, "\n", "CollapseDelimiters", false)';
+  if (isempty(L{end}))
+    L(end) = [];
+  end
+end
+% Columns first-last of line k of L replaced by text, right-justified.
+function L = set_cols(L, k, first, last, text)
+  line = L{k};
+  line(end + 1:last) = " ";
+  line(first:last) = sprintf("%*s", last - first + 1, text);
+  L{k} = line;
+end
+function L = set_line(L, k, text)
+  L{k} = text;
+end
+% {file, first data line, its second field's columns (free format: []),
+%  the header made to count 10 more samples than there are, and a header
+%  field out of range with the message it gets}
+broken = {
+  "peer/RSN763_LOMAP_GIL067.AT2", 5, [], ...
+    @(L) set_line(L, 4, "NPTS=   8009, DT=   .0050 SEC,"), ...
+    @(L) set_line(L, 4, "NPTS=   7999, DT=   -.0050 SEC,"), "line 4 .* DT, which must be positive"
+  "smc/0111b.smc", 36, [11 20], ...
+    @(L) set_cols(L, 14, 1, 10, "6012"), ...
+    @(L) set_cols(L, 18, 16, 30, "-0.2000000E+03"), "line 18 .* sampling rate -200 \\(real 2\\)"
+  "cosmos/CE23837.V1C", 46, [10 18], ...
+    @(L) set_cols(L, 45, 1, 8, "13410"), ...
+    @(L) set_cols(L, 36, 14, 26, "0.000000"), "line 1 .* real 62, the sample interval in ms, is 0"
+  "dmg/CE58667.V2", 47, [11 20], ...
+    @(L) set_cols(set_cols(L, 46, 1, 6, "7510"), 29, 21, 25, "7510"), ...
+    @(L) set_cols(L, 40, 41, 50, ".0200000"), "line 46 .* \\.010 s apart, but real 61 gives dt = 0.02 s"
+  "dmg/CE89146.V1", 29, [10 18], ...
+    @(L) set_cols(set_cols(L, 28, 1, 6, "13210"), 15, 56, 60, "13210"), ...
+    @(L) set_cols(L, 28, 1, 6, "13201"), "line 28 .* counts 13201 samples, but integer 28"
+  "renadic/huara0911131.v1", 28, [8 14], ...
+    @(L) set_cols(L, 15, 56, 60, "5681"), ...
+    @(L) set_cols(L, 21, 21, 30, "56.710"), "line 28 .* not equally spaced"
+  "knet/CHB0021412312349.EW", 18, [10 18], ...
+    @(L) set_line(L, 12, "Duration Time(s)  68.1"), ...
+    @(L) set_line(L, 11, "Sampling Freq(Hz) 0Hz"), "line 11 .* sampling rate '0Hz'"
+  "kiknet/NGNH311106302345.EW1", 18, [10 18], ...
+    @(L) set_line(L, 12, "Duration Time(s)  120.1"), ...
+    @(L) set_line(L, 13, "Dir.              7"), "line 13 .* direction '7'"
+  "esm/HL.DLFA..HNE.D.20190728.160908.C.ACC.ASC", 65, [], ...
+    @(L) set_line(L, 30, "NDATA: 13886"), ...
+    @(L) set_line(L, 29, "SAMPLING_INTERVAL_S: -0.005"), "line 29 .* sample interval -0.005 s"
+  "geonet/20180212_211557_WPWS_20.V2A", 27, [9 16], ...
+    @(L) set_cols(L, 20, 25, 32, "5810"), ...
+    @(L) set_cols(L, 23, 41, 48, "0.0000"), "line 23 .* sample interval 0 s"
+  "cwb/1-EAS.dat", 23, [11 20], ...
+    @(L) set_line(L, 15, "#RecordLength(sec): 120.2"), ...
+    @(L) set_line(L, 16, "#SampleRate(Hz): -50"), "line 16 .* sample rate '-50'"
+};
+function text = joined(L, ending)
+  text = [strjoin(reshape(L, 1, []), ending) ending];
+end
+for k = 1:rows(broken)
+  [name, data, field, longer, outOfRange, rangePattern] = broken{k, :};
+  L = real_lines(fullfile(records, name));
+  [reference, referenceDt] = kavrimo_read(write_file(folder, "lf.txt", joined(L, nl)), "all");
+  [crlf, crlfDt] = kavrimo_read(write_file(folder, "crlf.txt", [joined(L, "\r\n") char(26 * ones(1, 7))]), "all");
+  kavrimo_check([name ": LF and CR LF with Ctrl-Z padding read alike"], isequal(crlf, reference) && isequal(crlfDt, referenceDt));
+  cases = {"kavrimo:readCount", sprintf("line %d", data + 2), L(1:data + 2)
+           "kavrimo:read(Count|Header)", "line \\d+", longer(L)
+           "kavrimo:readValue", sprintf("line %d .* holds '1.2abc'", data + 1), L
+           "kavrimo:read(Header|Uneven)", rangePattern, outOfRange(L)};
+  if (isempty(field))
+    cases{3, 3}{data + 1} = regexprep(L{data + 1}, "\\S+\\s*$", "1.2abc");
+  else
+    cases{3, 2} = sprintf("line %d .* holds '1.2abc' in columns %d-%d", data + 1, field);
+    cases{3, 3} = set_cols(L, data + 1, field(1), field(2), "1.2abc");
+  end
+  titles = {"truncated inside its data", "a count 10 above its samples", "letters in a field", "a header field out of range"};
+  for j = 1:rows(cases)
+    path = write_file(folder, "broken.txt", joined(cases{j, 3}, "\r\n"));
+    try
+      kavrimo_read(path, "all");
+      kavrimo_check(sprintf("%s, %s: refused", name, titles{j}), false, "read");
+    catch err
+      kavrimo_check(sprintf("%s, %s: %s", name, titles{j}, err.message), ...
+                    ! isempty(regexp(err.identifier, ["^" cases{j, 1} "$"], "once")) ...
+                    && ! isempty(regexp(err.message, cases{j, 2}, "once")) && ! isempty(strfind(err.message, path)), ...
+                    err.identifier);
+    end
+  end
 end
 
 % --- Names and channels that cannot be read -----------------------------------------

@@ -52,6 +52,8 @@ wellFormed = {
   [1e-2; 2], 0.02
   'lower-case keywords, no comma, no trailing newline', ...
   [title nl event nl unit nl 'npts= 1 dt= 5E-3' nl '0.125'], 0.125, 5e-3
+  'a Fortran D exponent, trailing Ctrl-Z bytes', ...
+  [title nl event nl unit nl 'NPTS= 2, DT= .01' nl '1.5D-03 -2d1' nl char([26 26 26])], [1.5e-3; -20], 0.01
   'header only, no values', ...
   [title nl event nl unit nl 'NPTS= 0, DT= .01 SEC'], zeros(0, 1), 0.01
 };
@@ -93,7 +95,6 @@ malformed = {
   'kavrimo:at2Value', 'holds ''0x10''', [head3 'NPTS= 1, DT= .01' nl '0x10' nl]
   'kavrimo:at2Value', 'holds ''2E''', [head3 'NPTS= 1, DT= .01' nl '2E' nl]
   'kavrimo:at2Value', 'holds ''x23456789012345678901234...''', [head3 'NPTS= 1, DT= .01' nl 'x23456789012345678901234567890' nl]
-  'kavrimo:at2Value', 'holds ''1.5D-03''', [head3 'NPTS= 1, DT= .01' nl '1.5D-03' nl]
   'kavrimo:at2Value', 'holds ''\.''', [head3 'NPTS= 1, DT= .01' nl '.' nl]
   'kavrimo:at2Value', 'value 2 .* too large for a double', [head3 'NPTS= 2, DT= .01' nl '1 1E400' nl]
 };

@@ -32,14 +32,19 @@ struct mxArray_tag {
   int ndims;
   int* dims;           // exactly ndims values
   size_t numel;        // product of the dimensions
-  double* block;       // guards, numel doubles (double class only), guards
+  size_t capacity;     // elements made: numel until mxSetM_700 shrinks the array
+  double* block;       // guards, capacity doubles (double class only), guards
   double* data;        // block + kGuards, or null
+  unsigned char* byteBlock;  // guards, numel bytes (uint8 class only), guards
+  unsigned char* bytes;      // byteBlock + kGuardBytes, or null
 };
 
 namespace {
 
 constexpr size_t kGuards = 8;                                // on each side of the data
 constexpr std::uint64_t kGuardBits = 0x7FF4'0000'DEAD'BEEFu;  // a signalling NaN
+constexpr size_t kGuardBytes = 64;                            // on each side of uint8 data
+constexpr unsigned char kGuardByte = 0xA5;
 
 // The header in front of every mxMalloc block: the list of the call's live
 // blocks. Its size keeps the block aligned as malloc's own memory is.
@@ -83,9 +88,20 @@ bool guardsIntact(const double* first) {
 }
 
 void poisonGuards(mxArray* a, bool poison) {
+  if (a->byteBlock != nullptr) {
+    unsigned char* before = a->byteBlock;
+    unsigned char* after = a->byteBlock + kGuardBytes + a->numel;
+    if (poison) {
+      STANDIN_POISON(before, kGuardBytes);
+      STANDIN_POISON(after, kGuardBytes);
+    } else {
+      STANDIN_UNPOISON(before, kGuardBytes);
+      STANDIN_UNPOISON(after, kGuardBytes);
+    }
+  }
   if (a->block == nullptr) return;
   double* before = a->block;
-  double* after = a->block + kGuards + a->numel;
+  double* after = a->block + kGuards + a->capacity;
   if (poison) {
     STANDIN_POISON(before, kGuards * sizeof(double));
     STANDIN_POISON(after, kGuards * sizeof(double));
@@ -145,6 +161,7 @@ mxArray* standinCreateArray(StandinClass classId, bool isComplex, bool isSparse,
     a->dims[i] = i < ndims ? dims[i] : 1;
     a->numel *= static_cast<size_t>(a->dims[i]);
   }
+  a->capacity = a->numel;
   if (classId == standinDouble) {
     a->block = static_cast<double*>(std::malloc((a->numel + 2 * kGuards) * sizeof(double)));
     if (a->block == nullptr) std::abort();
@@ -152,8 +169,15 @@ mxArray* standinCreateArray(StandinClass classId, bool isComplex, bool isSparse,
     for (size_t i = 0; i < a->numel; ++i) a->block[kGuards + i] = 0.0;
     fillGuards(a->block + kGuards + a->numel);
     a->data = a->numel > 0 ? a->block + kGuards : nullptr;
-    poisonGuards(a, true);
+  } else if (classId == standinUint8) {
+    a->byteBlock = static_cast<unsigned char*>(std::malloc(a->numel + 2 * kGuardBytes));
+    if (a->byteBlock == nullptr) std::abort();
+    std::memset(a->byteBlock, kGuardByte, kGuardBytes);
+    std::memset(a->byteBlock + kGuardBytes, 0, a->numel);
+    std::memset(a->byteBlock + kGuardBytes + a->numel, kGuardByte, kGuardBytes);
+    a->bytes = a->numel > 0 ? a->byteBlock + kGuardBytes : nullptr;
   }
+  poisonGuards(a, true);
   ++state().liveArrays;
   return a;
 }
@@ -170,22 +194,29 @@ void standinDestroyArray(mxArray* array) {
   if (array == nullptr) return;
   poisonGuards(array, false);
   std::free(array->block);
+  std::free(array->byteBlock);
   std::free(array->dims);
   std::free(array);
   --state().liveArrays;
 }
 
 double* standinData(mxArray* array) { return array->data; }
+unsigned char* standinBytes(mxArray* array) { return array->bytes; }
 
 int standinNumberOfDimensions(const mxArray* array) { return array->ndims; }
 const int* standinDimensions(const mxArray* array) { return array->dims; }
 size_t standinNumberOfElements(const mxArray* array) { return array->numel; }
 
 bool standinGuardsIntact(const mxArray* array) {
-  if (array->block == nullptr) return true;
   auto* a = const_cast<mxArray*>(array);
   poisonGuards(a, false);
-  const bool intact = guardsIntact(a->block) && guardsIntact(a->block + kGuards + a->numel);
+  bool intact = true;
+  if (a->block != nullptr)
+    intact = guardsIntact(a->block) && guardsIntact(a->block + kGuards + a->capacity);
+  if (a->byteBlock != nullptr)
+    for (size_t i = 0; i < kGuardBytes; ++i)
+      if (a->byteBlock[i] != kGuardByte || a->byteBlock[kGuardBytes + a->numel + i] != kGuardByte)
+        intact = false;
   poisonGuards(a, true);
   return intact;
 }
@@ -259,6 +290,30 @@ double* mxGetPr(const mxArray* array) {
 bool mxIsDouble(const mxArray* array) {
   observe("mxIsDouble", array);
   return array->classId == standinDouble;
+}
+
+bool mxIsUint8(const mxArray* array) {
+  observe("mxIsUint8", array);
+  return array->classId == standinUint8;
+}
+
+void* mxGetData(const mxArray* array) {
+  observe("mxGetData", array);
+  if (array->data != nullptr) return array->data;
+  return array->bytes;
+}
+
+void mxSetM_700(mxArray* array, int rows) {
+  observe("mxSetM_700", array);
+  if (rows < 0) raise("standin:negativeDimension", "negative dimension");
+  if (array->ndims != 2) raise("standin:notMatrix", "mxSetM_700 of an array of more than two dimensions");
+  const size_t numel = static_cast<size_t>(rows) * static_cast<size_t>(array->dims[1]);
+  // A larger array would need new data (mxSetPr), which no gateway does.
+  if (numel > array->capacity)
+    raise("standin:grow", "mxSetM_700 beyond the elements the array was made with");
+  array->dims[0] = rows;
+  array->numel = numel;
+  if (numel == 0) array->data = nullptr;
 }
 
 bool mxIsComplex(const mxArray* array) {

@@ -8,12 +8,16 @@
 // Arrays. An array has a class, a complexity and sparsity flag, at least two
 // dimensions (trailing singleton dimensions beyond the second are dropped, as
 // MATLAB does) and, for the double class, exactly as many real doubles as its
-// dimensions hold, zero-filled. The dimensions are allocated exactly; the data
+// dimensions hold, zero-filled (the uint8 class: as many bytes, between guard
+// bytes of their own). The dimensions are allocated exactly; the data
 // sit between guard elements (a signalling NaN pattern) which the gateway
 // never has a reason to touch: standinGuardsIntact tells whether any was
 // written, a read of one poisons the result with NaN, and in an
 // AddressSanitizer build the guards are poisoned so any access is reported.
-// mxGetPr returns null for an array with no element or of another class.
+// mxGetPr returns null for an array with no element or of another class;
+// mxGetData the doubles or the bytes. mxSetM_700 shrinks an array in place
+// (the guards stay where the array was made to end); growing one is an error
+// of the stand-in.
 //
 // Scratch memory. mxMalloc works only inside standinCall and never returns
 // null; each block is tracked, and whatever mxFree has not freed when the
@@ -49,7 +53,8 @@ typedef enum {
   standinLogical,
   standinChar,
   standinCell,
-  standinStruct
+  standinStruct,
+  standinUint8
 } StandinClass;
 
 // A new array of the class with ndims >= 1 dimensions (one dimension d means
@@ -68,6 +73,8 @@ KAVRIMO_STANDIN_API void standinDestroyArray(mxArray* array);
 // The array's real double storage (null for no element or another class),
 // the same pointer as mxGetPr but not seen by the observer.
 KAVRIMO_STANDIN_API double* standinData(mxArray* array);
+// The bytes of a uint8 array (null for no element or another class).
+KAVRIMO_STANDIN_API unsigned char* standinBytes(mxArray* array);
 
 // The number of dimensions (>= 2), the dimensions and the number of elements,
 // not seen by the observer.

@@ -1,0 +1,83 @@
+% Benchmark of kavrimo_read (run by scripts/bench_read.sh), in one Octave
+% session: a 16,396-sample PEER .AT2 file written here, read by kavrimo_read
+% against Octave's own reading of its numbers, fileread then sscanf(..., '%f')
+% of the text after the four header lines (sscanf of the whole file would
+% stop at the title's first letter); then every real file of
+% tests/data/records read with 'all', its time per sample against the
+% .AT2's, and the slowest file of each format. Best of several runs of each
+% call. Prints the ratios and their targets (kavrimo_read / sscanf <= 0.3;
+% no format slower per sample than .AT2 by more than 1.5x). Needs the built
+% modules on the path (KAVRIMO_MODULE_DIR).
+here = fileparts(mfilename("fullpath"));
+addpath(getenv("KAVRIMO_MODULE_DIR"), here, fullfile(here, "..", "tests", "octave"));
+runs = 20;
+
+% Octave's reading of an .AT2 file's numbers: the text after line 4, by sscanf.
+function values = sscanf_at2(path)
+  text = fileread(path);
+  ends = find(text == "\n", 4);
+  values = sscanf(text(ends(end) + 1:end), "%f");
+end
+
+function c = as_columns(r)
+  if iscell(r)
+    c = r;
+  else
+    c = num2cell(r, 1);
+  end
+end
+
+n = 16396;
+dt = 0.005;
+randn("state", 1);
+t = (1:n)' * dt;
+record = filter(1, [1 -1.6 0.7], randn(n, 1)) .* min(t / 5, 1) .* exp(-max(t - 25, 0) / 15);
+record = 0.3 * record / max(abs(record));
+at2 = [tempname() ".AT2"];
+kavrimo_write_record(at2, "AT2", record, dt);
+if numel(sscanf_at2(at2)) ~= n || ~isequal(kavrimo_read(at2), sscanf_at2(at2))
+  error("read_bench: kavrimo_read and sscanf differ on %s", at2);
+end
+ours = best_time(@() kavrimo_read(at2), runs);
+plain = best_time(@() sscanf_at2(at2), runs);
+perSample = ours / n;
+printf("%d-sample .AT2, best of %d runs\n", n, runs);
+printf("  kavrimo_read                        %8.2f ms\n", 1e3 * ours);
+printf("  fileread + sscanf(data, '%%f')       %8.2f ms\n", 1e3 * plain);
+printf("ratio kavrimo_read / sscanf:   %.2f (target <= 0.3)\n\n", ours / plain);
+delete(at2);
+
+printf("Real files, kavrimo_read(f, 'all'): time per sample / the .AT2's (target <= 1.5)\n");
+printf("  %-46s %-8s %8s %9s %9s %7s\n", "file", "format", "samples", "ms", "ns/sample", "ratio");
+files = glob(fullfile(here, "..", "tests", "data", "records", "*", "*"));
+formats = {};
+worstOf = [];
+for k = 1:numel(files)
+  [~, name, ext] = fileparts(files{k});
+  if strcmp(ext, ".md")
+    continue;
+  end
+  try
+    [r, ~, meta] = kavrimo_read(files{k}, "all");
+  catch err
+    printf("  %-46s refused: %s\n", [name ext], err.identifier);
+    continue;
+  end
+  samples = sum(cellfun(@numel, as_columns(r)));
+  time = best_time(@() kavrimo_read(files{k}, "all"), runs);
+  ratio = (time / samples) / perSample;
+  printf("  %-46s %-8s %8d %9.2f %9.1f %7.2f\n", [name ext], meta(1).format, samples, 1e3 * time, ...
+         1e9 * time / samples, ratio);
+  at = find(strcmp(formats, meta(1).format));
+  if isempty(at)
+    formats{end + 1} = meta(1).format;
+    worstOf(end + 1) = ratio;
+  else
+    worstOf(at) = max(worstOf(at), ratio);
+  end
+end
+printf("\nPer format, the slowest file's time per sample / the .AT2's:\n");
+for k = 1:numel(formats)
+  printf("  %-8s %5.2f\n", formats{k}, worstOf(k));
+end
+printf("worst ratio per sample / .AT2: %.2f (target <= 1.5)\n", max(worstOf));

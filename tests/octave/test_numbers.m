@@ -1,0 +1,43 @@
+% kavrimo_numbers_mex in Octave itself: what the stand-in cannot show, the
+% adapter's uint8 data and its shrinking of values (mxSetM_700) in a real
+% host, the outputs' classes and shapes, and the errors by identifier.
+addpath(getenv("KAVRIMO_TEST_DIR"));
+kavrimo_test_setup("private");
+
+text = uint8(sprintf(" 1.5642E+0-8.8063E+0\r\n\r\n-2.0000D-1   300.\n  x\n\x1a\x1a"));
+[v, next, bad] = kavrimo_numbers_mex(text, 1, 10, 10, 2);
+kavrimo_check("fixed: touching negatives, D exponent, CR LF, blank line; bad field named", ...
+              isequal(v, [1.5642; -8.8063; -0.2; 300]) && next == 43 && bad == 43, ...
+              sprintf("%s next %g bad %g", mat2str(v'), next, bad));
+kavrimo_check("values is a double column, next and bad double scalars", ...
+              isa(v, "double") && iscolumn(v) && isscalar(next) && isa(bad, "double"));
+
+[v, next, bad] = kavrimo_numbers_mex(text', 1, 3, 0, 0);
+kavrimo_check("free format of a column of bytes: a touching pair is one bad field", ...
+              isempty(v) && isequal(size(v), [0 1]) && next == 1 && bad == 2, ...
+              sprintf("%s next %g bad %g", mat2str(size(v)), next, bad));
+
+long = uint8(sprintf("%d ", 1:5000));
+[v, next] = kavrimo_numbers_mex(long, 1, 1e15, 0, 1);
+kavrimo_check("a huge count gives the numbers the text holds", ...
+              isequal(v, (1:5000)') && next == numel(long) + 1);
+[v, next] = kavrimo_numbers_mex(long, numel(long) + 1, 5, 0, 1);
+kavrimo_check("an empty block at the end", isequal(size(v), [0 1]) && next == numel(long) + 1);
+v = kavrimo_numbers_mex(uint8([]), 1, 5, 0, 1);
+kavrimo_check("no bytes", isequal(size(v), [0 1]));
+
+kavrimo_expect_error("bytes as char", "kavrimo:bytes", "bytes (argument 1)", ...
+                     @() kavrimo_numbers_mex(char(text), 1, 1, 0, 1));
+kavrimo_expect_error("bytes as a matrix", "kavrimo:bytes", "vector", ...
+                     @() kavrimo_numbers_mex(uint8(ones(2, 3)), 1, 1, 0, 1));
+kavrimo_expect_error("first past the end", "kavrimo:first", "first (argument 2)", ...
+                     @() kavrimo_numbers_mex(text, numel(text) + 2, 1, 0, 1));
+kavrimo_expect_error("count a fraction", "kavrimo:count", "count (argument 3)", ...
+                     @() kavrimo_numbers_mex(text, 1, 0.5, 0, 1));
+kavrimo_expect_error("width as int32", "kavrimo:notDouble", "width (argument 4)", ...
+                     @() kavrimo_numbers_mex(text, 1, 1, int32(0), 1));
+kavrimo_expect_error("perLine 0 for fixed width", "kavrimo:perLine", "perLine (argument 5)", ...
+                     @() kavrimo_numbers_mex(text, 1, 1, 10, 0));
+kavrimo_expect_error("four inputs", "kavrimo:inputCount", "got 4", ...
+                     @() kavrimo_numbers_mex(text, 1, 1, 0));
+kavrimo_check("summary");
