@@ -10,8 +10,9 @@
 # station's two horizontal records, it runs demo/kavrimo_demo_rotd.m
 # instead: both components' PSA with their RotD50 and RotD100, as a table and
 # as a plot in build-demo/kavrimo_rotd.png. With --process it runs
-# demo/kavrimo_demo_process.m: a raw record (a synthetic one with a baseline
-# offset, or the file given, any format kavrimo_read reads) processed, its
+# demo/kavrimo_demo_process.m: a raw record (the raw K-NET record of the
+# tests' real files, tests/data/records/knet/CHB0021412312349.EW, or the file
+# given, any format kavrimo_read reads) processed, its
 # measures printed and its raw and processed acceleration, velocity and
 # displacement plotted with the Husid build-up in build-demo/kavrimo_process.png.
 #

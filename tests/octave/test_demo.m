@@ -117,12 +117,23 @@ kavrimo_expect_error("RotD demo: time steps differ", "kavrimo:demoRecord", "diff
                      @() kavrimo_demo_rotd(files{1}, files{3}));
 cellfun(@delete, files);
 
-% The processing demonstration demo/kavrimo_demo_process.m: its synthetic raw
-% record (a 0.01 g offset) processed, the measures printed, the PNG plot; the
-% raw record's offset makes its displacement drift, the processed one's not;
-% a record file in place of the synthetic one.
+% The processing demonstration demo/kavrimo_demo_process.m: by default the
+% raw K-NET record of the tests' real files processed, its name, event and
+% measures printed, its PGA within 1 % of the header's stated 6.847 gal (the
+% filters take a little of it) and the PNG plot; its synthetic raw record (a
+% 0.01 g offset), whose offset makes the raw displacement drift, the
+% processed one's not; a record file in place of either.
 png = [tempname(), ".png"];
 [shown, M, P, raw] = evalc("kavrimo_demo_process('', png)");
+printf("%s", shown);
+kavrimo_check("process demo: the shipped K-NET record by default, its name, event and measures", ...
+              isequal(png_signature(png), [137 80 78 71 13 10 26 10]) ...
+              && ! isempty(strfind(shown, "CHB0021412312349.EW (KNET) CHB002 E-W")) ...
+              && ! isempty(strfind(shown, "M 4.2")) && ! isempty(strfind(shown, "6800 samples, dt = 0.01 s")) ...
+              && abs(980.665 * M.pga / 6.847 - 1) < 0.01 && max(abs(raw.disp)) > 2 * max(abs(P.disp)), ...
+              sprintf("%.4f gal", 980.665 * M.pga));
+delete(png);
+[shown, M, P, raw] = evalc("kavrimo_demo_process('synthetic', png)");
 printf("%s", shown);
 signature = png_signature(png);
 kavrimo_check("process demo: writes a PNG file and says where", ...

@@ -198,6 +198,38 @@ for k = 1:rows(inputs)
   kavrimo_expect_error(["bad input: " name], id, {"kavrimo_process:", part}, @() kavrimo_process(args{:}));
 end
 
+% Real K-NET and KiK-net records (tests/data/records), raw: the counts of
+% each file's text times its scale factor A(gal)/B, read here with the
+% format's layout (17 header lines, then the counts), offset and all. The
+% mean removed by kavrimo_process, each file's peak is its header's "Max.
+% Acc. (gal)" to the 3 decimals it prints; its offset, many times the
+% smallest peaks, is gone, and the band-passed record keeps its strong
+% motion (PGA within 20 % of the header's).
+records = fullfile(getenv("KAVRIMO_TEST_DIR"), "..", "data", "records");
+files = [strcat("knet/CHB0021412312349.", {"EW", "NS", "UD"}), strcat("kiknet/NGNH311106302345.", {"EW1", "EW2"})];
+bad = {};
+for k = 1:numel(files)
+  lines = strsplit(strrep(fileread(fullfile(records, files{k})), "\r", ""), "\n");
+  field = @(i) strtrim(lines{i}(19:end));
+  scale = sscanf(field(14), "%f(gal)/%f");
+  rate = sscanf(field(11), "%fHz");
+  stated = str2double(field(15));
+  counts = sscanf(strjoin(lines(18:end), " "), "%f");
+  raw = counts * scale(1) / scale(2) / 980.665;                 % g
+  P = kavrimo_process(raw, 1 / rate);
+  peak = 980.665 * max(abs(P.acc));
+  F = kavrimo_process(raw, 1 / rate, "Taper", 0.05, "Bandpass", [0.1 20]);
+  filtered = 980.665 * max(abs(F.acc));
+  offset = 980.665 * abs(mean(raw));
+  if (abs(peak - stated) > 0.0005 + 1e-9 || abs(filtered / stated - 1) > 0.2 ...
+      || abs(P.steps(1).parameters.coefficients(1) * 980.665) != offset)
+    bad{end + 1} = sprintf("%s: peak %.6f gal, stated %.3f, band-passed %.4f, offset %.4f", files{k}, ...
+                           peak, stated, filtered, offset);
+  end
+end
+kavrimo_check("real K-NET and KiK-net records: the raw counts' mean removed, each header's peak", ...
+              isempty(bad), strjoin(bad, "; "));
+
 % The help's example runs (test_options checks its error list).
 text = get_help_text("kavrimo_process");
 try
