@@ -82,10 +82,11 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %   each component, q_c T=... s, and of each RotD percentile, q_rotdp T=...
 %   s (psa and sa as RotD gives them, psv and sd RotD's psa over omega and
 %   omega^2, none for sv), and for a pair the maximum direction of PSA at
-%   each period, angle_rotd100 T=... s [deg]. Numbers have 17 significant digits, so each
-%   reads back to the same double (NaN: a value the record has not, as a
-%   magnitude the header does not give); texts are in double quotes, a
-%   quote doubled. Read it with readtable(path) in MATLAB, csv2cell(path)
+%   each period, angle_rotd100 T=... s [deg]. Numbers have 17 significant
+%   digits, so each reads back to the same double (NaN: a value the record
+%   has not, as a magnitude the header does not give); texts are in double
+%   quotes, a quote doubled (Octave's textscan reads numbers a few units of
+%   the last place off; csv2cell reads them exactly). Read it with readtable(path) in MATLAB, csv2cell(path)
 %   (Octave's io package) or textscan (%q for the texts) in Octave. A batch
 %   of pairs with a CsvFile and no 'RotD' computes RotD [50 100], which
 %   R(k).rotd then holds.
