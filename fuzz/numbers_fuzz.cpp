@@ -4,7 +4,10 @@
 // call returns values, next and bad that agree with readNumbers called on its
 // own and with each other (no more numbers than count or than numbersBound,
 // every value finite, next and bad inside the bytes, a bad field only when
-// the block stopped short); with a broken argument it raises a kavrimo:
+// the block stopped short; in free format, the values and the bad field are
+// those of the fields between separators, each read by parseNumber, which
+// checks the one-pass reading of the common case); with a broken argument it
+// raises a kavrimo:
 // error and makes no output. It never touches anything outside an array nor
 // changes an input (the stand-in's guard bytes, poisoned under ASan).
 //
@@ -54,6 +57,38 @@ void makeArray(Input& x, const std::uint8_t* bytes) {
     std::memcpy(standinBytes(x.array), bytes, static_cast<std::size_t>(x.elements));
 }
 
+// Free format by its definition: the fields between separators (blank, tab,
+// LF, a CR before an LF) up to the trailing Ctrl-Z bytes, each read on its
+// own by parseNumber; the block holds their values up to the first bad one.
+void checkFreeFormat(const std::uint8_t* text, std::size_t size, std::size_t first,
+                     std::size_t wanted, const kavrimo::NumberBlock& block,
+                     const double* values) {
+  std::size_t end = size;
+  while (end > 0 && text[end - 1] == 0x1A) --end;
+  const auto separator = [&](std::size_t at) {
+    const std::uint8_t c = text[at];
+    return c == ' ' || c == '\t' || c == '\n' || (c == '\r' && at + 1 < end && text[at + 1] == '\n');
+  };
+  std::size_t at = first;
+  std::size_t read = 0;
+  while (read < wanted) {
+    while (at < end && separator(at)) ++at;
+    if (at >= end) break;
+    const std::size_t start = at;
+    while (at < end && !separator(at)) ++at;
+    double value = 0.0;
+    if (!kavrimo::parseNumber(text + start, at - start, &value)) {
+      if (!block.bad || block.badAt != start || block.read != read)
+        breach("free format: not stopped at the first field that is not a number");
+      return;
+    }
+    if (read >= block.read || !sameBits(&value, values + read, 1))
+      breach("free format: a value differs from its field's");
+    ++read;
+  }
+  if (block.bad || block.read != read) breach("free format: not as many values as fields");
+}
+
 void checkReturned(const GatewayCall& call, int outputCount, const std::uint8_t* text,
                    std::size_t size, std::size_t first, double count, std::size_t width,
                    std::size_t perLine) {
@@ -76,6 +111,7 @@ void checkReturned(const GatewayCall& call, int outputCount, const std::uint8_t*
   if (!sameBits(standinData(values), expected.data(), read)) breach("values differ from readNumbers'");
   for (std::size_t i = 0; i < read; ++i)
     if (!std::isfinite(expected[i])) breach("a value is not finite");
+  if (width == 0) checkFreeFormat(copy.data(), size, first, wanted, block, expected.data());
 
   const double next = static_cast<double>(block.next) + 1.0;
   const double bad = block.bad ? static_cast<double>(block.badAt) + 1.0 : 0.0;
