@@ -3,7 +3,8 @@
 # the exact kernels' benchmark (which times the sweep beside them) and the RotD
 # filter's (bench/rotd_bench.cpp), then
 # kavrimo_spectra against kavrimo in Octave (bench/spectra_bench.m) and its
-# 'RotD' option against the same call without it (bench/rotd_spectra_bench.m).
+# 'RotD' option against the same call without it (bench/rotd_spectra_bench.m),
+# and the companions' table (bench/companions_bench.m).
 # Extra arguments go to the C++ benchmarks (e.g. --benchmark_filter=8000x256).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,3 +23,6 @@ KAVRIMO_MODULE_DIR="$PWD/build/octave" octave-cli --no-gui --no-window-system --
 echo
 KAVRIMO_MODULE_DIR="$PWD/build/octave" octave-cli --no-gui --no-window-system --norc --no-history \
   --quiet bench/rotd_spectra_bench.m
+echo
+KAVRIMO_MODULE_DIR="$PWD/build/octave" octave-cli --no-gui --no-window-system --norc --no-history \
+  --quiet bench/companions_bench.m

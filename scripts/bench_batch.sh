@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the batch benchmark needs (Octave, its development files and
 # its parallel package), builds the Octave module and runs bench/batch_bench.m:
-# records per second of kavrimo_batch on 1000 generated two-component records,
-# serial and on every core. KAVRIMO_BENCH_RECORDS=N changes the number.
+# pairs per second of kavrimo_batch with RotD50 on 1000 generated pairs of
+# .AT2 files, serial and on every core. KAVRIMO_BENCH_RECORDS=N changes the
+# number.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh

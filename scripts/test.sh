@@ -15,7 +15,7 @@ need_packages cmake make g++ libgtest-dev libbenchmark-dev libfast-float-dev oct
   ghostscript fonts-freefont-otf clang libclang-rt-dev \
   g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64
 
-# KAVRIMO_JOBS caps the parallel jobs on a shared machine.
+# KAVRIMO_JOBS=N caps the parallel build and test jobs (default: every core).
 jobs=${KAVRIMO_JOBS:-$(nproc)}
 
 # The Linux build: the core, the gateway through the stand-in, the Octave

@@ -150,12 +150,14 @@
 %   Cost: with 'fourier', two passes over the record per period and damping
 %   ratio, more for periods under 4*DT (at most 16), and one FFT of the
 %   record plus one of m/2 times its length per factor m; the damping
-%   ratios and the periods of one factor share a fine record. On a
-%   16,000-sample record at DT = 0.005 s with PEER's 111 periods it takes
-%   about 10 ms, 5 to 6 times as long as kavrimo, 1.5 to 1.9 times that at
-%   three damping ratios; 'none' about as long as kavrimo. 'RotD' on two such
-%   components makes the call about 2.4 times as long with 'fourier', and
-%   6 to 8 times with 'none' (whose spectra alone are very cheap).
+%   ratios and the periods of one factor share a fine record. In Octave the
+%   transforms run on one FFTW thread (the session's setting is put back).
+%   On a 16,396-sample record at DT = 0.005 s with 111 periods from 0.01 to
+%   10 s it takes about 10 ms, about 6 times as long as kavrimo, 1.6 times
+%   that at three damping ratios; 'none' about as long as kavrimo. 'RotD' on
+%   two such components makes the call about 2.3 times as long with
+%   'fourier', and 4.6 times with 'none' (whose spectra alone are very
+%   cheap).
 %
 %   Bad input: an error whose identifier starts with "kavrimo:" and whose
 %   message names the argument:
@@ -276,6 +278,8 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
   scale = pow2(exponent - 1);
   scale(pga == 0) = 1;
   record = record ./ scale;
+  used = unique(factors(~rigid)).';
+  threads = single_threaded_fft(fourier && ~isempty(used));
   if (fourier)
     spectrum = padded_spectrum(record);
   end
@@ -297,7 +301,7 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
   % factors, largest first, alternate between a forward transform (the
   % faster) and an inverse one, so that two factors (the usual case) reuse
   % their plans call after call.
-  used = unique(factors(~rigid)).';
+  try
   for which = 1:numel(used)
     m = used(which);
     if (fourier)
@@ -330,6 +334,11 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
       rotdSa(group, :, :) = reshape(peaks(:, nZ * nP + 1:end), [numel(group), nZ, nP]);
     end
   end
+  catch err
+    restore_fft_threads(threads);
+    rethrow(err);
+  end
+  restore_fft_threads(threads);
 
   omega = zeros(nT, 1);
   omega(~rigid) = 2 * pi ./ periods(~rigid);
@@ -382,6 +391,32 @@ end
 function text = size_text(x)
   text = sprintf('%dx', size(x));
   text = text(1:end - 1);
+end
+
+% Octave's FFTW runs each transform on every core by default: for the few
+% transforms of a record's length here that costs more than it saves (three
+% times as long on a loaded machine, and each new plan takes milliseconds),
+% and it overloads the cores when kavrimo_batch runs one record per core.
+% So the transforms run on one thread; the setting is put back after them.
+% Returns the count to put back (0: nothing to do, as in MATLAB).
+function threads = single_threaded_fft(wanted)
+  threads = 0;
+  if (wanted && exist('OCTAVE_VERSION', 'builtin'))
+    try
+      threads = fftw('threads');
+      if (threads ~= 1)
+        fftw('threads', 1);
+      end
+    catch
+      threads = 0;                  % an FFTW without threads
+    end
+  end
+end
+
+function restore_fft_threads(threads)
+  if (threads > 1)
+    fftw('threads', threads);
+  end
 end
 
 % The FFT of each component preceded by the rest sample 0 and followed by

@@ -133,6 +133,15 @@ inline Reaches<Ops> stepReaches(const Reaches<Ops>& from, const Reaches<Ops>& to
   return {Ops::maxFirst(from.y1, to.y1), Ops::maxFirst(from.y2, to.y2), Ops::maxFirst(from.a, to.a)};
 }
 
+// Each of `largest` raised to the reach r where r is larger (a NaN reach,
+// which exceeds no peak, leaves it).
+template <class Ops>
+inline void largerReaches(Reaches<Ops>& largest, const Reaches<Ops>& r) {
+  largest.y1 = Ops::maxFirst(r.y1, largest.y1);
+  largest.y2 = Ops::maxFirst(r.y2, largest.y2);
+  largest.a = Ops::maxFirst(r.a, largest.a);
+}
+
 // One quantity's peak over a step: in the lanes where its reach exceeds the
 // peak, the interpolant's interior extremes (none where the lane is not
 // interpolated: cubicShare 0), and in every lane the end value |f1|, which
@@ -205,7 +214,7 @@ void atSamplesLoop(const double record[], std::int32_t n, const ExactLaneConstan
 }
 
 // Samples per chunk of betweenSamplesLoop.
-inline constexpr std::int32_t kChunk = 32;
+inline constexpr std::int32_t kChunk = 16;
 
 // The same with the peaks between samples too. The record goes in chunks of
 // kChunk samples: the first pass over a chunk advances the state and keeps
@@ -216,7 +225,13 @@ inline constexpr std::int32_t kChunk = 32;
 // whichever steps are kept, and so the same at every vector width. The
 // first pass thus needs few registers and no division; since a chunk's peaks
 // stay put during it, a step is kept where the reaches at its end or at its
-// start (the step before's end) exceed them.
+// start (the step before's end) exceed them. Once the peaks have grown, most
+// chunks keep no step at all, so a quicker pass goes first: it advances the
+// state and keeps only the largest reach of each quantity at the chunk's
+// states, with no test and no branch per step; where none exceeds its peak
+// in any lane, no step would be kept and the chunk is done, and otherwise it
+// runs again from its start as above. Measured on fine records at 2 to 64
+// samples per period, this takes about a third off the loop.
 template <class Ops, std::size_t G>
 void betweenSamplesLoop(const double record[], std::int32_t n, const ExactLaneConstants& lanes,
                         std::size_t first, ExactLanePeaks& out) {
@@ -239,6 +254,37 @@ void betweenSamplesLoop(const double record[], std::int32_t n, const ExactLaneCo
   V pPrev = zero;
   for (std::int32_t start = 0; start < n; start += (n - start < kChunk ? n - start : kChunk)) {
     const std::int32_t end = start + (n - start < kChunk ? n - start : kChunk);
+    // The quick pass: the chunk's states and the largest of their reaches,
+    // from its start on. Where none exceeds its peak in any lane, no step
+    // would be kept: the peaks stay and the state is the one reached.
+    SampleState<Ops> chunkStart[G];
+    Reaches<Ops> largest[G];
+#pragma GCC unroll 16
+    for (std::size_t g = 0; g < G; ++g) {
+      copyState<Ops>(chunkStart[g], state[g]);
+      largest[g] = {zero, zero, zero};
+      largerReaches<Ops>(largest[g], reachesOf<Ops>(ExactVector<Ops>(lanes, first + g * W), state[g]));
+    }
+    const V chunkStartP = pPrev;
+    for (std::int32_t i = start; i < end; ++i) {
+      const V p = Ops::sub(negZero, Ops::broadcast(record + i));
+#pragma GCC unroll 16
+      for (std::size_t g = 0; g < G; ++g) {
+        const ExactVector<Ops> c(lanes, first + g * W);
+        const SampleState<Ops> to = stepFrom<Ops>(c, state[g], pPrev, p);
+        largerReaches<Ops>(largest[g], reachesOf<Ops>(c, to));
+        copyState<Ops>(state[g], to);
+      }
+      pPrev = p;
+    }
+    bool quiet = true;
+#pragma GCC unroll 16
+    for (std::size_t g = 0; g < G; ++g) quiet = quiet && !Ops::any(exceeds<Ops>(largest[g], peaks[g]));
+    if (quiet) [[likely]] continue;
+    // Otherwise the chunk again from its start, keeping its steps.
+#pragma GCC unroll 16
+    for (std::size_t g = 0; g < G; ++g) copyState<Ops>(state[g], chunkStart[g]);
+    pPrev = chunkStartP;
     typename Ops::Mask startExceeds[G];  // at the last sample
 #pragma GCC unroll 16
     for (std::size_t g = 0; g < G; ++g) {

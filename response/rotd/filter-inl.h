@@ -2,10 +2,10 @@
 // and every instruction set. Not a self-contained header: each file includes
 // it inside its own anonymous namespace, after an Ops type (simd/), so that
 // every instantiation has internal linkage and is compiled with that file's
-// flags only. It expects <algorithm>, <cstdint> and rotd/lanes.h.
+// flags only. It expects <algorithm>, <cstdint>, rotd.h and rotd/lanes.h.
 //
-// Ops provides: types V (kWidth lanes) and Mask; load, store, set1, add, sub,
-// mul, maxFirst(a, b) = (a > b ? a : b), minFirst(a, b) = (a < b ? a : b),
+// Ops provides: types V (kWidth lanes) and Mask; load, store, broadcast, set1,
+// add, sub, mul, abs, maxFirst(a, b) = (a > b ? a : b), minFirst(a, b) = (a < b ? a : b),
 // greater, bitAnd (of masks) and allSet. Each lane computes the scalar loop's
 // operations; maxima and minima are exact, so any grouping of the samples
 // into lanes gives the scalar values but for the sign of a zero, which no
@@ -79,46 +79,26 @@ bool insideOctagon(const Octagon& o, double x, double y) {
 }
 
 // Whether every point of samples start ... end - 1 is strictly inside the
-// box [x0, x1] x [y0, y1]: exactly when the block's smallest and largest x
-// and y are, so a block that passes drops each of its points just as the
-// test point by point would.
+// box [x0, x1] x [y0, y1], kWidth points at a time: the four comparisons of
+// the test point by point in each lane, the lanes' outcomes joined, so a
+// block that passes drops each of its points just as that test would.
 template <class Ops>
 bool blockInsideBox(const double a[], const double b[], std::int32_t start, std::int32_t end, const Octagon& o) {
   constexpr std::int32_t W = Ops::kWidth;
-  double xMin = a[start], xMax = a[start], yMin = b[start], yMax = b[start];
-  std::int32_t i = start + 1;
+  std::int32_t i = start;
+  bool inside = true;
   if constexpr (W > 1) {
-    typename Ops::V xLo = Ops::set1(xMin), xHi = xLo, yLo = Ops::set1(yMin), yHi = yLo;
+    const typename Ops::V x0 = Ops::set1(o.x0), x1 = Ops::set1(o.x1), y0 = Ops::set1(o.y0), y1 = Ops::set1(o.y1);
+    typename Ops::Mask all = Ops::greater(x1, x0);  // no point is inside an empty box
     for (; i + W <= end; i += W) {
       const typename Ops::V x = Ops::load(a + i), y = Ops::load(b + i);
-      xLo = Ops::minFirst(x, xLo);
-      xHi = Ops::maxFirst(x, xHi);
-      yLo = Ops::minFirst(y, yLo);
-      yHi = Ops::maxFirst(y, yHi);
+      all = Ops::bitAnd(all, Ops::bitAnd(Ops::bitAnd(Ops::greater(x, x0), Ops::greater(x1, x)),
+                                         Ops::bitAnd(Ops::greater(y, y0), Ops::greater(y1, y))));
     }
-    double lanes[4][Ops::kWidth];
-    Ops::store(lanes[0], xLo);
-    Ops::store(lanes[1], xHi);
-    Ops::store(lanes[2], yLo);
-    Ops::store(lanes[3], yHi);
-    xMin = lanes[0][0];
-    xMax = lanes[1][0];
-    yMin = lanes[2][0];
-    yMax = lanes[3][0];
-    for (std::int32_t k = 1; k < W; ++k) {
-      xMin = std::min(xMin, lanes[0][k]);
-      xMax = std::max(xMax, lanes[1][k]);
-      yMin = std::min(yMin, lanes[2][k]);
-      yMax = std::max(yMax, lanes[3][k]);
-    }
+    inside = Ops::allSet(all);
   }
-  for (; i < end; ++i) {
-    xMin = std::min(xMin, a[i]);
-    xMax = std::max(xMax, a[i]);
-    yMin = std::min(yMin, b[i]);
-    yMax = std::max(yMax, b[i]);
-  }
-  return xMin > o.x0 && xMax < o.x1 && yMin > o.y0 && yMax < o.y1;
+  for (; i < end && inside; ++i) inside = a[i] > o.x0 && a[i] < o.x1 && b[i] > o.y0 && b[i] < o.y1;
+  return inside;
 }
 
 // rotatedPeaks' first pass (n >= 1): the extreme projections and the start
@@ -148,6 +128,46 @@ TrajectoryExtremes findExtremes(const double a[], const double b[], std::int32_t
     }
   }
   return t;
+}
+
+// P points (x[k], y[k] in every lane) into the running peaks of every angle.
+template <class Ops, std::int32_t P>
+inline void plainPass(const typename Ops::V x[], const typename Ops::V y[], double peaks[]) {
+  using V = typename Ops::V;
+  for (std::int32_t d = 0; d < kRotationAngles; d += Ops::kWidth) {
+    const V c = Ops::load(rotationTable.cosine + d), s = Ops::load(rotationTable.sine + d);
+    V peak = Ops::load(peaks + d);
+#pragma GCC unroll 8
+    for (std::int32_t k = 0; k < P; ++k)
+      peak = Ops::maxFirst(Ops::abs(Ops::add(Ops::mul(x[k], c), Ops::mul(y[k], s))), peak);
+    Ops::store(peaks + d, peak);
+  }
+}
+
+// rotatedPeaksPlain's peaks in lanes of angles, kPoints points per pass over
+// the angles, so that each vector of cosines, sines and peaks is loaded and
+// stored once for kPoints points. Each lane computes the plain method's
+// |x cos + y sin| and keeps it by the same rule, and each peak is the
+// largest of the same values (all >= +0) whatever their order: the same bits.
+template <class Ops>
+void plainPeaks(const double a[], const double b[], std::int32_t n, double peaks[]) {
+  using V = typename Ops::V;
+  constexpr std::int32_t kPoints = 4;
+  static_assert(kRotationAngles % Ops::kWidth == 0);
+  std::fill(peaks, peaks + kRotationAngles, 0.0);
+  std::int32_t i = 0;
+  for (; i + kPoints <= n; i += kPoints) {
+    V x[kPoints], y[kPoints];
+    for (std::int32_t k = 0; k < kPoints; ++k) {
+      x[k] = Ops::broadcast(a + i + k);
+      y[k] = Ops::broadcast(b + i + k);
+    }
+    plainPass<Ops, kPoints>(x, y, peaks);
+  }
+  for (; i < n; ++i) {
+    const V x[1] = {Ops::broadcast(a + i)}, y[1] = {Ops::broadcast(b + i)};
+    plainPass<Ops, 1>(x, y, peaks);
+  }
 }
 
 // rotatedPeaksGivenExtremes: the survivors of the octagon, then the plain
@@ -194,6 +214,6 @@ std::int32_t filterGivenExtremes(const double a[], const double b[], std::int32_
     std::copy(b, b + n, keptB);
     m = n;
   }
-  rotatedPeaksPlain(keptA, keptB, m, peaks);
+  plainPeaks<Ops>(keptA, keptB, m, peaks);
   return m;
 }

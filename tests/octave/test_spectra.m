@@ -106,4 +106,13 @@ kavrimo_check("zero period: psa = sa = pga, the rest 0", ...
               && isequal(squeeze(S.sa(1, 1, :))', S.pga) && isequal(S.pga, max(abs([x, 2.5 * x]))) ...
               && ! any([S.psv(1, :), S.sv(1, :), S.sd(1, :)]) && S.factors(1) == 1);
 
+% The transforms run on one FFTW thread; the session's own setting is put
+% back.
+before = fftw("threads");
+fftw("threads", 3);
+kavrimo_spectra([x, x], dt, [0.005 0.05 0.3], 0.05, "RotD", 50);
+after = fftw("threads");
+fftw("threads", before);
+kavrimo_check("the FFTW thread count is the session's after a call", after == 3, sprintf("%d", after));
+
 kavrimo_check("summary");
