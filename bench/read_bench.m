@@ -5,9 +5,12 @@
 % stop at the title's first letter); then every real file of
 % tests/data/records read with 'all', its time per sample against the
 % .AT2's, and the slowest file of each format. Best of several runs of each
-% call. Prints the ratios and their targets (kavrimo_read / sscanf <= 0.3;
-% no format slower per sample than .AT2 by more than 1.5x). Needs the built
-% modules on the path (KAVRIMO_MODULE_DIR).
+% call. A 2000-sample .AT2 of the same record splits the .AT2's time into a
+% fixed cost and a cost per sample; each file's time beyond that cost per
+% sample (its header and fixed cost) is printed too. Prints the ratios and
+% their targets (kavrimo_read / sscanf <= 0.3; no format slower per sample
+% than .AT2 by more than 1.5x). Needs the built modules on the path
+% (KAVRIMO_MODULE_DIR).
 here = fileparts(mfilename("fullpath"));
 addpath(getenv("KAVRIMO_MODULE_DIR"), here, fullfile(here, "..", "tests", "octave"));
 runs = 20;
@@ -38,17 +41,38 @@ kavrimo_write_record(at2, "AT2", record, dt);
 if numel(sscanf_at2(at2)) ~= n || ~isequal(kavrimo_read(at2), sscanf_at2(at2))
   error("read_bench: kavrimo_read and sscanf differ on %s", at2);
 end
-ours = best_time(@() kavrimo_read(at2), runs);
+% The same record's first 2000 samples: the .AT2's time is then a fixed
+% cost plus a cost per sample, fitted from the two, timed in turn (a burst
+% of load on the machine then spoils neither alone).
+short = 2000;
+at2short = [tempname() ".AT2"];
+kavrimo_write_record(at2short, "AT2", record(1:short), dt);
+ours = Inf;
+shortTime = Inf;
+for round = 1:4
+  ours = min(ours, best_time(@() kavrimo_read(at2), runs / 4));
+  shortTime = min(shortTime, best_time(@() kavrimo_read(at2short), runs / 4));
+end
+delete(at2short);
 plain = best_time(@() sscanf_at2(at2), runs);
 perSample = ours / n;
 printf("%d-sample .AT2, best of %d runs\n", n, runs);
 printf("  kavrimo_read                        %8.2f ms\n", 1e3 * ours);
 printf("  fileread + sscanf(data, '%%f')       %8.2f ms\n", 1e3 * plain);
-printf("ratio kavrimo_read / sscanf:   %.2f (target <= 0.3)\n\n", ours / plain);
+printf("ratio kavrimo_read / sscanf:   %.2f (target <= 0.3)\n", ours / plain);
 delete(at2);
+slope = (ours - shortTime) / (n - short);
+fixed = ours - slope * n;
+% A file read at the .AT2's own fixed and per-sample cost is within 1.5x of
+% its time per sample from this many samples on.
+fewest = fixed / (1.5 * ours / n - slope);
+printf("%d-sample .AT2 %.2f ms: fixed cost %.2f ms + %.1f ns a sample;\n", short, 1e3 * shortTime, ...
+       1e3 * fixed, 1e9 * slope);
+printf("a file read at that cost is within 1.5x per sample from %.0f samples on\n\n", fewest);
 
-printf("Real files, kavrimo_read(f, 'all'): time per sample / the .AT2's (target <= 1.5)\n");
-printf("  %-46s %-8s %8s %9s %9s %7s\n", "file", "format", "samples", "ms", "ns/sample", "ratio");
+printf("Real files, kavrimo_read(f, 'all'): time per sample / the .AT2's (target <= 1.5);\n");
+printf("beyond: the time beyond the .AT2's cost per sample, the file's header and fixed cost\n");
+printf("  %-46s %-8s %8s %9s %9s %7s %9s\n", "file", "format", "samples", "ms", "ns/sample", "ratio", "beyond ms");
 files = glob(fullfile(here, "..", "tests", "data", "records", "*", "*"));
 formats = {};
 worstOf = [];
@@ -66,8 +90,8 @@ for k = 1:numel(files)
   samples = sum(cellfun(@numel, as_columns(r)));
   time = best_time(@() kavrimo_read(files{k}, "all"), runs);
   ratio = (time / samples) / perSample;
-  printf("  %-46s %-8s %8d %9.2f %9.1f %7.2f\n", [name ext], meta(1).format, samples, 1e3 * time, ...
-         1e9 * time / samples, ratio);
+  printf("  %-46s %-8s %8d %9.2f %9.1f %7.2f %9.2f\n", [name ext], meta(1).format, samples, 1e3 * time, ...
+         1e9 * time / samples, ratio, 1e3 * (time - slope * samples));
   at = find(strcmp(formats, meta(1).format));
   if isempty(at)
     formats{end + 1} = meta(1).format;

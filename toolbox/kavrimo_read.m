@@ -98,7 +98,9 @@ function [record, dt, meta] = kavrimo_read(file, channel)
   end
   bytes = kavrimo_read_bytes(file, 'kavrimo:readOpen', 'kavrimo_read');
 
-  [lines, ~, starts] = kavrimo_read_lines(bytes, 1, 80);
+  % The first lines, cut once: the 14 that recognise the format and those a
+  % parser looks at (ESM's 64 header lines and the line after them at most).
+  [lines, ~, starts] = kavrimo_read_lines(bytes, 1, 65);
   format = kavrimo_read_recognise(lines);
   % The parser of each format, private/kavrimo_read_<format>.m ('renadic'
   % shares CSMIP's).

@@ -408,6 +408,29 @@ for k = 1:rows(broken)
   end
 end
 
+% A header line that breaks its format, in a real file: the readers look at
+% all lines at once and at each line only to name the one at fault.
+% {file, line, its new text or the columns of it kept, identifier, message pattern}
+headerFaults = {
+  "esm/HL.DLFA..HNE.D.20190728.160908.C.ACC.ASC", 42, "BASELINE CORRECTION", ...
+    "kavrimo:readHeader", "line 42 .* should read 'KEY: value'"
+  "dmg/CE58667.V2", 28, 40, ...
+    "kavrimo:readHeader", "line 28 .* ends at column 40, inside the 16 fields of 5 columns"
+  "geonet/20180212_211557_WPWS_20.V2A", 22, 56, ...
+    "kavrimo:readHeader", "line 22 .* ends at column 56, inside the 10 fields of 8 columns"
+};
+for k = 1:rows(headerFaults)
+  [name, line, fault, identifier, pattern] = headerFaults{k, :};
+  L = real_lines(fullfile(records, name));
+  if (ischar(fault))
+    L{line} = fault;
+  else
+    L{line} = L{line}(1:fault);
+  end
+  path = write_file(folder, "fault.txt", joined(L, nl));
+  expect_error(sprintf("%s with a broken header line: %s", name, pattern), identifier, pattern, path);
+end
+
 % --- Names and channels that cannot be read -----------------------------------------
 good = fullfile(folder, "good2.v2c");
 fifo = fullfile(folder, "fifo");

@@ -57,10 +57,16 @@ function [block, at] = read_block(bytes, at, file)
     kavrimo_read_fail('kavrimo:readHeader', file, bytes, at, 'should read ''NC Comment line(s) follow, ...''');
   end
   at = next;
-  for k = 1:str2double(comments{1})
-    [row, next] = expect_line(bytes, at, 'a comment', file);
-    if isempty(regexp(row, '^\s*\|', 'once'))
-      kavrimo_read_fail('kavrimo:readHeader', file, bytes, at, 'is a comment line but does not start with ''|''');
+  % The comment lines, read at once.
+  commentCount = str2double(comments{1});
+  if commentCount > 0
+    [rows, next, rowStarts] = kavrimo_read_lines(bytes, at, commentCount);
+    bad = find(cellfun('isempty', regexp(rows, '^\s*\|', 'once')), 1);
+    if ~isempty(bad)
+      kavrimo_read_fail('kavrimo:readHeader', file, bytes, rowStarts(bad), 'is a comment line but does not start with ''|''');
+    end
+    if numel(rows) < commentCount
+      kavrimo_read_fail('kavrimo:readHeader', file, bytes, numel(bytes), 'ends the file before a comment line');
     end
     at = next;
   end
@@ -77,6 +83,11 @@ function [block, at] = read_block(bytes, at, file)
   npts = str2double(fields{1});
   layout = kavrimo_read_fortran(fields{6}, file, bytes, dataAt);
   block.acceleration = ~isempty(regexpi(fields{2}, 'acc', 'once'));
+  % The headers' values are read for an acceleration block only.
+  if block.acceleration
+    integers = header_values(bytes, integers, file);
+    reals = header_values(bytes, reals, file);
+  end
   block.raw = block.acceleration && (integers(1) == 0 || str2double(fields{5}) == 50 ...
                                      || ~isempty(regexpi(fields{4}, 'count', 'once')));
   if block.acceleration && ~block.raw
@@ -102,7 +113,7 @@ function [block, at] = read_block(bytes, at, file)
                   'event', kavrimo_read_trim(text{min(2, end)}), 'magnitude', magnitude, ...
                   'start', kavrimo_read_token(text{min(8, end)}, 'start time:\s*([^(]*)'), ...
                   'processed', integers(1) == 2, ...
-                  'header', {kavrimo_read_lines(bytes, first, 1 + sum(bytes(first:dataAt) == 10))});
+                  'header', {kavrimo_read_lines(bytes, first, 1 + nnz(bytes(first:dataAt) == 10))});
     block.channel = kavrimo_read_channel(values, dt, meta, file, bytes, first);
   else
     [at, skipped] = kavrimo_read_skip(bytes, at, ceil(npts / layout.perLine));
@@ -120,8 +131,9 @@ function [block, at] = read_block(bytes, at, file)
 end
 
 % 'N Integer-header values follow on L lines, Format= (...)' (or Real) at
-% byte at and the N values in the L lines after it.
-function [values, at] = header_block(bytes, at, kind, file)
+% byte at: where its N values are and how they are laid out, at the byte
+% after their L lines. Text that ends inside them is reported by reading them.
+function [block, at] = header_block(bytes, at, kind, file)
   [row, next] = expect_line(bytes, at, ['its ', lower(kind), '-header count'], file);
   fields = regexpi(row, ['^\s*(\d+)\s+', kind, '-header\s+values\s+follow\s+on\s+(\d+)\s+lines?\s*,\s*Format\s*=\s*(\(.*\))'], ...
                    'tokens', 'once');
@@ -136,11 +148,21 @@ function [values, at] = header_block(bytes, at, kind, file)
     kavrimo_read_fail('kavrimo:readHeader', file, bytes, at, '%d values in %s take %d lines, not %s (and COSMOS has 100)', ...
                       count, fields{3}, span, fields{2});
   end
-  [values, at] = kavrimo_read_fixed(bytes, next, count, layout.width, layout.perLine, file, ...
-                                    ['the ', lower(kind), ' header']);
+  block = struct('at', next, 'count', count, 'layout', layout, 'kind', kind);
+  [at, skipped] = kavrimo_read_skip(bytes, next, span);
+  if skipped < span
+    header_values(bytes, block, file);
+  end
+end
+
+% The values of a header block that header_block found.
+function values = header_values(bytes, block, file)
+  layout = block.layout;
+  values = kavrimo_read_fixed(bytes, block.at, block.count, layout.width, layout.perLine, file, ...
+                              ['the ', lower(block.kind), ' header']);
   k = find(values ~= round(values), 1);
   if layout.integer && ~isempty(k)
-    kavrimo_read_fail('kavrimo:readValue', file, bytes, kavrimo_read_skip(bytes, next, floor((k - 1) / layout.perLine)), ...
+    kavrimo_read_fail('kavrimo:readValue', file, bytes, kavrimo_read_skip(bytes, block.at, floor((k - 1) / layout.perLine)), ...
                       'holds %g in columns %d-%d, integer %d of the header, which is not an integer', ...
                       values(k), mod(k - 1, layout.perLine) * layout.width + 1, mod(k - 1, layout.perLine) * layout.width + layout.width, k);
   end

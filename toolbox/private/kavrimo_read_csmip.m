@@ -42,13 +42,22 @@ end
 
 function [channel, at] = volume1(bytes, at, file)
   first = at;
-  text = kavrimo_read_lines(bytes, at, 13);
+  % The header's lines read at once where they are where they should be:
+  % 13 text lines, 7 of integers, 7 of reals and the data line.
+  [head, headNext, headStarts] = kavrimo_read_lines(bytes, at, 28);
+  text = head(1:min(13, end));
   at = kavrimo_read_skip(bytes, at, 13);
   renadic = numel(text) >= 8 && strncmp(kavrimo_read_trim(text{8}), 'UNIVERSIDAD DE CHILE - RENADIC', 30);
   [integers, at] = kavrimo_read_fixed(bytes, at, 100, 5, 16, file, 'the integer header (16I5)');
   [reals, at] = kavrimo_read_fixed(bytes, at, 50, 10, 8, file, 'the real header (8F10)');
   npts = integers(28);
-  [row, next] = kavrimo_read_lines(bytes, at, 1);
+  if numel(head) == 28 && at == headStarts(28)
+    row = head(28);
+    next = headNext;
+  else
+    [row, next] = kavrimo_read_lines(bytes, at, 1);
+    head = kavrimo_read_lines(bytes, first, 1 + nnz(bytes(first:at) == 10));
+  end
   modern = kavrimo_read_token(row{1}, '^\s*\d+\s+Accelerogram\s+points\s+at\s+([0-9.]+)\s*pts/sec');
   old = kavrimo_read_token(row{1}, '^\s*\d+\s+POINTS\s+OF\s+ACCEL\s+DATA\s+EQUALLY\s+SPACED\s+AT\s+([0-9.]+)\s*SEC');
   dataAt = at;
@@ -95,18 +104,31 @@ function [channel, at] = volume1(bytes, at, file)
                 'component', kavrimo_read_token(text{min(7, end)}, ':\s*(.*?)(\s\s|\(|$)'), ...
                 'event', kavrimo_read_trim(text{min(2, end)}), ...
                 'magnitude', str2double(kavrimo_read_token(sprintf('%s ', text{:}), '\<M[LSW]\s*[:=]\s*([0-9]*\.[0-9]+)')), ...
-                'start', start, 'processed', false, ...
-                'header', {kavrimo_read_lines(bytes, first, 1 + sum(bytes(first:dataAt) == 10))});
+                'start', start, 'processed', false, 'header', {head});
   channel = kavrimo_read_channel(values, dt, meta, file, bytes, dataAt);
 end
 
 function [channel, at] = volume2(bytes, at, file)
   first = at;
-  [text, at] = kavrimo_read_lines(bytes, at, 25);
+  % The header's lines read at once where they are where they should be:
+  % 25 text lines, 7 of integers, 13 of reals and the data line.
+  [head, headNext, headStarts] = kavrimo_read_lines(bytes, at, 46);
+  if numel(head) > 25
+    text = head(1:25);
+    at = headStarts(26);
+  else
+    [text, at] = kavrimo_read_lines(bytes, at, 25);
+  end
   [integers, at] = kavrimo_read_fixed(bytes, at, 100, 5, 16, file, 'the integer header (16I5)');
   [reals, at] = kavrimo_read_fixed(bytes, at, 100, 10, 8, file, 'the real header (8F10)');
   dataAt = at;
-  [row, next] = kavrimo_read_lines(bytes, at, 1);
+  if numel(head) == 46 && at == headStarts(46)
+    row = head(46);
+    next = headNext;
+  else
+    [row, next] = kavrimo_read_lines(bytes, at, 1);
+    head = kavrimo_read_lines(bytes, first, 1 + nnz(bytes(first:dataAt) == 10));
+  end
   spacing = kavrimo_read_token(row{1}, '^\s*\d+\s+points\s+of\s+accel\w*\s+data\s+equally\s+spaced\s+at\s+([0-9.]+)');
   if isempty(spacing)
     kavrimo_read_fail('kavrimo:readHeader', file, bytes, at, ...
@@ -148,8 +170,7 @@ function [channel, at] = volume2(bytes, at, file)
                 'event', kavrimo_read_trim(text{min(3, end)}), ...
                 'magnitude', str2double(kavrimo_read_token(sprintf('%s ', text{:}), '\<M[LSW]\s*[:=]\s*([0-9]*\.[0-9]+)')), ...
                 'start', kavrimo_read_token(text{min(5, end)}, '(?:Start|TRIGGER)\s+time:\s*(.*)'), ...
-                'processed', true, ...
-                'header', {kavrimo_read_lines(bytes, first, 1 + sum(bytes(first:dataAt) == 10))});
+                'processed', true, 'header', {head});
   channel = kavrimo_read_channel(values, dt, meta, file, bytes, dataAt);
 end
 

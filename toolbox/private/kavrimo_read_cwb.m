@@ -19,7 +19,7 @@ function channels = kavrimo_read_cwb(bytes, lines, starts, file)
   if numel(starts) > header
     at = starts(header + 1);
   end
-  rows = sum(bytes(at:end) == 10) + (at <= numel(bytes) && bytes(end) ~= 10);
+  rows = nnz(bytes(at:end) == 10) + (at <= numel(bytes) && bytes(end) ~= 10);
   layout = struct('width', 10, 'perLine', 4, 'decimals', 3);
   values = kavrimo_read_numbers(bytes, at, [0, 4 * rows], layout, file, 'the samples (time, U, N, E)');
   npts = floor(numel(values) / 4);

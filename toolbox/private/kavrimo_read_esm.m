@@ -9,25 +9,44 @@ function channels = kavrimo_read_esm(bytes, lines, starts, file)
   if numel(lines) < header
     error('kavrimo:readHeader', 'kavrimo_read: ''%s'' ends inside its %d header lines (ESM)', file, header);
   end
-  % Every line 'KEY: value', all split at once.
-  keys = regexp(lines(1:header), '^[A-Za-z0-9_/^.]+(?=:)', 'match', 'once');
-  bad = find(cellfun('isempty', keys), 1);
-  if ~isempty(bad)
+  % Every line 'KEY: value', split and trimmed by one regular expression
+  % over the header's text; only when a line does not match is each line
+  % looked at, to name it.
+  fields = regexp(sprintf('%s\n', lines{1:header}), ...
+                  '^([A-Za-z0-9_/^.]+):[\t\x0B\f\r \x00]*([^\n]*?)[\t\x0B\f\r \x00]*$', 'tokens', 'lineanchors');
+  if numel(fields) < header
+    keys = regexp(lines(1:header), '^[A-Za-z0-9_/^.]+(?=:)', 'match', 'once');
+    bad = find(cellfun('isempty', keys), 1);
     kavrimo_read_fail('kavrimo:readHeader', file, bytes, starts(bad), 'should read ''KEY: value'' (ESM header)');
   end
-  values = kavrimo_read_trim(regexprep(lines(1:header), '^[A-Za-z0-9_/^.]+:', '', 'once'));
-  value = @(key) value_of(keys, values, key);
+  fields = [fields{:}];
+  keys = fields(1:2:end);
+  values = fields(2:2:end);
+  % The values read, by key ('' where the header lacks one): the first line
+  % of each key.
+  names = {'DATA_TYPE', 'NDATA', 'SAMPLING_INTERVAL_S', 'UNITS', 'MAGNITUDE_W', 'MAGNITUDE_L', ...
+           'LOW_CUT_FREQUENCY_HZ', 'HIGH_CUT_FREQUENCY_HZ', 'NETWORK', 'STATION_CODE', 'STATION_NAME', ...
+           'STREAM', 'EVENT_NAME', 'DATE_TIME_FIRST_SAMPLE_YYYYMMDD_HHMMSS'};
+  h = struct();
+  for k = 1:numel(names)
+    j = find(strcmp(keys, names{k}), 1);
+    if isempty(j)
+      h.(names{k}) = '';
+    else
+      h.(names{k}) = values{j};
+    end
+  end
   line = @(key) starts(min([find(strcmp(keys, key), 1), header]));
-  if isempty(regexpi(value('DATA_TYPE'), '^ACCELERATION$', 'once'))
+  if isempty(regexpi(h.DATA_TYPE, '^ACCELERATION$', 'once'))
     kavrimo_read_fail('kavrimo:readQuantity', file, bytes, line('DATA_TYPE'), ...
-                      'gives DATA_TYPE ''%s'', not ACCELERATION', value('DATA_TYPE'));
+                      'gives DATA_TYPE ''%s'', not ACCELERATION', h.DATA_TYPE);
   end
-  npts = str2double(value('NDATA'));
+  npts = str2double(h.NDATA);
   if ~(npts >= 0 && npts == round(npts))
-    kavrimo_read_fail('kavrimo:readHeader', file, bytes, line('NDATA'), 'gives NDATA ''%s'', not a count', value('NDATA'));
+    kavrimo_read_fail('kavrimo:readHeader', file, bytes, line('NDATA'), 'gives NDATA ''%s'', not a count', h.NDATA);
   end
-  dt = str2double(value('SAMPLING_INTERVAL_S'));
-  [unit, factor] = kavrimo_read_unit(value('UNITS'), file, bytes, line('UNITS'));
+  dt = str2double(h.SAMPLING_INTERVAL_S);
+  [unit, factor] = kavrimo_read_unit(h.UNITS, file, bytes, line('UNITS'));
   at = numel(bytes) + 1;
   if numel(starts) > header
     at = starts(header + 1);
@@ -37,23 +56,16 @@ function channels = kavrimo_read_esm(bytes, lines, starts, file)
   if numel(samples) > npts
     kavrimo_read_fail('kavrimo:readCount', file, bytes, at, 'starts more than the NDATA = %d samples', npts);
   end
-  magnitude = str2double(value('MAGNITUDE_W'));
+  magnitude = str2double(h.MAGNITUDE_W);
   if isnan(magnitude)
-    magnitude = str2double(value('MAGNITUDE_L'));
+    magnitude = str2double(h.MAGNITUDE_L);
   end
-  filtered = ~isnan(str2double(value('LOW_CUT_FREQUENCY_HZ'))) || ~isnan(str2double(value('HIGH_CUT_FREQUENCY_HZ')));
+  filtered = ~isnan(str2double(h.LOW_CUT_FREQUENCY_HZ)) || ~isnan(str2double(h.HIGH_CUT_FREQUENCY_HZ));
   meta = struct('format', 'ESM', 'unit', unit, 'factor', factor, ...
-                'station', kavrimo_read_trim([value('NETWORK'), '.', value('STATION_CODE'), ' ', value('STATION_NAME')]), ...
-                'stream', value('STREAM'), 'component', value('STREAM'), 'event', value('EVENT_NAME'), ...
-                'magnitude', magnitude, 'start', value('DATE_TIME_FIRST_SAMPLE_YYYYMMDD_HHMMSS'), ...
+                'station', kavrimo_read_trim([h.NETWORK, '.', h.STATION_CODE, ' ', h.STATION_NAME]), ...
+                'stream', h.STREAM, 'component', h.STREAM, 'event', h.EVENT_NAME, ...
+                'magnitude', magnitude, 'start', h.DATE_TIME_FIRST_SAMPLE_YYYYMMDD_HHMMSS, ...
                 'processed', filtered, 'header', {lines(1:header)});
   channels = kavrimo_read_channel(samples, dt, meta, file, bytes, line('SAMPLING_INTERVAL_S'));
 end
 
-function value = value_of(keys, values, key)
-  k = find(strcmp(keys, key), 1);
-  value = '';
-  if ~isempty(k)
-    value = values{k};
-  end
-end

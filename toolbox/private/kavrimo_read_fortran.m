@@ -8,6 +8,28 @@ function layout = kavrimo_read_fortran(fmt, file, bytes, at)
 %   field after it. A format whose fields are not of one width, or that is
 %   not read here, raises kavrimo:readHeader naming the line of byte at.
 
+  % The layouts of the formats met before: a file names the same few again
+  % for every channel and block.
+  persistent known layouts
+  if isempty(known)
+    known = cell(0, 1);
+    layouts = cell(0, 1);
+  end
+  k = find(strcmp(known, fmt), 1);
+  if ~isempty(k)
+    layout = layouts{k};
+    return;
+  end
+  layout = parse(fmt, file, bytes, at);
+  if numel(known) >= 32
+    known(1) = [];
+    layouts(1) = [];
+  end
+  known{end + 1, 1} = fmt;
+  layouts{end + 1, 1} = layout;
+end
+
+function layout = parse(fmt, file, bytes, at)
   s = upper(regexprep(fmt, '\s+', ''));
   if isempty(s) || s(1) ~= '('
     s = ['(', s, ')'];

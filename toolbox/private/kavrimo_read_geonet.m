@@ -12,7 +12,13 @@ function channels = kavrimo_read_geonet(bytes, lines, starts, file)
   at = 1;
   while at <= numel(bytes)
     first = at;
-    [text, at] = kavrimo_read_lines(bytes, at, 16);
+    % The component's 26 header lines at once: 16 of text, 4 of integers, 6 of reals.
+    [head, headNext, headStarts] = kavrimo_read_lines(bytes, at, 26);
+    text = head(1:min(16, end));
+    at = headNext;
+    if numel(head) > 16
+      at = headStarts(17);
+    end
     if numel(text) == 1 && isempty(kavrimo_read_trim(text{1}))
       break;                                      % a blank last line
     end
@@ -50,8 +56,12 @@ function channels = kavrimo_read_geonet(bytes, lines, starts, file)
                   'event', kavrimo_read_trim(text{7}), ...
                   'magnitude', str2double(kavrimo_read_token(text{9}, '\sM\s+([0-9]*\.?[0-9]+)')), ...
                   'start', kavrimo_read_trim(text{8}), 'processed', corrected, ...
-                  'header', {kavrimo_read_lines(bytes, first, 26)});
-    channels(end + 1) = kavrimo_read_channel(values, reals(26), meta, file, bytes, ...
-                                             kavrimo_read_skip(bytes, first, 22)); %#ok<AGROW>
+                  'header', {head});
+    if numel(head) >= 23
+      dtAt = headStarts(23);
+    else
+      dtAt = kavrimo_read_skip(bytes, first, 22);
+    end
+    channels(end + 1) = kavrimo_read_channel(values, reals(26), meta, file, bytes, dtAt); %#ok<AGROW>
   end
 end

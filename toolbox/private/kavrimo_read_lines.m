@@ -14,6 +14,22 @@ function [rows, next, starts] = kavrimo_read_lines(bytes, from, count)
     next = from;
     return;
   end
+  if count == 1
+    % One line, found in a window of 356 bytes when it fits: few statements.
+    ends = find(bytes(from:min(last, from + 355)) == 10, 1);
+    if ~isempty(ends)
+      stop = from + ends - 2;                  % its last byte before the LF
+      if stop >= from && bytes(stop) == 13
+        stop = stop - 1;
+      end
+      text = char(bytes(from:stop))';
+      text(text > 127) = '?';
+      rows = {text};
+      starts = from;
+      next = from + ends;
+      return;
+    end
+  end
   % Look in a window that grows until it holds count line ends or the end.
   stop = min(last, from + 100 * count + 255);
   ends = find(bytes(from:stop) == 10, count);

@@ -19,7 +19,7 @@ function [values, next] = kavrimo_read_numbers(bytes, at, count, layout, file, w
     bad_field(bytes, bad, layout.width, file, what, numel(values) + 1, least);
   end
   if numel(values) < least
-    first = 1 + sum(bytes(1:at - 1) == 10);
+    first = 1 + nnz(bytes(1:at - 1) == 10);
     kavrimo_read_fail('kavrimo:readCount', file, bytes, numel(bytes), ...
                       'ends the file after %d of the %d values of %s (from line %d)', ...
                       numel(values), least, what, first);
@@ -27,7 +27,7 @@ function [values, next] = kavrimo_read_numbers(bytes, at, count, layout, file, w
   if ~all(isfinite(values))
     k = find(~isfinite(values), 1);
     error('kavrimo:readValue', 'kavrimo_read: value %d of %s of ''%s'' (from line %d) is too large for a double', ...
-          k, what, file, 1 + sum(bytes(1:at - 1) == 10));
+          k, what, file, 1 + nnz(bytes(1:at - 1) == 10));
   end
   if layout.width > 0 && numel(values) == count && count > 0
     beyond_last(bytes, at, next, count, layout, file, what);
@@ -40,6 +40,10 @@ end
 
 % The last line read holds its count's fields and blanks only after them.
 function beyond_last(bytes, at, next, count, layout, file, what)
+  used = (mod(count - 1, layout.perLine) + 1) * layout.width;
+  if used >= layout.perLine * layout.width
+    return;                                      % a full last line
+  end
   stop = next - 1;
   while stop >= at && (bytes(stop) == 10 || bytes(stop) == 13)
     stop = stop - 1;
@@ -51,9 +55,7 @@ function beyond_last(bytes, at, next, count, layout, file, what)
   else
     lineStart = lineStart + max(at, stop - 4 * layout.width * layout.perLine);
   end
-  used = (mod(count - 1, layout.perLine) + 1) * layout.width;
-  if lineStart + used <= stop && any(bytes(lineStart + used:stop) ~= 32 & bytes(lineStart + used:stop) ~= 9) ...
-      && used < layout.perLine * layout.width
+  if lineStart + used <= stop && any(bytes(lineStart + used:stop) ~= 32 & bytes(lineStart + used:stop) ~= 9)
     kavrimo_read_fail('kavrimo:readCount', file, bytes, lineStart, ...
                       'holds more than the %d values of %s: the last of them is in columns %d-%d', ...
                       count, what, used - layout.width + 1, used);
@@ -108,7 +110,7 @@ end
 % format's decimals implied (12345 in F10.3 is 12.345). The fields are
 % sliced again here, as the compiled reader slices them, to find those.
 function values = implied_decimals(values, bytes, at, next, layout)
-  rows = kavrimo_read_lines(bytes, at, 1 + sum(bytes(at:next - 1) == 10));
+  rows = kavrimo_read_lines(bytes, at, 1 + nnz(bytes(at:next - 1) == 10));
   k = 0;
   for r = 1:numel(rows)
     row = rows{r};

@@ -8,20 +8,22 @@ function format = kavrimo_read_recognise(lines)
   lines(end + 1:14) = {''};
   first = lines{1};
   format = '';
-  if ~isempty(regexpi(first, '\(\s*Format\s+v\d+\.\d+\s+with\s+\d+\s+text\s+lines?\s*\)', 'once'))
+  % Each regular expression runs only where a plain test it needs passes.
+  if any(first == '(') && ~isempty(regexpi(first, '\(\s*Format\s+v\d+\.\d+\s+with\s+\d+\s+text\s+lines?\s*\)', 'once'))
     format = 'cosmos';
-  elseif ~isempty(regexp(first, '^\d [A-Z]', 'once')) && strncmp(lines{2}, '*', 1)
+  elseif strncmp(lines{2}, '*', 1) && ~isempty(regexp(first, '^\d [A-Z]', 'once'))
     format = 'smc';
   elseif strncmp(first, 'Origin Time', 11) && strncmp(lines{6}, 'Station Code', 12) ...
       && strncmp(lines{14}, 'Scale Factor', 12)
     format = 'knet';
   elseif strncmp(first, 'EVENT_NAME:', 11) && strncmp(lines{2}, 'EVENT_ID:', 9)
     format = 'esm';
-  elseif ~isempty(regexpi(first, 'accelerogram', 'once')) && ~isempty(strfind(first, 'GNS Science'))
+  elseif ~isempty(strfind(first, 'GNS Science')) && ~isempty(regexpi(first, 'accelerogram', 'once'))
     format = 'geonet';
   elseif strncmp(first, '#Earthquake Information', 23)
     format = 'cwb';
-  elseif strncmp(kavrimo_read_trim(lines{8}), 'UNIVERSIDAD DE CHILE - RENADIC', 30)
+  elseif ~isempty(strfind(lines{8}, 'UNIVERSIDAD DE CHILE - RENADIC')) ...
+      && strncmp(kavrimo_read_trim(lines{8}), 'UNIVERSIDAD DE CHILE - RENADIC', 30)
     format = 'renadic';
   elseif strncmpi(first, 'Uncorrected Accelerogram Data', 29) ...
       || (strncmpi(first, 'Corrected accelerogram', 22) ...

@@ -4,6 +4,6 @@ function token = kavrimo_read_token(text, pattern)
   if isempty(token)
     token = '';
   else
-    token = kavrimo_read_trim(token{1});
+    token = regexprep(token{1}, '^[\s\x00]+|[\s\x00]+$', '');   % kavrimo_read_trim, without its call
   end
 end
