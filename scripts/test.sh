@@ -11,7 +11,7 @@ source scripts/packages.sh
 # Google Benchmark, so that the benchmarks keep compiling; clang and its
 # sanitizer and libFuzzer runtimes for the sanitizer builds; the MinGW-w64
 # cross compiler (the win32-thread one) and Wine for kavrimo.mexw64.
-need_packages cmake make g++ libgtest-dev libbenchmark-dev libfast-float-dev octave liboctave-dev octave-parallel gnuplot-nox \
+need_packages cmake make g++ libgtest-dev libbenchmark-dev libfast-float-dev octave liboctave-dev octave-parallel octave-io gnuplot-nox \
   ghostscript fonts-freefont-otf clang libclang-rt-dev \
   g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64
 

@@ -80,7 +80,19 @@
 %                    towards component 2
 %       sa           nT x nZ x nP, the same for the absolute acceleration
 %       pga          1 x nP, the same for the ground acceleration itself
-%                    (the records' samples)
+%                    (the records' samples), in the unit of RECORD
+%       pgv          1 x nP, the same for the ground velocity, the
+%                    trapezoidal integral of each component from rest at
+%                    t = 0, at its samples, in the unit of PSV (the
+%                    "PGV RotD50" of NGA-West2 is S.rotd.pgv at 50)
+%       pgd          1 x nP, the same for the ground displacement, the
+%                    same integral of the velocity, in the unit of SD
+%       angle        nT x nZ, the maximum direction of PSA: the angle theta
+%                    in degrees (0 ... 179, the first of equal peaks) at
+%                    which the rotated peak is RotD100, from component 1
+%                    towards component 2; for a period of 0, that of the
+%                    ground acceleration. A pair turned by phi degrees has
+%                    it phi less, modulo 180.
 %              A percentile p is taken at rank 1 + p/100 * 179 of the 180
 %              sorted peaks, linearly between neighbours: 0 is the smallest
 %              (RotD00), 100 the largest (RotD100), 50 the mean of the 90th
@@ -180,6 +192,7 @@
 %     R = kavrimo_spectra(pair, dt, periods, 0.05, 'RotD', [0 50 100]);
 %     R.rotd.psa(:, 1, 2)                              % RotD50 PSA, m/s^2
 %     R.rotd.pga                                       % RotD00, RotD50, RotD100 PGA
+%     R.rotd.angle                                     % direction of RotD100 PSA, degrees
 %
 %   See also kavrimo, kavrimo_read_at2.
 
@@ -276,6 +289,7 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
     nP = numel(percentiles);
     rotdPsa = zeros(nT, nZ, nP);
     rotdSa = zeros(nT, nZ, nP);
+    rotdAngle = zeros(nT, nZ);
     % The rotation needs both components on one scale: the larger one's
     % power of two (the same exact scaling).
     rotdScale = 1;
@@ -314,7 +328,8 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
     if (rotd)
       % [psa sa], each nZ * nP columns, damping ratios varying fastest.
       group = find(~rigid & factors == m);
-      peaks = rotdScale * kavrimo_rotd_mex(pair, dt / m, periods(group), zetas, percentiles);
+      [peaks, rotdAngle(group, :)] = kavrimo_rotd_mex(pair, dt / m, periods(group), zetas, percentiles);
+      peaks = rotdScale * peaks;
       rotdPsa(group, :, :) = reshape(peaks(:, 1:nZ * nP), [numel(group), nZ, nP]);
       rotdSa(group, :, :) = reshape(peaks(:, nZ * nP + 1:end), [numel(group), nZ, nP]);
     end
@@ -338,11 +353,22 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
              'psv', psv, 'sv', sv, 'sd', sd, 'factors', factors);
   if (rotd)
     % Period 0: the rotated peaks of the records themselves, in the sa half.
-    peaks = rotdScale * kavrimo_rotd_mex(record .* (scale / rotdScale), dt, 0, 0, percentiles);
-    rotdPga = peaks(:, nP + 1:end);
+    [peaks, groundAngle] = kavrimo_rotd_mex(record .* (scale / rotdScale), dt, 0, 0, percentiles);
+    rotdPga = rotdScale * peaks(:, nP + 1:end);
+    rotdAngle(rigid, :) = groundAngle;
     rotdPsa(rigid, :, :) = repmat(reshape(rotdPga, 1, 1, nP), [nnz(rigid), nZ, 1]);
     rotdSa(rigid, :, :) = rotdPsa(rigid, :, :);
-    S.rotd = struct('percentiles', percentiles, 'psa', rotdPsa, 'sa', rotdSa, 'pga', rotdPga);
+    % The ground velocity and displacement, integrated from rest on the
+    % common scale, rotated at their samples.
+    rotdPgv = zeros(1, nP);
+    rotdPgd = zeros(1, nP);
+    if (n > 0)
+      velocity = kavrimo_integrate(record .* (scale / rotdScale), dt);
+      rotdPgv = rotdScale * kavrimo_rotd_peaks(velocity, percentiles);
+      rotdPgd = rotdScale * kavrimo_rotd_peaks(kavrimo_integrate(velocity, dt), percentiles);
+    end
+    S.rotd = struct('percentiles', percentiles, 'psa', rotdPsa, 'sa', rotdSa, 'pga', rotdPga, ...
+                    'pgv', rotdPgv, 'pgd', rotdPgd, 'angle', rotdAngle);
   end
 end
 
