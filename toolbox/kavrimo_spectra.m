@@ -429,20 +429,9 @@ function fine = fine_record(spectrum, n, m, forward)
   [N, c] = size(spectrum);
   half = N / 2;
   rows = m * N / 2;                        % R >= N
-  x = (pi / (N * m)) * (1:half).';         % pi f h for f = j / (N DT), j = 1 ... half
-  s = sin(x);
-  s2 = s.^2;
-  unit = m / 2;                            % the weight of a term left as it is
-  if (forward)
-    unit = unit / rows;
-  end
-  gain = unit * x.^2 ./ s2;                % over the attenuation
-  gain(half) = gain(half) / 2;             % the Nyquist term, split
-  % w^j = cos(2 x) + i sin(2 x); 1 + i w^j and 1 + i conj(w^j) times the gain
-  across = gain .* (1 - 2 * s2);
-  along = gain .* (2 * s .* sqrt(1 - s2));
-  terms = spectrum(2:half + 1, :) .* complex(gain - along, across);    % X(j), j = 1 ... half
-  images = spectrum(N:-1:half + 1, :) .* complex(gain + along, across); % X(M - j)
+  [unit, termWeight, imageWeight] = fine_weights(N, m, forward);
+  terms = spectrum(2:half + 1, :) .* termWeight;        % X(j), j = 1 ... half
+  images = spectrum(N:-1:half + 1, :) .* imageWeight;   % X(M - j)
   if (forward)
     [terms, images] = deal(images, terms);
   end
@@ -462,4 +451,42 @@ function fine = fine_record(spectrum, n, m, forward)
   fine = zeros(total, c);
   fine(1:2:total, :) = imag(z(1:ceil(total / 2), :));
   fine(2:2:total, :) = real(z(2:floor(total / 2) + 1, :));
+end
+
+% The weights of fine_record for a padded length N, a factor m and a
+% direction: the weight of a term left as it is and those of the terms X(j)
+% and their images X(M - j), j = 1 ... N/2. They depend on nothing else, so
+% the last few are kept: records of one length (a batch, the components of
+% one call, call after call) compute them once per factor, about 0.3 ms each
+% at 16,000 samples.
+function [unit, termWeight, imageWeight] = fine_weights(N, m, forward)
+  persistent keys kept;
+  if (isempty(kept))
+    keys = zeros(0, 3);
+    kept = {};
+  end
+  k = find(keys(:, 1) == N & keys(:, 2) == m & keys(:, 3) == forward, 1);
+  if (~isempty(k))
+    [unit, termWeight, imageWeight] = deal(kept{k}{:});
+    return;
+  end
+  half = N / 2;
+  rows = m * N / 2;
+  x = (pi / (N * m)) * (1:half).';         % pi f h for f = j / (N DT), j = 1 ... half
+  s = sin(x);
+  s2 = s.^2;
+  unit = m / 2;                            % the weight of a term left as it is
+  if (forward)
+    unit = unit / rows;
+  end
+  gain = unit * x.^2 ./ s2;                % over the attenuation
+  gain(half) = gain(half) / 2;             % the Nyquist term, split
+  % w^j = cos(2 x) + i sin(2 x); 1 + i w^j and 1 + i conj(w^j) times the gain
+  across = gain .* (1 - 2 * s2);
+  along = gain .* (2 * s .* sqrt(1 - s2));
+  termWeight = complex(gain - along, across);
+  imageWeight = complex(gain + along, across);
+  % Up to 8 sets (about 0.3 MB each at 16,000 samples), the oldest dropped.
+  keys = [N, m, forward; keys(1:min(end, 7), :)];
+  kept = [{{unit, termWeight, imageWeight}}, kept(1:min(end, 7))];
 end
