@@ -286,9 +286,17 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
   % The host's FFT keeps one plan per direction and transform kind: the
   % factors, largest first, alternate between a forward transform (the
   % faster) and an inverse one, so that two factors (the usual case) reuse
-  % their plans call after call.
+  % their plans call after call. With three or more factors a direction
+  % serves two sizes, and its plan is made again for each size in turn; the
+  % factors then go in the opposite order from one call to the next, so
+  % that each direction starts with the size whose plan it kept (one new
+  % plan per call instead of two, 0.3 ms each at 16,000 samples).
+  order = 1:numel(used);
+  if (numel(used) > 2 && flip_factor_order())
+    order = fliplr(order);
+  end
   try
-  for which = 1:numel(used)
+  for which = order
     m = used(which);
     if (fourier)
       fine = fine_record(spectrum, n, m, mod(numel(used) - which, 2) == 0);
@@ -385,6 +393,16 @@ function threads = single_threaded_fft(wanted)
       threads = 0;                  % an FFTW without threads
     end
   end
+end
+
+% True every other call: the order of the factors in kavrimo_spectra.
+function flip = flip_factor_order()
+  persistent flipped;
+  if (isempty(flipped))
+    flipped = false;
+  end
+  flipped = ~flipped;
+  flip = flipped;
 end
 
 function restore_fft_threads(threads)
