@@ -202,7 +202,7 @@ end
 % Running the records: in chunks of a few seconds each, so that progress is
 % printed between chunks whichever way a chunk runs. Without progress they
 % run as one chunk: each chunk starts the workers afresh and waits for its
-% slowest record, which cost a sixth of a 100-pair run on 4 workers.
+% slowest record (a tenth of a 100-pair run on 4 workers in 3 chunks).
 
 function results = run_all(args, items, options)
   n = numel(items);
