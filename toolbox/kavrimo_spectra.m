@@ -453,8 +453,27 @@ function fine = fine_record(spectrum, n, m, forward)
   if (forward)
     [terms, images] = deal(images, terms);
   end
+  % The transform's input and the fine record are kept for the next call of
+  % the same sizes (the last 4 sizes): fresh memory of this size costs more
+  % to touch than to fill. Every call writes the same entries of each, and
+  % the rest of Z stays zero, but for Z(half + 1), to which terms are added.
+  persistent keys spare;
+  if (isempty(spare))
+    keys = zeros(0, 4);
+    spare = {};
+  end
+  key = [N, m, c, n];
+  k = find(keys(:, 1) == N & keys(:, 2) == m & keys(:, 3) == c & keys(:, 4) == n, 1);
+  if (isempty(k))
+    Z = complex(zeros(rows, c));
+    fine = zeros(m * n, c);
+  else
+    [Z, fine] = deal(spare{k}{:});
+    spare(k) = [];                         % so that Z and fine are written in place
+    keys(k, :) = [];
+    Z(half + 1, :) = 0;
+  end
   % The Nyquist term (j = half) and its image meet at Z(half) when m = 2.
-  Z = complex(zeros(rows, c));
   Z(rows:-1:rows - half + 1, :) = images;
   Z(1, :) = spectrum(1, :) * (unit * (1 + 1i));
   Z(2:half, :) = terms(1:half - 1, :);
@@ -466,9 +485,10 @@ function fine = fine_record(spectrum, n, m, forward)
   end
   % Fine sample k (k = 1 ... m n, at k h) is imag(z(k/2 - 1/2)) or real(z(k/2)).
   total = m * n;
-  fine = zeros(total, c);
   fine(1:2:total, :) = imag(z(1:ceil(total / 2), :));
   fine(2:2:total, :) = real(z(2:floor(total / 2) + 1, :));
+  keys = [key; keys(1:min(end, 3), :)];
+  spare = [{{Z, fine}}, spare(1:min(end, 3))];
 end
 
 % The weights of fine_record for a padded length N, a factor m and a
