@@ -454,8 +454,9 @@ function fine = fine_record(spectrum, n, m, forward)
     [terms, images] = deal(images, terms);
   end
   % The transform's input and the fine record are kept for the next call of
-  % the same sizes (the last 4 sizes): fresh memory of this size costs more
-  % to touch than to fill. Every call writes the same entries of each, and
+  % the same sizes (the last 4 sizes of up to 4 MB together, as for a pair
+  % of 16,000 samples at m = 4): fresh memory of this size costs more to
+  % touch than to fill. Every call writes the same entries of each, and
   % the rest of Z stays zero, but for Z(half + 1), to which terms are added.
   persistent keys spare;
   if (isempty(spare))
@@ -487,8 +488,10 @@ function fine = fine_record(spectrum, n, m, forward)
   total = m * n;
   fine(1:2:total, :) = imag(z(1:ceil(total / 2), :));
   fine(2:2:total, :) = real(z(2:floor(total / 2) + 1, :));
-  keys = [key; keys(1:min(end, 3), :)];
-  spare = [{{Z, fine}}, spare(1:min(end, 3))];
+  if ((2 * rows + total) * c <= 2^19)
+    keys = [key; keys(1:min(end, 3), :)];
+    spare = [{{Z, fine}}, spare(1:min(end, 3))];
+  end
 end
 
 % The weights of fine_record for a padded length N, a factor m and a
