@@ -140,12 +140,14 @@
 %   record plus one of m/2 times its length per factor m; the damping
 %   ratios and the periods of one factor share a fine record. In Octave the
 %   transforms run on one FFTW thread (the session's setting is put back).
-%   On a 16,396-sample record at DT = 0.005 s with 111 periods from 0.01 to
-%   10 s it takes about 10 ms, about 6 times as long as kavrimo, 1.6 times
-%   that at three damping ratios; 'none' about as long as kavrimo. 'RotD' on
-%   two such components makes the call about 2.3 times as long with
-%   'fourier', and 4.6 times with 'none' (whose spectra alone are very
-%   cheap).
+%   The fine records' weights and arrays of the last few record lengths and
+%   factors are kept between calls (those of up to 4 MB; clear kavrimo_spectra
+%   frees them). On a 16,396-sample record at DT = 0.005 s with 111 periods
+%   from 0.01 to 10 s it takes about 8.5 ms, about 5 times as long as
+%   kavrimo, 1.8 times that at three damping ratios; 'none' about as long
+%   as kavrimo. 'RotD' on two such components makes the call about 2.9
+%   times as long with 'fourier', and 4.7 times with 'none' (whose spectra
+%   alone are very cheap).
 %
 %   Bad input: an error whose identifier starts with "kavrimo:" and whose
 %   message names the argument:
