@@ -529,7 +529,10 @@ function [unit, termWeight, imageWeight] = fine_weights(N, m, forward)
   along = gain .* (2 * s .* sqrt(1 - s2));
   termWeight = complex(gain - along, across);
   imageWeight = complex(gain + along, across);
-  % Up to 8 sets (about 0.3 MB each at 16,000 samples), the oldest dropped.
-  keys = [N, m, forward; keys(1:min(end, 7), :)];
-  kept = [{{unit, termWeight, imageWeight}}, kept(1:min(end, 7))];
+  % Up to 8 sets of up to 4 MB each (0.3 MB at 16,000 samples), the oldest
+  % dropped.
+  if (half <= 2^17)
+    keys = [N, m, forward; keys(1:min(end, 7), :)];
+    kept = [{{unit, termWeight, imageWeight}}, kept(1:min(end, 7))];
+  end
 end
