@@ -276,7 +276,9 @@ end
 
 % ---------------------------------------------------------------------------
 % Running the records: in chunks of a few seconds each, so that progress is
-% printed between chunks whichever way a chunk runs.
+% printed between chunks whichever way a chunk runs. Without progress they
+% run as one chunk: each chunk starts the workers afresh and waits for its
+% slowest record (a tenth of a 100-pair run on 4 workers in 3 chunks).
 
 function results = run_all(args, items, options)
   n = numel(items);
@@ -286,14 +288,18 @@ function results = run_all(args, items, options)
   lastPrint = 0;
   done = 0;
   chunk = max(1, 2 * workers);            % the first chunk measures the rate
+  if ~options.Progress
+    chunk = n;
+  end
   while done < n
     range = done + 1:min(n, done + chunk);
     results(range) = run_chunk(args, items(range), mode, workers);
     done = range(end);
     elapsed = toc(started);
     rate = done / max(elapsed, eps);
-    % The next chunk: about 2 s of work, whole rounds of the workers.
-    chunk = max(workers, workers * round(2 * rate / workers));
+    % The next chunk: about 3 s of work (the time between two lines of
+    % progress), whole rounds of the workers.
+    chunk = max(workers, workers * round(3 * rate / workers));
     if options.Progress && done < n && elapsed - lastPrint >= 3
       fprintf('kavrimo_batch: %d/%d records, %.1f records/s, %.0f s left\n', ...
               done, n, rate, (n - done) / rate);

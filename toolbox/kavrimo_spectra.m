@@ -152,12 +152,14 @@
 %   record plus one of m/2 times its length per factor m; the damping
 %   ratios and the periods of one factor share a fine record. In Octave the
 %   transforms run on one FFTW thread (the session's setting is put back).
-%   On a 16,396-sample record at DT = 0.005 s with 111 periods from 0.01 to
-%   10 s it takes about 10 ms, about 6 times as long as kavrimo, 1.6 times
-%   that at three damping ratios; 'none' about as long as kavrimo. 'RotD' on
-%   two such components makes the call about 2.3 times as long with
-%   'fourier', and 4.6 times with 'none' (whose spectra alone are very
-%   cheap).
+%   The fine records' weights and arrays of the last few record lengths and
+%   factors are kept between calls (those of up to 4 MB; clear kavrimo_spectra
+%   frees them). On a 16,396-sample record at DT = 0.005 s with 111 periods
+%   from 0.01 to 10 s it takes about 8.5 ms, about 5 times as long as
+%   kavrimo, 1.8 times that at three damping ratios; 'none' about as long
+%   as kavrimo. 'RotD' on two such components makes the call about 2.9
+%   times as long with 'fourier', and 4.7 times with 'none' (whose spectra
+%   alone are very cheap).
 %
 %   Bad input: an error whose identifier starts with "kavrimo:" and whose
 %   message names the argument:
@@ -300,9 +302,17 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
   % The host's FFT keeps one plan per direction and transform kind: the
   % factors, largest first, alternate between a forward transform (the
   % faster) and an inverse one, so that two factors (the usual case) reuse
-  % their plans call after call.
+  % their plans call after call. With three or more factors a direction
+  % serves two sizes, and its plan is made again for each size in turn; the
+  % factors then go in the opposite order from one call to the next, so
+  % that each direction starts with the size whose plan it kept (one new
+  % plan per call instead of two, 0.3 ms each at 16,000 samples).
+  order = 1:numel(used);
+  if (numel(used) > 2 && flip_factor_order())
+    order = fliplr(order);
+  end
   try
-  for which = 1:numel(used)
+  for which = order
     m = used(which);
     if (fourier)
       fine = fine_record(spectrum, n, m, mod(numel(used) - which, 2) == 0);
@@ -413,6 +423,16 @@ function threads = single_threaded_fft(wanted)
   end
 end
 
+% True every other call: the order of the factors in kavrimo_spectra.
+function flip = flip_factor_order()
+  persistent flipped;
+  if (isempty(flipped))
+    flipped = false;
+  end
+  flipped = ~flipped;
+  flip = flipped;
+end
+
 function restore_fft_threads(threads)
   if (threads > 1)
     fftw('threads', threads);
@@ -455,6 +475,72 @@ function fine = fine_record(spectrum, n, m, forward)
   [N, c] = size(spectrum);
   half = N / 2;
   rows = m * N / 2;                        % R >= N
+  [unit, termWeight, imageWeight] = fine_weights(N, m, forward);
+  terms = spectrum(2:half + 1, :) .* termWeight;        % X(j), j = 1 ... half
+  images = spectrum(N:-1:half + 1, :) .* imageWeight;   % X(M - j)
+  if (forward)
+    [terms, images] = deal(images, terms);
+  end
+  % The transform's input and the fine record are kept for the next call of
+  % the same sizes (the last 4 sizes of up to 4 MB together, as for a pair
+  % of 16,000 samples at m = 4): fresh memory of this size costs more to
+  % touch than to fill. Every call writes the same entries of each, and
+  % the rest of Z stays zero, but for Z(half + 1), to which terms are added.
+  persistent keys spare;
+  if (isempty(spare))
+    keys = zeros(0, 4);
+    spare = {};
+  end
+  key = [N, m, c, n];
+  k = find(keys(:, 1) == N & keys(:, 2) == m & keys(:, 3) == c & keys(:, 4) == n, 1);
+  if (isempty(k))
+    Z = complex(zeros(rows, c));
+    fine = zeros(m * n, c);
+  else
+    [Z, fine] = deal(spare{k}{:});
+    spare(k) = [];                         % so that Z and fine are written in place
+    keys(k, :) = [];
+    Z(half + 1, :) = 0;
+  end
+  % The Nyquist term (j = half) and its image meet at Z(half) when m = 2.
+  Z(rows:-1:rows - half + 1, :) = images;
+  Z(1, :) = spectrum(1, :) * (unit * (1 + 1i));
+  Z(2:half, :) = terms(1:half - 1, :);
+  Z(half + 1, :) = Z(half + 1, :) + terms(half, :);
+  if (forward)
+    z = fft(Z);
+  else
+    z = ifft(Z);
+  end
+  % Fine sample k (k = 1 ... m n, at k h) is imag(z(k/2 - 1/2)) or real(z(k/2)).
+  total = m * n;
+  fine(1:2:total, :) = imag(z(1:ceil(total / 2), :));
+  fine(2:2:total, :) = real(z(2:floor(total / 2) + 1, :));
+  if ((2 * rows + total) * c <= 2^19)
+    keys = [key; keys(1:min(end, 3), :)];
+    spare = [{{Z, fine}}, spare(1:min(end, 3))];
+  end
+end
+
+% The weights of fine_record for a padded length N, a factor m and a
+% direction: the weight of a term left as it is and those of the terms X(j)
+% and their images X(M - j), j = 1 ... N/2. They depend on nothing else, so
+% the last few are kept: records of one length (a batch, the components of
+% one call, call after call) compute them once per factor, about 0.3 ms each
+% at 16,000 samples.
+function [unit, termWeight, imageWeight] = fine_weights(N, m, forward)
+  persistent keys kept;
+  if (isempty(kept))
+    keys = zeros(0, 3);
+    kept = {};
+  end
+  k = find(keys(:, 1) == N & keys(:, 2) == m & keys(:, 3) == forward, 1);
+  if (~isempty(k))
+    [unit, termWeight, imageWeight] = deal(kept{k}{:});
+    return;
+  end
+  half = N / 2;
+  rows = m * N / 2;
   x = (pi / (N * m)) * (1:half).';         % pi f h for f = j / (N DT), j = 1 ... half
   s = sin(x);
   s2 = s.^2;
@@ -467,25 +553,12 @@ function fine = fine_record(spectrum, n, m, forward)
   % w^j = cos(2 x) + i sin(2 x); 1 + i w^j and 1 + i conj(w^j) times the gain
   across = gain .* (1 - 2 * s2);
   along = gain .* (2 * s .* sqrt(1 - s2));
-  terms = spectrum(2:half + 1, :) .* complex(gain - along, across);    % X(j), j = 1 ... half
-  images = spectrum(N:-1:half + 1, :) .* complex(gain + along, across); % X(M - j)
-  if (forward)
-    [terms, images] = deal(images, terms);
+  termWeight = complex(gain - along, across);
+  imageWeight = complex(gain + along, across);
+  % Up to 8 sets of up to 4 MB each (0.3 MB at 16,000 samples), the oldest
+  % dropped.
+  if (half <= 2^17)
+    keys = [N, m, forward; keys(1:min(end, 7), :)];
+    kept = [{{unit, termWeight, imageWeight}}, kept(1:min(end, 7))];
   end
-  % The Nyquist term (j = half) and its image meet at Z(half) when m = 2.
-  Z = complex(zeros(rows, c));
-  Z(rows:-1:rows - half + 1, :) = images;
-  Z(1, :) = spectrum(1, :) * (unit * (1 + 1i));
-  Z(2:half, :) = terms(1:half - 1, :);
-  Z(half + 1, :) = Z(half + 1, :) + terms(half, :);
-  if (forward)
-    z = fft(Z);
-  else
-    z = ifft(Z);
-  end
-  % Fine sample k (k = 1 ... m n, at k h) is imag(z(k/2 - 1/2)) or real(z(k/2)).
-  total = m * n;
-  fine = zeros(total, c);
-  fine(1:2:total, :) = imag(z(1:ceil(total / 2), :));
-  fine(2:2:total, :) = real(z(2:floor(total / 2) + 1, :));
 end
