@@ -1,7 +1,8 @@
 // libFuzzer target: the input bytes become one call of kavrimo_rotd_mex's
 // mexFunction through the stand-in matrix interface. The call must either
 // return one output of nT x 2 nZ nP holding rotdSpectra's [psa sa] bit for
-// bit, for inputs that satisfy every rule of the gateway, or raise an error
+// bit (and, asked for two, its nT x nZ maximum directions, each 0 ... 179),
+// for inputs that satisfy every rule of the gateway, or raise an error
 // with a "kavrimo:" identifier and make no output; it never touches anything
 // outside an array nor changes an input, and it frees the scratch it takes
 // (the stand-in reclaims nothing). Any breach aborts with a message; ASan
@@ -29,7 +30,7 @@ namespace {
 
 using namespace kavrimo::fuzz;
 
-constexpr int kOutputCounts[4] = {1, 0, 1, 2};
+constexpr int kOutputCounts[4] = {1, 0, 2, 3};
 constexpr std::uint64_t kMaxElements = 4096;
 constexpr std::uint64_t kMaxOutputElements = 1 << 16;
 // Samples x periods x damping ratios: each pair can visit every sample at
@@ -63,7 +64,7 @@ bool acceptable(const std::vector<Input>& inputs) {
   return true;
 }
 
-void checkReturned(const std::vector<Input>& inputs, mxArray* out) {
+void checkReturned(const std::vector<Input>& inputs, mxArray* out, mxArray* angleOut) {
   if (!acceptable(inputs)) breach("returned for an input that breaks a rule");
   if (out == nullptr) breach("returned without setting outputs[0]");
   const Input& pair = inputs[0];
@@ -80,12 +81,23 @@ void checkReturned(const std::vector<Input>& inputs, mxArray* out) {
                             static_cast<std::size_t>(nP);
   std::vector<double> expected(2 * block, 0.0);
   std::vector<double> scratch(kavrimo::rotdSpectraScratch(n, nP));
+  std::vector<double> angles(static_cast<std::size_t>(nT) * static_cast<std::size_t>(nZ), 0.0);
   kavrimo::rotdSpectra(pair.values.data(), pair.values.data() + n, n, inputs[1].values[0],
                        inputs[2].values.data(), nT, inputs[3].values.data(), nZ,
                        inputs[4].values.data(), nP, expected.data(), expected.data() + block,
-                       scratch.data());
+                       angles.data(), scratch.data());
   if (!sameBits(standinData(out), expected.data(), expected.size()))
     breach("the output differs from rotdSpectra's");
+  if (angleOut != nullptr) {
+    const int* angleDims = standinDimensions(angleOut);
+    if (standinNumberOfDimensions(angleOut) != 2 || angleDims[0] != nT || angleDims[1] != nZ)
+      breach("the angles are not nT x nZ");
+    if (!sameBits(standinData(angleOut), angles.data(), angles.size()))
+      breach("the angles differ from rotdSpectra's");
+    for (std::size_t k = 0; k < angles.size(); ++k)
+      if (!(standinData(angleOut)[k] >= 0.0 && standinData(angleOut)[k] <= 179.0))
+        breach("an angle outside 0 ... 179");
+  }
 }
 
 }  // namespace
@@ -113,11 +125,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const GatewayCall call = callGateway(inputs, outputCount);
   if (standinReclaimedBlocks() != 0) breach("the call left scratch memory to the host");
   if (call.returned) {
-    if (inputCount != 5 || outputCount > 1) breach("returned for a wrong number of arguments");
-    checkReturned(inputs, call.outputs[0]);
+    if (inputCount != 5 || outputCount > 2) breach("returned for a wrong number of arguments");
+    checkReturned(inputs, call.outputs[0], outputCount == 2 ? call.outputs[1] : nullptr);
   } else {
     checkRaised(call);
   }
-  finishCall(inputs, call, 1);
+  finishCall(inputs, call, call.returned && outputCount == 2 ? 2 : 1);
   return 0;
 }

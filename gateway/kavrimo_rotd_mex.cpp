@@ -1,5 +1,6 @@
 // The MEX entry behind kavrimo_spectra.m's 'RotD' option:
 //   rotd = kavrimo_rotd_mex(pair, h, periods, zetas, percentiles)
+//   [rotd, angle] = kavrimo_rotd_mex(pair, h, periods, zetas, percentiles)
 //
 // Two horizontal components (an n x 2 matrix, one component per column,
 // sample i at time i h, at rest at t = 0), nT periods, nZ damping ratios and
@@ -10,6 +11,9 @@
 // omega^2 |u1 cos theta + u2 sin theta|, sa the same for the absolute
 // acceleration, the peaks taken at the samples (rotd_spectra.h). A zero
 // period gives psa 0 and sa the percentiles of the pair's own rotated peaks.
+// The second output, nT x nZ, is each pair's maximum direction of psa in
+// degrees (0 ... 179): the angle whose rotated peak is RotD100, for a zero
+// period that of the pair's own rotated peaks.
 //
 // mexFunction runs in two blocks. The first checks every argument and
 // reports the first problem as an error whose identifier starts with
@@ -77,8 +81,8 @@ Call checkArguments(int outputCount, int inputCount, const mxArray* inputs[]) {
   if (inputCount != inputCountExpected)
     fail("kavrimo:inputCount",
          "expected 5 inputs (pair, h, periods, zetas, percentiles), got %d", inputCount);
-  if (outputCount > 1)
-    fail("kavrimo:outputCount", "returns one output, %d were asked for", outputCount);
+  if (outputCount > 2)
+    fail("kavrimo:outputCount", "returns at most two outputs, %d were asked for", outputCount);
 
   requireRealFullDoubles(inputs, kInputNames, inputCountExpected);
 
@@ -116,9 +120,14 @@ Call checkArguments(int outputCount, int inputCount, const mxArray* inputs[]) {
   return call;
 }
 
-void run(const Call& call, mxArray* outputs[], const mxArray* inputs[]) {
+void run(const Call& call, int outputCount, mxArray* outputs[], const mxArray* inputs[]) {
   outputs[0] = mxCreateDoubleMatrix_700(call.nT, kBlocks * call.nZ * call.nP, mxREAL);
   double* out = mxGetPr(outputs[0]);
+  double* angle = nullptr;
+  if (outputCount == 2) {
+    outputs[1] = mxCreateDoubleMatrix_700(call.nT, call.nZ, mxREAL);
+    angle = mxGetPr(outputs[1]);
+  }
   if (call.nT == 0 || call.nZ == 0 || call.nP == 0) return;
   auto* scratch =
       static_cast<double*>(mxMalloc(kavrimo::rotdSpectraScratch(call.n, call.nP) * sizeof(double)));
@@ -127,7 +136,7 @@ void run(const Call& call, mxArray* outputs[], const mxArray* inputs[]) {
   const double* pair = mxGetPr(inputs[inputPair]);
   kavrimo::rotdSpectra(pair, pair + call.n, call.n, call.h, mxGetPr(inputs[inputPeriods]), call.nT,
                        mxGetPr(inputs[inputDamping]), call.nZ, mxGetPr(inputs[inputPercentiles]),
-                       call.nP, out, out + block, scratch);
+                       call.nP, out, out + block, angle, scratch);
   mxFree(scratch);
 }
 
@@ -136,5 +145,5 @@ void run(const Call& call, mxArray* outputs[], const mxArray* inputs[]) {
 extern "C" void mexFunction(int outputCount, mxArray* outputs[], int inputCount,
                             const mxArray* inputs[]) {
   const Call call = checkArguments(outputCount, inputCount, inputs);
-  run(call, outputs, inputs);
+  run(call, outputCount, outputs, inputs);
 }

@@ -100,4 +100,10 @@ void rotdPercentiles(const double peaks[],        // in: kRotationAngles peaks, 
                      std::int32_t nP,             // in: number of percentiles
                      double out[]);               // out: nP values, out[j] for percentiles[j]
 
+// The maximum direction: the angle d (0 ... 179 degrees) of the largest
+// peak, the first such angle where several tie (a zero pair gives 0), so
+// that peaks[d] is RotD100. A pair rotated by an angle phi towards
+// component 2 has its maximum direction phi less (modulo 180).
+std::int32_t rotdMaximumAngle(const double peaks[]);  // in: kRotationAngles peaks, none NaN
+
 }  // namespace kavrimo

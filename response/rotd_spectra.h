@@ -17,6 +17,11 @@
 // A zero period gives psa 0 and sa the percentiles of the records' own
 // rotated peaks (the rotated peak ground acceleration).
 //
+// angle, when asked for, is each pair's maximum direction of psa: the angle
+// in degrees (0 ... 179, rotdMaximumAngle) at which the rotated peak is
+// RotD100; for a zero period the maximum direction of the records' own
+// rotated peaks.
+//
 // Keeps no state, allocates nothing and checks no argument (as exact.h and
 // rotd.h): the caller gives scratch of rotdSpectraScratch(n, nP) doubles.
 #pragma once
@@ -34,9 +39,9 @@ constexpr std::size_t rotdSpectraScratch(std::int32_t n, std::int32_t nP) {
 }
 
 // Pair (i, j) and percentile k are element i + nT * (j + nZ * k) of psa and
-// of sa (periods vary fastest, then damping ratios, then percentiles). For
-// n <= 0 no sample is read and every value is 0. Writes nothing when nT, nZ
-// or nP is <= 0.
+// of sa (periods vary fastest, then damping ratios, then percentiles), pair
+// (i, j) element i + nT * j of angle. For n <= 0 no sample is read and every
+// value is 0. Writes nothing when nT, nZ or nP is <= 0.
 void rotdSpectra(const double a[],            // in: n samples of component 1
                  const double b[],            // in: n samples of component 2, the same instants
                  std::int32_t n,              // in: number of samples
@@ -49,6 +54,8 @@ void rotdSpectra(const double a[],            // in: n samples of component 1
                  std::int32_t nP,             // in: number of percentiles
                  double psa[],                // out: nT x nZ x nP RotD pseudo-spectral accelerations
                  double sa[],                 // out: nT x nZ x nP RotD absolute accelerations
+                 double angle[],              // out: nT x nZ maximum directions of psa, degrees;
+                                              //      null: not asked for
                  double scratch[]);           // work: rotdSpectraScratch(n, nP) doubles
 
 }  // namespace kavrimo

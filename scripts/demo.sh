@@ -9,13 +9,29 @@
 # given a folder, one line for each record in it (kavrimo_batch). Given a
 # station's two horizontal records, it runs demo/kavrimo_demo_rotd.m
 # instead: both components' PSA with their RotD50 and RotD100, as a table and
-# as a plot in build-demo/kavrimo_rotd.png.
+# as a plot in build-demo/kavrimo_rotd.png. With --process it runs
+# demo/kavrimo_demo_process.m: a raw record (the raw K-NET record of the
+# tests' real files, tests/data/records/knet/CHB0021412312349.EW, or the file
+# given, any format kavrimo_read reads) processed, its
+# measures printed and its raw and processed acceleration, velocity and
+# displacement plotted with the Husid build-up in build-demo/kavrimo_process.png.
 #
 #   bash scripts/demo.sh [RECORD | FOLDER]
 #   bash scripts/demo.sh COMPONENT1 COMPONENT2
+#   bash scripts/demo.sh --process [RECORD]
 set -euo pipefail
+usage="usage: bash scripts/demo.sh [RECORD | FOLDER | COMPONENT1 COMPONENT2 | --process [RECORD]]"
+process=""
+if [ "$#" -ge 1 ] && [ "$1" = "--process" ]; then
+  process=yes
+  shift
+  if [ "$#" -gt 1 ]; then
+    echo "$usage" >&2
+    exit 2
+  fi
+fi
 if [ "$#" -gt 2 ]; then
-  echo "usage: bash scripts/demo.sh [RECORD | FOLDER | COMPONENT1 COMPONENT2]" >&2
+  echo "$usage" >&2
   exit 2
 fi
 # The records' paths, made absolute before leaving the caller's directory.
@@ -40,6 +56,11 @@ echo "Built build-demo/octave/kavrimo.mex"
 echo
 # The paths reach Octave through the environment, never as code.
 export KAVRIMO_DEMO_RECORD="$record"
+if [ -n "$process" ]; then
+  export KAVRIMO_DEMO_PNG="$PWD/build-demo/kavrimo_process.png"
+  exec octave-cli --no-gui --no-window-system --norc --no-history --quiet \
+       --eval "addpath('build-demo/octave', 'demo'); kavrimo_demo_process(getenv('KAVRIMO_DEMO_RECORD'), getenv('KAVRIMO_DEMO_PNG'))"
+fi
 if [ -n "$second" ]; then
   export KAVRIMO_DEMO_SECOND="$second"
   export KAVRIMO_DEMO_PNG="$PWD/build-demo/kavrimo_rotd.png"

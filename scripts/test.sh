@@ -12,7 +12,7 @@ source scripts/packages.sh
 # sanitizer and libFuzzer runtimes for the sanitizer builds; the MinGW-w64
 # cross compiler (the win32-thread one) and Wine for kavrimo.mexw64; unzip,
 # which reads the Windows zip in its tests as a user's tools do.
-need_packages cmake make g++ libgtest-dev libbenchmark-dev libfast-float-dev octave liboctave-dev octave-parallel gnuplot-nox \
+need_packages cmake make g++ libgtest-dev libbenchmark-dev libfast-float-dev octave liboctave-dev octave-parallel octave-io gnuplot-nox \
   ghostscript fonts-freefont-otf clang libclang-rt-dev \
   g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64 unzip
 

@@ -85,11 +85,13 @@ TEST(PublicEntries, GiveTheScalarBitsOnBothSidesOfTheThreshold) {
 
     const double percentile = 50.0;
     std::vector<double> scratch(kavrimo::rotdSpectraScratch(s.n, 1));
+    std::vector<double> angle(periods.size(), -1.0), angle0(periods.size(), -1.0);
     kavrimo::rotdSpectra(x.data(), y.data(), s.n, 0.01, periods.data(), s.nT, &zeta, 1, &percentile, 1, sd.data(),
-                         sa.data(), scratch.data());
+                         sa.data(), angle.data(), scratch.data());
     kavrimo::detail::rotdSpectraAtLevel(SimdLevel::scalar, x.data(), y.data(), s.n, 0.01, periods.data(), s.nT,
-                                        &zeta, 1, &percentile, 1, sd0.data(), sa0.data(), scratch.data());
-    EXPECT_TRUE(sameBits(sd, sd0) && sameBits(sa, sa0)) << "RotD";
+                                        &zeta, 1, &percentile, 1, sd0.data(), sa0.data(), angle0.data(),
+                                        scratch.data());
+    EXPECT_TRUE(sameBits(sd, sd0) && sameBits(sa, sa0) && sameBits(angle, angle0)) << "RotD";
 
     std::vector<double> peaks(kavrimo::kRotationAngles), peaks0(kavrimo::kRotationAngles);
     const std::int32_t m = kavrimo::rotatedPeaks(x.data(), y.data(), s.n, peaks.data(), scratch.data());

@@ -89,6 +89,8 @@ struct Outcome {
   std::string message;
   std::vector<int> dims;
   std::vector<double> values;
+  std::vector<int> angleDims;  // the second output's, when asked for
+  std::vector<double> angles;
   Allocations allocations;
 };
 
@@ -111,6 +113,10 @@ Outcome callGateway(int outputCount, const std::vector<InputArray>& args) {
   if (run.returned && !run.outputs.empty()) {
     outcome.dims = {run.outputs[0].rows, run.outputs[0].columns};
     outcome.values = run.outputs[0].values;
+  }
+  if (run.returned && run.outputs.size() > 1) {
+    outcome.angleDims = {run.outputs[1].rows, run.outputs[1].columns};
+    outcome.angles = run.outputs[1].values;
   }
   if (!run.returned) {
     EXPECT_EQ(outcome.allocations.mallocs, 0) << "memory was taken before the error";
@@ -140,11 +146,20 @@ std::vector<double> everySampleEveryAngle(const std::vector<double>& a, const st
   return peaks;
 }
 
-// The output that a brute force gives: nT x 2 nZ nP, [psa sa].
+// The first angle of the largest peak.
+double firstLargest(const std::vector<double>& peaks) {
+  return static_cast<double>(std::max_element(peaks.begin(), peaks.end()) - peaks.begin());
+}
+
+// The outputs that a brute force gives: nT x 2 nZ nP, [psa sa], and into
+// angles nT x nZ maximum directions (of psa; of the ground's own peaks at
+// period 0).
 std::vector<double> bruteForce(const Pair& p, double h, const std::vector<double>& periods,
-                               const std::vector<double>& zetas, const std::vector<double>& percentiles) {
+                               const std::vector<double>& zetas, const std::vector<double>& percentiles,
+                               std::vector<double>* angles = nullptr) {
   const std::size_t nT = periods.size(), nZ = zetas.size(), nP = percentiles.size(), n = p.a.size();
   std::vector<double> out(2 * nT * nZ * nP);
+  if (angles != nullptr) angles->assign(nT * nZ, -1.0);
   std::vector<double> u1(n), u2(n), a1(n), a2(n);
   for (std::size_t j = 0; j < nZ; ++j) {
     for (std::size_t i = 0; i < nT; ++i) {
@@ -153,6 +168,7 @@ std::vector<double> bruteForce(const Pair& p, double h, const std::vector<double
       kavrimo::exactHistory(p.b.data(), count, h, periods[i], zetas[j], u2.data(), a2.data());
       const std::vector<double> pseudo = everySampleEveryAngle(u1, u2);
       const std::vector<double> absolute = everySampleEveryAngle(a1, a2);
+      if (angles != nullptr) (*angles)[i + nT * j] = firstLargest(periods[i] > 0.0 ? pseudo : absolute);
       for (std::size_t k = 0; k < nP; ++k) {
         out[i + nT * (j + nZ * k)] = percentileOf(pseudo, percentiles[k]);
         out[i + nT * (j + nZ * k) + nT * nZ * nP] = percentileOf(absolute, percentiles[k]);
@@ -192,13 +208,20 @@ TEST(RotdGateway, OutputIsTheBruteForceBitForBit) {
   const std::vector<double> percentiles = {0.0, 50.0, 100.0, 37.5, 84.0};
   for (const Case& c : cases) {
     const Outcome outcome =
-        callGateway(1, {pairArg(c.pair), scalar(h), row(periods), row(zetas), row(percentiles)});
+        callGateway(2, {pairArg(c.pair), scalar(h), row(periods), row(zetas), row(percentiles)});
     ASSERT_TRUE(outcome.returned) << c.name << ": " << outcome.identifier;
     EXPECT_EQ(outcome.dims, (std::vector<int>{6, 30})) << c.name;
+    EXPECT_EQ(outcome.angleDims, (std::vector<int>{6, 3})) << c.name;
     EXPECT_EQ(outcome.allocations.mallocs, 1) << c.name << ": scratch taken once per call";
-    const std::vector<double> expected = bruteForce(c.pair, h, periods, zetas, percentiles);
+    std::vector<double> angles;
+    const std::vector<double> expected = bruteForce(c.pair, h, periods, zetas, percentiles, &angles);
     ASSERT_EQ(outcome.values.size(), expected.size());
     EXPECT_EQ(std::memcmp(outcome.values.data(), expected.data(), expected.size() * sizeof(double)), 0)
+        << c.name;
+    EXPECT_EQ(outcome.angles, angles) << c.name;
+    // One output asked for: the same first output.
+    EXPECT_EQ(callGateway(1, {pairArg(c.pair), scalar(h), row(periods), row(zetas), row(percentiles)}).values,
+              outcome.values)
         << c.name;
   }
 }
@@ -289,7 +312,7 @@ TEST(RotdGateway, BadInputIsAnError) {
       {"no inputs", 1, {}, "kavrimo:inputCount", "got 0"},
       {"4 inputs", 1, {pair, h, per, zet}, "kavrimo:inputCount", "got 4"},
       {"6 inputs", 1, {pair, h, per, zet, pct, pct}, "kavrimo:inputCount", "got 6"},
-      {"2 outputs", 2, {pair, h, per, zet, pct}, "kavrimo:outputCount", "2 were"},
+      {"3 outputs", 3, {pair, h, per, zet, pct}, "kavrimo:outputCount", "3 were"},
       {"single pair", 1, {classed(pair, standinSingle), h, per, zet, pct}, "kavrimo:notDouble", "pair (argument 1)"},
       {"int32 h", 1, {pair, classed(h, standinInt32), per, zet, pct}, "kavrimo:notDouble", "h (argument 2)"},
       {"char periods", 1, {pair, h, classed(per, standinChar), zet, pct}, "kavrimo:notDouble", "periods (argument 3)"},

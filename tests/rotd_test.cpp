@@ -20,6 +20,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -264,22 +265,94 @@ TEST_P(RotdLevel, SpectraAreTheScalarBits) {
       SCOPED_TRACE(std::to_string(n) + " samples, " + std::to_string(periods.size()) + " periods");
       const auto nT = static_cast<std::int32_t>(periods.size());
       const std::size_t values = periods.size() * zetas.size() * percentiles.size();
-      const auto run = [&](kavrimo::detail::SimdLevel level, std::vector<double>& psa, std::vector<double>& sa) {
+      const auto run = [&](kavrimo::detail::SimdLevel level, std::vector<double>& psa, std::vector<double>& sa,
+                           std::vector<double>& angle) {
         std::vector<double> scratch(kavrimo::rotdSpectraScratch(n, nP));
         psa.assign(values, -1.0);
         sa.assign(values, -1.0);
+        angle.assign(periods.size() * zetas.size(), -1.0);
         kavrimo::detail::rotdSpectraAtLevel(level, a.data(), b.data(), n, 0.01, periods.data(), nT, zetas.data(),
-                                            nZ, percentiles.data(), nP, psa.data(), sa.data(), scratch.data());
+                                            nZ, percentiles.data(), nP, psa.data(), sa.data(), angle.data(),
+                                            scratch.data());
       };
-      std::vector<double> scalarPsa, scalarSa, psa, sa;
-      run(kavrimo::detail::SimdLevel::scalar, scalarPsa, scalarSa);
-      run(GetParam(), psa, sa);
+      std::vector<double> scalarPsa, scalarSa, scalarAngle, psa, sa, angle;
+      run(kavrimo::detail::SimdLevel::scalar, scalarPsa, scalarSa, scalarAngle);
+      run(GetParam(), psa, sa, angle);
       for (std::size_t k = 0; k < values; ++k) {
         EXPECT_EQ(bits(psa[k]), bits(scalarPsa[k])) << "psa " << k;
         EXPECT_EQ(bits(sa[k]), bits(scalarSa[k])) << "sa " << k;
       }
+      for (std::size_t k = 0; k < angle.size(); ++k) {
+        EXPECT_EQ(bits(angle[k]), bits(scalarAngle[k])) << "angle " << k;
+      }
     }
   }
+}
+
+// The maximum direction of psa at every level, for pairs whose direction is
+// known: one record polarised at phi0 (0 ... 179 degrees, and 200, which is
+// the direction 20) has its maximum direction at phi0 for every period and
+// for the ground itself (period 0); a general pair turned by phi, component
+// 1 to a cos phi + b sin phi, component 2 to -a sin phi + b cos phi, has its
+// maximum direction phi less, modulo 180, than the pair as given.
+TEST_P(RotdLevel, MaximumDirectionOfARotatedPair) {
+  const std::vector<double> periods = {0.0, 0.1, 0.3, 0.7, 2.0, 0.05};
+  const double zeta = 0.05, hundred = 100.0;
+  const auto nT = static_cast<std::int32_t>(periods.size());
+  const int n = 1500;
+  const std::vector<double> x = kavrimo::testing::groundRecord(n, 51), y = kavrimo::testing::groundRecord(n, 52);
+  const auto directions = [&](const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> psa(periods.size()), sa(periods.size()), angle(periods.size(), -1.0);
+    std::vector<double> scratch(kavrimo::rotdSpectraScratch(n, 1));
+    kavrimo::detail::rotdSpectraAtLevel(GetParam(), a.data(), b.data(), n, 0.01, periods.data(), nT, &zeta, 1,
+                                        &hundred, 1, psa.data(), sa.data(), angle.data(), scratch.data());
+    return angle;
+  };
+  // cos and sin of d degrees for any whole d, from the table by symmetry.
+  const auto cosSin = [](int d) {
+    const int e = ((d % 360) + 360) % 360;
+    const double sign = e >= 180 ? -1.0 : 1.0;
+    return std::pair<double, double>{sign * rotationTable.cosine[e % 180], sign * rotationTable.sine[e % 180]};
+  };
+  for (const int phi0 : {0, 1, 37, 90, 134, 179, 200}) {
+    const auto [c, s] = cosSin(phi0);
+    std::vector<double> a(x.size()), b(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      a[i] = x[i] * c;
+      b[i] = x[i] * s;
+    }
+    const std::vector<double> angle = directions(a, b);
+    for (std::size_t i = 0; i < periods.size(); ++i)
+      EXPECT_EQ(angle[i], phi0 % 180) << "polarised at " << phi0 << ", period " << periods[i];
+  }
+  const std::vector<double> given = directions(x, y);
+  for (const int phi : {1, 30, 90, 123, 179}) {
+    const auto [c, s] = cosSin(phi);
+    std::vector<double> a(x.size()), b(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      a[i] = x[i] * c + y[i] * s;
+      b[i] = -x[i] * s + y[i] * c;
+    }
+    const std::vector<double> angle = directions(a, b);
+    for (std::size_t i = 0; i < periods.size(); ++i)
+      EXPECT_EQ(angle[i], std::fmod(given[i] - phi + 180.0, 180.0)) << "turned by " << phi << ", period " << periods[i];
+  }
+}
+
+// The maximum direction of a profile: the largest peak's angle, the first of
+// ties, 0 for a zero pair.
+TEST(RotdMaximumAngle, LargestPeakFirstOfTies) {
+  std::vector<double> peaks(kRotationAngles, 1.0);
+  EXPECT_EQ(kavrimo::rotdMaximumAngle(peaks.data()), 0);
+  peaks[133] = 2.0;
+  EXPECT_EQ(kavrimo::rotdMaximumAngle(peaks.data()), 133);
+  peaks[140] = 2.0;
+  peaks[179] = 2.0;
+  EXPECT_EQ(kavrimo::rotdMaximumAngle(peaks.data()), 133);
+  peaks[179] = std::nextafter(2.0, 3.0);
+  EXPECT_EQ(kavrimo::rotdMaximumAngle(peaks.data()), 179);
+  std::fill(peaks.begin(), peaks.end(), 0.0);
+  EXPECT_EQ(kavrimo::rotdMaximumAngle(peaks.data()), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RotdLevel, kavrimo::testing::kEveryLevel, kavrimo::testing::levelParamName);

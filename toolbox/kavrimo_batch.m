@@ -18,9 +18,21 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %   R = kavrimo_batch(files, periods, zeta, Name, Value, ...) takes
 %   kavrimo_spectra's options ('Interpolation', 'RotD'), passed on to it for
 %   every record, and these of its own:
-%     'CsvFile', path     also writes the spectra to the CSV file path (below)
-%     'CsvQuantity', q    the field of the spectra written: 'psa' (default),
-%                         'sa', 'psv', 'sv' or 'sd'
+%     'Process', options  a cell array of kavrimo_process's Name, Value
+%                         options (all but 'Unit': the records are read in
+%                         g; {} for its defaults): each record is processed
+%                         first, and its measures and spectra are those of
+%                         the whole padded P.acc. A corner frequency at or
+%                         above a record's Nyquist frequency fails that
+%                         record (kavrimo:optionValue in R(k).error).
+%                         Default: none, the records as read.
+%     'Measures', tf      true: kavrimo_measures of each record (with the
+%                         'RotD' percentiles, if given) in R(k).measures and
+%                         the flatfile; false by default
+%     'CsvFile', path     also writes a flatfile of the batch to the CSV
+%                         file path (below)
+%     'CsvQuantity', q    the spectrum written: 'psa' (default), 'sa',
+%                         'psv', 'sv' or 'sd'
 %     'Progress', tf      a line on the terminal every few seconds (records
 %                         done, records per second, time left) and a summary
 %                         at the end; true by default
@@ -28,30 +40,56 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %                         them (below); false: one record after another
 %   Names and text values are taken in any case, as character rows or string
 %   scalars, each shortened to any prefix that names only one of them
-%   ('Interp', 'FOUR', 'CsvQ', 'Rot'; not 'Csv' nor 'P', which name two).
+%   ('Interp', 'FOUR', 'CsvQ', 'Rot', 'Meas'; not 'Csv' nor 'Pr', which
+%   name two).
 %
 %   R is an n x 1 struct array, one element per record (or pair):
 %     R(k).file       the file name (char), or a pair's two names (1 x 2 cell)
 %     R(k).dt         the time step, s
-%     R(k).npts       the number of samples of each component (1 x c
-%                     when a file's channels differ in length: each
-%                     channel's spectra are then computed on its own)
+%     R(k).npts       the number of samples of each component, as read
+%                     (before any padding); 1 x c when a file's channels
+%                     differ in length: each channel is then processed,
+%                     measured and its spectra computed on its own
 %     R(k).pga        the peak absolute acceleration of each component, g
-%                     (1 x c)
+%                     (1 x c; of the processed record with 'Process')
 %     R(k).error      [] when the record was read and its spectra computed;
 %                     otherwise a struct with the identifier and message of
 %                     the error, and the other fields are empty. A failed
 %                     record never stops the batch.
+%     R(k).meta       what the file's header says: format, station, event
+%                     and magnitude ('' and NaN where it does not say) and
+%                     component, a 1 x c cell array of each component's
+%                     direction (a pair's from each file)
+%     R(k).processing [] without 'Process'; else kavrimo_process's steps,
+%                     summary and padding for the record
+%     R(k).measures   [] without 'Measures'; else kavrimo_measures' struct
 %     and every field of kavrimo_spectra's result (periods, damping, psa,
 %     sa, psv, sv, sd, ...), as kavrimo_spectra returns them (empty for a
 %     failed record).
 %
-%   The CSV file: a header line, then one line per record, component and
-%   damping ratio: the record's index k in R, the component (1..c), the
-%   damping ratio, then one value per period (17 significant digits, so
-%   every double reads back to the same bits). Failed records have no line.
-%   The header line is text: read the numbers with csvread(path, 1, 0), or
-%   in MATLAB readmatrix(path), which skip it.
+%   The CSV file is a flatfile: a header row naming each column and its
+%   unit ('pga_1 [g]', 'psa_2 T=0.5 s [g]'; none for a count or a text),
+%   then one row per record (or pair) and damping ratio; failed records
+%   have none. Its columns: record (the index k in R), file (file2: a
+%   pair's second), format, station, event, magnitude, dt [s], npts,
+%   components, processing (the steps' summary, or none), version (of the
+%   toolbox), damping; for each component c = 1 ... C (the most any record
+%   has): component_c, pga_c, and with 'Measures' pgv_c, pgd_c, tpga_c,
+%   tpgv_c, tpgd_c (in the record as read: the padding's time taken off),
+%   arias_c, d5_75_c, d5_95_c, cav_c, cav5_c, bracketed_c; for a pair, for
+%   each RotD percentile p (50 and 100 unless 'RotD' gives others):
+%   pga_rotdp, pgv_rotdp, pgd_rotdp; then the spectrum at each period of
+%   each component, q_c T=... s, and of each RotD percentile, q_rotdp T=...
+%   s (psa and sa as RotD gives them, psv and sd RotD's psa over omega and
+%   omega^2, none for sv), and for a pair the maximum direction of PSA at
+%   each period, angle_rotd100 T=... s [deg]. Numbers have 17 significant
+%   digits, so each reads back to the same double (NaN: a value the record
+%   has not, as a magnitude the header does not give); texts are in double
+%   quotes, a quote doubled (Octave's textscan reads numbers a few units of
+%   the last place off; csv2cell reads them exactly). Read it with readtable(path) in MATLAB, csv2cell(path)
+%   (Octave's io package) or textscan (%q for the texts) in Octave. A batch
+%   of pairs with a CsvFile and no 'RotD' computes RotD [50 100], which
+%   R(k).rotd then holds.
 %
 %   Every core: in MATLAB, records run in a parfor loop when a parallel pool
 %   is open (parpool); in Octave, through parcellfun of the parallel package
@@ -66,7 +104,9 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %                           or several (of kavrimo_batch's and
 %                           kavrimo_spectra's), or has no value after it
 %     kavrimo:optionValue   an option's value of the wrong kind, or not one
-%                           of the option's values
+%                           of the option's values ('Process': a cell array
+%                           with an option or value kavrimo_process would
+%                           refuse)
 %                           (the messages of both name kavrimo_batch, the
 %                           argument number and every valid name or value)
 %     kavrimo:batchCsvFile  the CsvFile's folder does not exist (also raised
@@ -75,22 +115,30 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %     once on a short zero record before the batch starts.
 %   The errors kept in R(k).error are kavrimo_read's (kavrimo:readFormat for
 %   a listed file of no record format; a folder's are skipped),
-%   kavrimo_spectra's and
+%   kavrimo_process's, kavrimo_measures', kavrimo_spectra's and
 %     kavrimo:batchChannels  a file's channels differ in dt, or in length
 %                            with 'RotD'
 %     kavrimo:batchPair      a pair's two files differ in dt or length
 %
 %   Example:
 %       periods = logspace(-2, 1, 50);
-%       R = kavrimo_batch('records/', periods, 0.05, 'CsvFile', 'psa.csv');
+%       R = kavrimo_batch('records/', periods, 0.05, 'CsvFile', 'flatfile.csv', ...
+%                         'Process', {'Bandpass', [0.1 25], 'Taper', 0.05}, ...
+%                         'Measures', true);
 %       failed = R(~cellfun(@isempty, {R.error}));
-%       M = csvread('psa.csv', 1, 0);      % [record, component, damping, PSA...]
+%       T = readtable('flatfile.csv');     % MATLAB; Octave: csv2cell
 %
-%   See also kavrimo_read, kavrimo_spectra, kavrimo.
+%   See also kavrimo_read, kavrimo_process, kavrimo_measures,
+%   kavrimo_spectra, kavrimo.
 
   [options, spectraOptions] = batch_options(varargin);
   rotd = ~isempty(options.RotD);
   [items, fromFolder] = batch_items(files, rotd);
+  if ~rotd && ~isempty(options.CsvFile) && ~isempty(items) && iscell(items{1})
+    % A flatfile of pairs gives their RotD50 and RotD100.
+    spectraOptions(end + 1:end + 2) = {'RotD', [50 100]};
+    rotd = true;
+  end
   folder = fileparts(options.CsvFile);
   if ~isempty(folder) && ~isfolder(folder)
     error('kavrimo:batchCsvFile', 'kavrimo_batch: the CsvFile ''%s'' cannot be written: no folder ''%s''', ...
@@ -104,7 +152,7 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
   % Each record runs kavrimo_batch_record (private/) through batch_one, a
   % local function: Octave's parcellfun workers can call a handle to a local
   % function, not an anonymous one that calls a private function.
-  results = run_all({periods, zeta, spectraOptions}, items, options);
+  results = run_all({periods, zeta, spectraOptions, options.Process, options.Measures}, items, options);
   skipped = 0;
   if fromFolder
     % A folder's files that hold no record format are not records.
@@ -122,7 +170,7 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
     fprintf('\n');
   end
   if ~isempty(options.CsvFile)
-    write_csv(options.CsvFile, R, options.CsvQuantity);
+    kavrimo_batch_csv(options.CsvFile, R, options.CsvQuantity);
   end
 end
 
@@ -139,6 +187,8 @@ function [options, spectraOptions] = batch_options(args)
     'CsvQuantity', 'psa', 'choice',  {'psa', 'sa', 'psv', 'sv', 'sd'}
     'Progress',    true,  'logical', []
     'Parallel',    true,  'logical', []
+    'Process',     [],    @process_value, []
+    'Measures',    false, 'logical', []
   }; spectraSpec];
   [options, given] = kavrimo_options('kavrimo_batch', args, 4, spec);
   spectraOptions = {};
@@ -146,6 +196,32 @@ function [options, spectraOptions] = batch_options(args)
     name = spectraSpec{k, 1};
     if given.(name)
       spectraOptions(end + 1:end + 2) = {name, options.(name)};
+    end
+  end
+end
+
+% The value of 'Process': a cell array of kavrimo_process's Name, Value
+% options but 'Unit' (the records are read in g), checked here, before any
+% record is read, but for the corners against each record's Nyquist
+% frequency, which its own run checks; the options spelled in full.
+function value = process_value(value, where)
+  if ~iscell(value) || ~(isempty(value) || isvector(value))
+    error('kavrimo:optionValue', ...
+          '%s must be a cell array of kavrimo_process''s Name, Value options ({} for its defaults), got a %s', ...
+          where, class(value));
+  end
+  spec = kavrimo_process_options(0);
+  spec = spec(~strcmp(spec(:, 1), 'Unit'), :);
+  try
+    [parsed, given] = kavrimo_options(where, value, 1, spec);
+  catch err
+    % A wrong name in the cell is a wrong value of 'Process'.
+    error('kavrimo:optionValue', '%s', err.message);
+  end
+  value = {};
+  for k = 1:size(spec, 1)
+    if given.(spec{k, 1})
+      value(end + 1:end + 2) = {spec{k, 1}, parsed.(spec{k, 1})};
     end
   end
 end
@@ -200,7 +276,9 @@ end
 
 % ---------------------------------------------------------------------------
 % Running the records: in chunks of a few seconds each, so that progress is
-% printed between chunks whichever way a chunk runs.
+% printed between chunks whichever way a chunk runs. Without progress they
+% run as one chunk: each chunk starts the workers afresh and waits for its
+% slowest record (a tenth of a 100-pair run on 4 workers in 3 chunks).
 
 function results = run_all(args, items, options)
   n = numel(items);
@@ -210,14 +288,18 @@ function results = run_all(args, items, options)
   lastPrint = 0;
   done = 0;
   chunk = max(1, 2 * workers);            % the first chunk measures the rate
+  if ~options.Progress
+    chunk = n;
+  end
   while done < n
     range = done + 1:min(n, done + chunk);
     results(range) = run_chunk(args, items(range), mode, workers);
     done = range(end);
     elapsed = toc(started);
     rate = done / max(elapsed, eps);
-    % The next chunk: about 2 s of work, whole rounds of the workers.
-    chunk = max(workers, workers * round(2 * rate / workers));
+    % The next chunk: about 3 s of work (the time between two lines of
+    % progress), whole rounds of the workers.
+    chunk = max(workers, workers * round(3 * rate / workers));
     if options.Progress && done < n && elapsed - lastPrint >= 3
       fprintf('kavrimo_batch: %d/%d records, %.1f records/s, %.0f s left\n', ...
               done, n, rate, (n - done) / rate);
@@ -291,55 +373,25 @@ end
 % One struct element per record: file, dt, npts, pga, error, then the
 % spectra's fields (empty for a failed record).
 function R = batch_struct(results)
+  own = {'file', 'dt', 'npts', 'pga', 'error', 'meta', 'processing', 'measures'};
   names = {};
   for k = 1:numel(results)
     if ~isempty(results{k}.spectra)
       names = fieldnames(results{k}.spectra)';
-      names = names(~ismember(names, {'file', 'dt', 'npts', 'pga', 'error'}));
+      names = names(~ismember(names, own));
       break;
     end
   end
-  template = cell2struct(cell(1, 5 + numel(names)), [{'file', 'dt', 'npts', 'pga', 'error'}, names], 2);
+  template = cell2struct(cell(1, numel(own) + numel(names)), [own, names], 2);
   R = repmat(template, numel(results), 1);
   for k = 1:numel(results)
     r = results{k};
-    R(k).file = r.file;
-    R(k).dt = r.dt;
-    R(k).npts = r.npts;
-    R(k).pga = r.pga;
-    R(k).error = r.error;
+    for j = 1:numel(own)
+      R(k).(own{j}) = r.(own{j});
+    end
     for j = 1:numel(names)
       if ~isempty(r.spectra) && isfield(r.spectra, names{j})
         R(k).(names{j}) = r.spectra.(names{j});
-      end
-    end
-  end
-end
-
-function write_csv(path, R, quantity)
-  [fid, message] = fopen(path, 'w');
-  if fid < 0
-    error('kavrimo:batchCsvFile', 'kavrimo_batch: cannot write the CsvFile ''%s'': %s', path, message);
-  end
-  closer = onCleanup(@() fclose(fid));
-  periods = [];
-  for k = 1:numel(R)
-    if isempty(R(k).error)
-      periods = R(k).periods;
-      break;
-    end
-  end
-  fprintf(fid, 'record,component,damping%s\n', sprintf(',T=%.10g', periods));
-  for k = 1:numel(R)
-    if ~isempty(R(k).error)
-      continue;
-    end
-    values = R(k).(quantity);                % nT x nZ x c
-    for c = 1:size(values, 3)
-      for z = 1:size(values, 2)
-        fprintf(fid, '%d,%d,%.17g', k, c, R(k).damping(z));
-        fprintf(fid, ',%.17g', values(:, z, c));
-        fprintf(fid, '\n');
       end
     end
   end

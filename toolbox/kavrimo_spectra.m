@@ -80,7 +80,19 @@
 %                    towards component 2
 %       sa           nT x nZ x nP, the same for the absolute acceleration
 %       pga          1 x nP, the same for the ground acceleration itself
-%                    (the records' samples)
+%                    (the records' samples), in the unit of RECORD
+%       pgv          1 x nP, the same for the ground velocity, the
+%                    trapezoidal integral of each component from rest at
+%                    t = 0, at its samples, in the unit of PSV (the
+%                    "PGV RotD50" of NGA-West2 is S.rotd.pgv at 50)
+%       pgd          1 x nP, the same for the ground displacement, the
+%                    same integral of the velocity, in the unit of SD
+%       angle        nT x nZ, the maximum direction of PSA: the angle theta
+%                    in degrees (0 ... 179, the first of equal peaks) at
+%                    which the rotated peak is RotD100, from component 1
+%                    towards component 2; for a period of 0, that of the
+%                    ground acceleration. A pair turned by phi degrees has
+%                    it phi less, modulo 180.
 %              A percentile p is taken at rank 1 + p/100 * 179 of the 180
 %              sorted peaks, linearly between neighbours: 0 is the smallest
 %              (RotD00), 100 the largest (RotD100), 50 the mean of the 90th
@@ -140,12 +152,14 @@
 %   record plus one of m/2 times its length per factor m; the damping
 %   ratios and the periods of one factor share a fine record. In Octave the
 %   transforms run on one FFTW thread (the session's setting is put back).
-%   On a 16,396-sample record at DT = 0.005 s with 111 periods from 0.01 to
-%   10 s it takes about 10 ms, about 6 times as long as kavrimo, 1.6 times
-%   that at three damping ratios; 'none' about as long as kavrimo. 'RotD' on
-%   two such components makes the call about 2.3 times as long with
-%   'fourier', and 4.6 times with 'none' (whose spectra alone are very
-%   cheap).
+%   The fine records' weights and arrays of the last few record lengths and
+%   factors are kept between calls (those of up to 4 MB; clear kavrimo_spectra
+%   frees them). On a 16,396-sample record at DT = 0.005 s with 111 periods
+%   from 0.01 to 10 s it takes about 8.5 ms, about 5 times as long as
+%   kavrimo, 1.8 times that at three damping ratios; 'none' about as long
+%   as kavrimo. 'RotD' on two such components makes the call about 2.9
+%   times as long with 'fourier', and 4.7 times with 'none' (whose spectra
+%   alone are very cheap).
 %
 %   Bad input: an error whose identifier starts with "kavrimo:" and whose
 %   message names the argument:
@@ -180,6 +194,7 @@
 %     R = kavrimo_spectra(pair, dt, periods, 0.05, 'RotD', [0 50 100]);
 %     R.rotd.psa(:, 1, 2)                              % RotD50 PSA, m/s^2
 %     R.rotd.pga                                       % RotD00, RotD50, RotD100 PGA
+%     R.rotd.angle                                     % direction of RotD100 PSA, degrees
 %
 %   See also kavrimo, kavrimo_read_at2.
 
@@ -276,6 +291,7 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
     nP = numel(percentiles);
     rotdPsa = zeros(nT, nZ, nP);
     rotdSa = zeros(nT, nZ, nP);
+    rotdAngle = zeros(nT, nZ);
     % The rotation needs both components on one scale: the larger one's
     % power of two (the same exact scaling).
     rotdScale = 1;
@@ -286,9 +302,17 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
   % The host's FFT keeps one plan per direction and transform kind: the
   % factors, largest first, alternate between a forward transform (the
   % faster) and an inverse one, so that two factors (the usual case) reuse
-  % their plans call after call.
+  % their plans call after call. With three or more factors a direction
+  % serves two sizes, and its plan is made again for each size in turn; the
+  % factors then go in the opposite order from one call to the next, so
+  % that each direction starts with the size whose plan it kept (one new
+  % plan per call instead of two, 0.3 ms each at 16,000 samples).
+  order = 1:numel(used);
+  if (numel(used) > 2 && flip_factor_order())
+    order = fliplr(order);
+  end
   try
-  for which = 1:numel(used)
+  for which = order
     m = used(which);
     if (fourier)
       fine = fine_record(spectrum, n, m, mod(numel(used) - which, 2) == 0);
@@ -314,7 +338,8 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
     if (rotd)
       % [psa sa], each nZ * nP columns, damping ratios varying fastest.
       group = find(~rigid & factors == m);
-      peaks = rotdScale * kavrimo_rotd_mex(pair, dt / m, periods(group), zetas, percentiles);
+      [peaks, rotdAngle(group, :)] = kavrimo_rotd_mex(pair, dt / m, periods(group), zetas, percentiles);
+      peaks = rotdScale * peaks;
       rotdPsa(group, :, :) = reshape(peaks(:, 1:nZ * nP), [numel(group), nZ, nP]);
       rotdSa(group, :, :) = reshape(peaks(:, nZ * nP + 1:end), [numel(group), nZ, nP]);
     end
@@ -338,11 +363,22 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
              'psv', psv, 'sv', sv, 'sd', sd, 'factors', factors);
   if (rotd)
     % Period 0: the rotated peaks of the records themselves, in the sa half.
-    peaks = rotdScale * kavrimo_rotd_mex(record .* (scale / rotdScale), dt, 0, 0, percentiles);
-    rotdPga = peaks(:, nP + 1:end);
+    [peaks, groundAngle] = kavrimo_rotd_mex(record .* (scale / rotdScale), dt, 0, 0, percentiles);
+    rotdPga = rotdScale * peaks(:, nP + 1:end);
+    rotdAngle(rigid, :) = groundAngle;
     rotdPsa(rigid, :, :) = repmat(reshape(rotdPga, 1, 1, nP), [nnz(rigid), nZ, 1]);
     rotdSa(rigid, :, :) = rotdPsa(rigid, :, :);
-    S.rotd = struct('percentiles', percentiles, 'psa', rotdPsa, 'sa', rotdSa, 'pga', rotdPga);
+    % The ground velocity and displacement, integrated from rest on the
+    % common scale, rotated at their samples.
+    rotdPgv = zeros(1, nP);
+    rotdPgd = zeros(1, nP);
+    if (n > 0)
+      velocity = kavrimo_integrate(record .* (scale / rotdScale), dt);
+      rotdPgv = rotdScale * kavrimo_rotd_peaks(velocity, percentiles);
+      rotdPgd = rotdScale * kavrimo_rotd_peaks(kavrimo_integrate(velocity, dt), percentiles);
+    end
+    S.rotd = struct('percentiles', percentiles, 'psa', rotdPsa, 'sa', rotdSa, 'pga', rotdPga, ...
+                    'pgv', rotdPgv, 'pgd', rotdPgd, 'angle', rotdAngle);
   end
 end
 
@@ -387,6 +423,16 @@ function threads = single_threaded_fft(wanted)
   end
 end
 
+% True every other call: the order of the factors in kavrimo_spectra.
+function flip = flip_factor_order()
+  persistent flipped;
+  if (isempty(flipped))
+    flipped = false;
+  end
+  flipped = ~flipped;
+  flip = flipped;
+end
+
 function restore_fft_threads(threads)
   if (threads > 1)
     fftw('threads', threads);
@@ -429,6 +475,72 @@ function fine = fine_record(spectrum, n, m, forward)
   [N, c] = size(spectrum);
   half = N / 2;
   rows = m * N / 2;                        % R >= N
+  [unit, termWeight, imageWeight] = fine_weights(N, m, forward);
+  terms = spectrum(2:half + 1, :) .* termWeight;        % X(j), j = 1 ... half
+  images = spectrum(N:-1:half + 1, :) .* imageWeight;   % X(M - j)
+  if (forward)
+    [terms, images] = deal(images, terms);
+  end
+  % The transform's input and the fine record are kept for the next call of
+  % the same sizes (the last 4 sizes of up to 4 MB together, as for a pair
+  % of 16,000 samples at m = 4): fresh memory of this size costs more to
+  % touch than to fill. Every call writes the same entries of each, and
+  % the rest of Z stays zero, but for Z(half + 1), to which terms are added.
+  persistent keys spare;
+  if (isempty(spare))
+    keys = zeros(0, 4);
+    spare = {};
+  end
+  key = [N, m, c, n];
+  k = find(keys(:, 1) == N & keys(:, 2) == m & keys(:, 3) == c & keys(:, 4) == n, 1);
+  if (isempty(k))
+    Z = complex(zeros(rows, c));
+    fine = zeros(m * n, c);
+  else
+    [Z, fine] = deal(spare{k}{:});
+    spare(k) = [];                         % so that Z and fine are written in place
+    keys(k, :) = [];
+    Z(half + 1, :) = 0;
+  end
+  % The Nyquist term (j = half) and its image meet at Z(half) when m = 2.
+  Z(rows:-1:rows - half + 1, :) = images;
+  Z(1, :) = spectrum(1, :) * (unit * (1 + 1i));
+  Z(2:half, :) = terms(1:half - 1, :);
+  Z(half + 1, :) = Z(half + 1, :) + terms(half, :);
+  if (forward)
+    z = fft(Z);
+  else
+    z = ifft(Z);
+  end
+  % Fine sample k (k = 1 ... m n, at k h) is imag(z(k/2 - 1/2)) or real(z(k/2)).
+  total = m * n;
+  fine(1:2:total, :) = imag(z(1:ceil(total / 2), :));
+  fine(2:2:total, :) = real(z(2:floor(total / 2) + 1, :));
+  if ((2 * rows + total) * c <= 2^19)
+    keys = [key; keys(1:min(end, 3), :)];
+    spare = [{{Z, fine}}, spare(1:min(end, 3))];
+  end
+end
+
+% The weights of fine_record for a padded length N, a factor m and a
+% direction: the weight of a term left as it is and those of the terms X(j)
+% and their images X(M - j), j = 1 ... N/2. They depend on nothing else, so
+% the last few are kept: records of one length (a batch, the components of
+% one call, call after call) compute them once per factor, about 0.3 ms each
+% at 16,000 samples.
+function [unit, termWeight, imageWeight] = fine_weights(N, m, forward)
+  persistent keys kept;
+  if (isempty(kept))
+    keys = zeros(0, 3);
+    kept = {};
+  end
+  k = find(keys(:, 1) == N & keys(:, 2) == m & keys(:, 3) == forward, 1);
+  if (~isempty(k))
+    [unit, termWeight, imageWeight] = deal(kept{k}{:});
+    return;
+  end
+  half = N / 2;
+  rows = m * N / 2;
   x = (pi / (N * m)) * (1:half).';         % pi f h for f = j / (N DT), j = 1 ... half
   s = sin(x);
   s2 = s.^2;
@@ -441,25 +553,12 @@ function fine = fine_record(spectrum, n, m, forward)
   % w^j = cos(2 x) + i sin(2 x); 1 + i w^j and 1 + i conj(w^j) times the gain
   across = gain .* (1 - 2 * s2);
   along = gain .* (2 * s .* sqrt(1 - s2));
-  terms = spectrum(2:half + 1, :) .* complex(gain - along, across);    % X(j), j = 1 ... half
-  images = spectrum(N:-1:half + 1, :) .* complex(gain + along, across); % X(M - j)
-  if (forward)
-    [terms, images] = deal(images, terms);
+  termWeight = complex(gain - along, across);
+  imageWeight = complex(gain + along, across);
+  % Up to 8 sets of up to 4 MB each (0.3 MB at 16,000 samples), the oldest
+  % dropped.
+  if (half <= 2^17)
+    keys = [N, m, forward; keys(1:min(end, 7), :)];
+    kept = [{{unit, termWeight, imageWeight}}, kept(1:min(end, 7))];
   end
-  % The Nyquist term (j = half) and its image meet at Z(half) when m = 2.
-  Z = complex(zeros(rows, c));
-  Z(rows:-1:rows - half + 1, :) = images;
-  Z(1, :) = spectrum(1, :) * (unit * (1 + 1i));
-  Z(2:half, :) = terms(1:half - 1, :);
-  Z(half + 1, :) = Z(half + 1, :) + terms(half, :);
-  if (forward)
-    z = fft(Z);
-  else
-    z = ifft(Z);
-  end
-  % Fine sample k (k = 1 ... m n, at k h) is imag(z(k/2 - 1/2)) or real(z(k/2)).
-  total = m * n;
-  fine = zeros(total, c);
-  fine(1:2:total, :) = imag(z(1:ceil(total / 2), :));
-  fine(2:2:total, :) = real(z(2:floor(total / 2) + 1, :));
 end

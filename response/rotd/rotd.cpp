@@ -239,4 +239,11 @@ void rotdPercentiles(const double peaks[], const double percentiles[], std::int3
   }
 }
 
+std::int32_t rotdMaximumAngle(const double peaks[]) {
+  std::int32_t best = 0;
+  for (std::int32_t d = 1; d < kRotationAngles; ++d)
+    if (peaks[d] > peaks[best]) best = d;
+  return best;
+}
+
 }  // namespace kavrimo

@@ -91,7 +91,7 @@ std::int32_t rotatedPeaksAtLevel(SimdLevel level, const double a[], const double
 void rotdSpectraAtLevel(SimdLevel level, const double a[], const double b[], std::int32_t n, double h,
                         const double periods[], std::int32_t nT, const double zetas[], std::int32_t nZ,
                         const double percentiles[], std::int32_t nP, double psa[], double sa[],
-                        double scratch[]) {
+                        double angle[], double scratch[]) {
   if (nT <= 0 || nZ <= 0 || nP <= 0) return;
   const RotdLevel& lv = levelOf(level);
   const std::size_t samples = n < 0 ? 0 : static_cast<std::size_t>(n);
@@ -115,11 +115,15 @@ void rotdSpectraAtLevel(SimdLevel level, const double a[], const double b[], std
     else
       rotatedPeaksAtLevel(level, r.pseudoA, r.pseudoB, n, peaks, survivors);
     storePercentiles(peaks, percentiles, nP, values, psa + at, stride);
+    const bool rigid = !(periods[i] > 0.0);
+    if (angle != nullptr && !rigid) angle[at] = rotdMaximumAngle(peaks);
     if (extremes)
       rotatedPeaksGivenExtremesAtLevel(level, r.absA, r.absB, n, r.absExtremes, peaks, survivors);
     else
       rotatedPeaksAtLevel(level, r.absA, r.absB, n, peaks, survivors);
     storePercentiles(peaks, percentiles, nP, values, sa + at, stride);
+    // A zero period's psa is 0 at every angle: its direction is the ground's.
+    if (angle != nullptr && rigid) angle[at] = rotdMaximumAngle(peaks);
   };
   for (std::int32_t j = 0; j < nZ; ++j) {
     for (std::int32_t i = 0; i < nT; ++i) {
@@ -162,11 +166,11 @@ std::int32_t rotatedPeaksGivenExtremes(const double a[], const double b[], std::
 void rotdSpectra(const double a[], const double b[], std::int32_t n, double h,
                  const double periods[], std::int32_t nT, const double zetas[], std::int32_t nZ,
                  const double percentiles[], std::int32_t nP, double psa[], double sa[],
-                 double scratch[]) {
+                 double angle[], double scratch[]) {
   // In double: the product of three counts can exceed any integer type.
   const double steps = static_cast<double>(n) * nT * nZ;
   detail::rotdSpectraAtLevel(detail::callLevel(steps, detail::kRotdTopLevel), a, b, n, h, periods, nT, zetas, nZ,
-                             percentiles, nP, psa, sa, scratch);
+                             percentiles, nP, psa, sa, angle, scratch);
 }
 
 }  // namespace kavrimo

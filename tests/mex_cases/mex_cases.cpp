@@ -323,9 +323,14 @@ std::vector<MexCase> rotdMexCases() {
   const InputArray per = row({0.0, 0.004, 0.05, 0.3, 1.0, 4.0});
   const InputArray zetas = row({0.0, 0.05, 0.2});
   const InputArray pct = row({0.0, 50.0, 100.0, 12.5});
+  // With the maximum directions, 6 x 3.
+  MexCase withAngles = returns("rotd_pair_with_angles", 2, {pair, h, per, zetas, pct}, 6, 24, n, 6);
+  withAngles.laterRows = 6;
+  withAngles.laterColumns = 3;
   return {
       // The RotD spectra, bit for bit.
       returns("rotd_pair", 1, {pair, h, per, zetas, pct}, 6, 24, n, 6),
+      withAngles,
       returns("polarised_pair_column_lists", 1,
               {doubles({n, 2}, polarised), h, column({0.1, 0.7}), column({0.05}),
                column({50.0, 100.0})},
@@ -337,7 +342,7 @@ std::vector<MexCase> rotdMexCases() {
 
       // Errors.
       raises("four_inputs", 1, {pair, h, per, zetas}, "kavrimo:inputCount", "got 4"),
-      raises("two_outputs", 2, {pair, h, per, zetas, pct}, "kavrimo:outputCount", "2"),
+      raises("three_outputs", 3, {pair, h, per, zetas, pct}, "kavrimo:outputCount", "3"),
       raises("logical_percentiles", 1,
              {pair, h, per, zetas, withFlags(pct, standinLogical, false, false)},
              "kavrimo:notDouble", "percentiles (argument 5)"),
@@ -613,10 +618,15 @@ std::string expectationFailure(const MexCase& mexCase, const MexOutcome& outcome
     }
     return "";
   }
-  for (const MexOutput& output : outcome.outputs)
-    if (output.rows != mexCase.rows || output.columns != mexCase.columns)
+  for (std::size_t k = 0; k < outcome.outputs.size(); ++k) {
+    const MexOutput& output = outcome.outputs[k];
+    const bool later = k > 0 && mexCase.laterRows >= 0;
+    const int rows = later ? mexCase.laterRows : mexCase.rows;
+    const int columns = later ? mexCase.laterColumns : mexCase.columns;
+    if (output.rows != rows || output.columns != columns)
       return "an output is " + std::to_string(output.rows) + "x" + std::to_string(output.columns) +
-             ", not " + std::to_string(mexCase.rows) + "x" + std::to_string(mexCase.columns);
+             ", not " + std::to_string(rows) + "x" + std::to_string(columns);
+  }
   return "";
 }
 

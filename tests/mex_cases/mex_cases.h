@@ -71,6 +71,10 @@ struct MexCase {
   int columns;
   int samplesUsed;
   int periodsUsed;
+  // The dimensions of the outputs after the first where they differ from it
+  // (kavrimo_rotd_mex's nT x nZ directions); -1: the first's.
+  int laterRows = -1;
+  int laterColumns = -1;
   // When not empty, every output exactly (dimensions and bits, in order);
   // rows and columns are then not used.
   std::vector<MexOutput> exact = {};
@@ -90,7 +94,8 @@ std::vector<MexCase> numbersMexCases();
 
 // kavrimo_rotd_mex's cases (pair, h, periods, zetas, percentiles; one
 // nT x 2 nZ nP output), in a fixed order; samplesUsed is the samples of each
-// component. A returned case asks for at most one output.
+// component. A returned case with two outputs also gets the nT x nZ
+// maximum directions (laterRows x laterColumns).
 std::vector<MexCase> rotdMexCases();
 
 // The cases of the MEX module of that name (kavrimo, kavrimo_spectra_mex,

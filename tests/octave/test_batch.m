@@ -15,6 +15,24 @@ function expect_error(name, identifier, varargin)
   end
 end
 
+% The same doubles, bit for bit, anywhere in two values (structs, cells, arrays).
+function same = same_bits(a, b)
+  if (isstruct(a))
+    same = isstruct(b) && isequal(size(a), size(b)) && isequal(fieldnames(a), fieldnames(b));
+    names = fieldnames(a);
+    for k = 1:numel(a)
+      for j = 1:numel(names)
+        same = same && same_bits(a(k).(names{j}), b(k).(names{j}));
+      end
+    end
+  elseif (isfloat(a))
+    same = isfloat(b) && strcmp(class(a), class(b)) && isequal(size(a), size(b)) ...
+           && isequal(typecast(a(:), "uint64"), typecast(b(:), "uint64"));
+  else
+    same = isequal(a, b);
+  end
+end
+
 function write_text(path, text)
   fid = fopen(path, "w");
   fwrite(fid, text, "char");
@@ -61,10 +79,10 @@ for k = [1 2 4 5]
   S = kavrimo_spectra(record, recordDt, periods, zeta);
   names = fieldnames(S);
   for j = 1:numel(names)
-    ok = ok && kavrimo_same_bits(R(k).(names{j}), S.(names{j}));
+    ok = ok && same_bits(R(k).(names{j}), S.(names{j}));
   end
   ok = ok && R(k).dt == recordDt && R(k).npts == rows(record) && columns(record) == components(k) ...
-       && kavrimo_same_bits(R(k).pga, S.pga);
+       && same_bits(R(k).pga, S.pga);
 end
 kavrimo_check("folder: each record's fields are kavrimo_spectra's for kavrimo_read's record", ok);
 
@@ -77,33 +95,75 @@ catch
 end
 kavrimo_check("Octave's parallel package is installed (octave-parallel)", hasParallel);
 Rp = kavrimo_batch(folder, periods, zeta, "Progress", false);
-kavrimo_check("every core: the same bits as the serial run", kavrimo_same_bits(R, Rp));
+kavrimo_check("every core: the same bits as the serial run", same_bits(R, Rp));
 
-% --- CSV ---------------------------------------------------------------------------
+% --- CSV: the flatfile -------------------------------------------------------------
+% Read back by csv2cell (io package) bit for bit, and by textscan, whose
+% decimal conversion in Octave can be a few units of the last place off
+% (measured: up to 5), to 1e-15 relative.
+hasIo = true;
+try
+  pkg load io
+catch
+  hasIo = false;
+end
+kavrimo_check("Octave's io package is installed (octave-io), for csv2cell", hasIo);
+version = "unreleased";                       % a working copy; a release names itself
+if (exist("kavrimo_version"))
+  version = kavrimo_version();
+end
 csv = fullfile(folder, "out", "psa.csv");
 mkdir(fullfile(folder, "out"));
+% The columns named by the header, as csv2cell reads them: header, then rows.
+function values = csv_column(cells, name)
+  values = cells(2:end, strcmp(cells(1, :), name));
+end
 for quantity = {"psa", "sd"}
   options = {"CsvFile", csv, "Progress", false};
   if (strcmp(quantity{1}, "sd"))
     options(end + 1:end + 2) = {"CsvQuantity", "SD"};
   end
   Rc = kavrimo_batch(folder, periods, [0.02 0.05], options{:});
-  M = csvread(csv, 1, 0);
-  expected = zeros(0, 3 + numel(periods));
-  for k = find(cellfun(@isempty, {Rc.error}))
-    values = Rc(k).(quantity{1});
-    for c = 1:size(values, 3)
-      for z = 1:2
-        expected(end + 1, :) = [k, c, Rc(k).damping(z), values(:, z, c)'];
+  cells = csv2cell(csv);
+  [names, columns] = kavrimo_read_flatfile(csv);
+  good = find(cellfun(@isempty, {Rc.error}));
+  unit = struct("psa", "g", "sd", "g*s^2").(quantity{1});
+  spectrum = @(c) sprintf("%s_%d T=%s s [%s]", quantity{1}, c, "%s", unit);
+  expected = {"record", "file", "format", "station", "event", "magnitude", "dt [s]", "npts", "components", ...
+              "processing", "version", "damping", "component_1", "pga_1 [g]", "component_2", "pga_2 [g]"};
+  for c = 1:2
+    expected = [expected, cellfun(@(T) sprintf(spectrum(c), T), {"0", "0.05", "0.1", "0.2", "0.5", "1", "2"}, ...
+                                  "UniformOutput", false)];
+  end
+  ok = isequal(cells(1, :), expected) && isequal(names, expected) && rows(cells) == 1 + 2 * numel(good);
+  row = 1;
+  for k = good
+    for z = 1:2
+      row += 1;
+      values = Rc(k).(quantity{1});
+      c2 = size(values, 3) == 2;
+      [~, ~, meta] = kavrimo_read(Rc(k).file);
+      want = {k, Rc(k).file, meta.format, meta.station, meta.event, meta.magnitude, Rc(k).dt, Rc(k).npts, size(values, 3), ...
+              "none", version, Rc(k).damping(z), meta.component};
+      ok = ok && isequaln(cells(row, 1:13), want);
+      if (c2)
+        [~, ~, meta] = kavrimo_read(Rc(k).file, 2);
+        ok = ok && strcmp(cells{row, 15}, meta.component);
+      else
+        ok = ok && isempty(cells{row, 15}) && isnan(cells{row, 16});
       end
+      ok = ok && same_bits(cell2mat(cells(row, 17:23)), values(:, z, 1)') ...
+           && same_bits(cell2mat(cells(row, [14, 16](1:1 + c2))), Rc(k).pga);
+      if (c2)
+        ok = ok && same_bits(cell2mat(cells(row, 24:30)), values(:, z, 2)');
+      end
+      textscanned = cellfun(@(x) x(row - 1), columns([14 17:30]));
+      ok = ok && all(abs(textscanned - cell2mat(cells(row, [14 17:30]))) <= 1e-15 * abs(textscanned) | isnan(textscanned)) ...
+           && strcmp(columns{2}{row - 1}, Rc(k).file);
     end
   end
-  fid = fopen(csv);
-  header = fgetl(fid);
-  fclose(fid);
-  kavrimo_check(["CSV of " quantity{1} ": read back by csvread, equal to the struct"], ...
-                kavrimo_same_bits(M, expected) && rows(M) == 2 * sum(components) ...
-                && strncmp(header, "record,component,damping,T=0,T=0.05,", 36), sprintf("%s; %d x %d vs %d x %d", header, size(M), size(expected)));
+  kavrimo_check(["flatfile of " quantity{1} ": the header's names and units, every row the struct's (csv2cell bit for bit, textscan)"], ...
+                ok, strjoin(cells(1, :), ","));
 end
 
 % --- Pairs and lists ------------------------------------------------------------------
@@ -115,16 +175,127 @@ P = kavrimo_batch({a, b; b, a; a, d}, periods, zeta, "Progress", false, "Paralle
 rb = kavrimo_read(b);
 S = kavrimo_spectra([ra, rb], dta, periods, zeta);
 kavrimo_check("pairs: one two-component record a row", isequal(size(P), [3, 1]) ...
-              && isequal(P(1).file, {a, b}) && kavrimo_same_bits(P(1).psa, S.psa) && P(1).npts == n ...
-              && isempty(P(2).error) && kavrimo_same_bits(P(2).psa(:, :, [2 1]), S.psa));
+              && isequal(P(1).file, {a, b}) && same_bits(P(1).psa, S.psa) && P(1).npts == n ...
+              && isempty(P(2).error) && same_bits(P(2).psa(:, :, [2 1]), S.psa));
 kavrimo_check("pairs: files of different lengths or dt do not pair", ...
               isstruct(P(3).error) && strcmp(P(3).error.identifier, "kavrimo:batchPair"));
 % RotD passes through to kavrimo_spectra, one pair a row even for one pair.
 Q = kavrimo_batch({a, b}, periods, zeta, "RotD", [0 50 100], "Progress", false, "Parallel", false);
 Sr = kavrimo_spectra([ra, rb], dta, periods, zeta, "RotD", [0 50 100]);
 kavrimo_check("pairs with RotD: the pair's RotD spectra", numel(Q) == 1 && isempty(Q.error) ...
-              && isfield(Q, "rotd") && kavrimo_same_bits(Q.rotd.psa, Sr.rotd.psa) ...
-              && kavrimo_same_bits(Q.rotd.sa, Sr.rotd.sa) && kavrimo_same_bits(Q.rotd.pga, Sr.rotd.pga));
+              && isfield(Q, "rotd") && same_bits(Q.rotd.psa, Sr.rotd.psa) ...
+              && same_bits(Q.rotd.sa, Sr.rotd.sa) && same_bits(Q.rotd.pga, Sr.rotd.pga));
+% --- Process and Measures, pairs in the flatfile -------------------------------------
+% Each pair processed by kavrimo_process's options, its measures and spectra
+% those of the whole padded P.acc; the flatfile of pairs has RotD50 and
+% RotD100 without a 'RotD' option; a corner at or above a record's Nyquist
+% frequency fails that record only (d.AT2: dt 0.02 s, 25 Hz).
+process = {"Taper", 0.05, "band", [0.2 30], "ORDER", 3};
+csv = fullfile(folder, "out", "pairs.csv");
+Q = kavrimo_batch({a, b; b, a; d, d}, periods, zeta, "Process", process, "Measures", true, ...
+                  "CsvFile", csv, "Progress", false, "Parallel", false);
+Pa = kavrimo_process([ra, rb], dta, process{:});
+Sa = kavrimo_spectra(Pa.acc, dta, periods, zeta, "RotD", [50 100]);
+Ma = kavrimo_measures(Pa.acc, dta, "Percentiles", [50 100]);
+q = Q(1);
+kavrimo_check("Process and Measures: the pair's processed record's spectra, measures and steps, bit for bit", ...
+              isempty(q.error) && same_bits(q.psa, Sa.psa) && same_bits(q.rotd, Sa.rotd) ...
+              && same_bits(q.measures, Ma) && strcmp(q.processing.summary, Pa.summary) ...
+              && same_bits(q.processing.steps, Pa.steps) && isequal(q.processing.padding, Pa.padding) ...
+              && q.npts == n && isequal(q.meta.component, {"090", "090"}));
+kavrimo_check("Process: a corner above a record's Nyquist frequency fails that record, with the reason", ...
+              isstruct(Q(3).error) && strcmp(Q(3).error.identifier, "kavrimo:optionValue") ...
+              && ! isempty(strfind(Q(3).error.message, "Nyquist")) && isempty(Q(2).error));
+cells = csv2cell(csv);
+header = cells(1, :);
+row = cells(2, :);
+value = @(name) row{strcmp(header, name)};
+shift = Pa.padding(1) * dta;
+measured = {"pgv_1 [g*s]", Ma.pgv(1); "pgd_2 [g*s^2]", Ma.pgd(2); "tpga_2 [s]", Ma.tpga(2) - shift
+            "tpgv_1 [s]", Ma.tpgv(1) - shift; "arias_1 [m/s]", Ma.arias(1); "d5_75_2 [s]", Ma.d5_75(2)
+            "d5_95_1 [s]", Ma.d5_95(1); "cav_2 [g*s]", Ma.cav(2); "cav5_1 [g*s]", Ma.cav5(1)
+            "bracketed_1 [s]", Ma.bracketed(1); "pga_rotd50 [g]", Sa.rotd.pga(1)
+            "pgv_rotd100 [g*s]", Sa.rotd.pgv(2); "pgd_rotd50 [g*s^2]", Sa.rotd.pgd(1)
+            "psa_rotd100 T=0.2 s [g]", Sa.rotd.psa(4, 1, 2); "psa_2 T=2 s [g]", Sa.psa(7, 1, 2)
+            "angle_rotd100 T=0.5 s [deg]", Sa.rotd.angle(5, 1)};
+bad = {};
+for i = 1:rows(measured)
+  if (! any(strcmp(header, measured{i, 1})) || ! same_bits(value(measured{i, 1}), measured{i, 2}))
+    bad{end + 1} = measured{i, 1};
+  end
+end
+kavrimo_check("flatfile of pairs: two rows, both files, the processing, the measures (times in the record as read), RotD50 and RotD100", ...
+              rows(cells) == 3 && isempty(bad) && strcmp(value("file"), a) && strcmp(value("file2"), b) ...
+              && strcmp(value("processing"), Pa.summary) && value("npts") == n ...
+              && any(strcmp(header, "psa_rotd50 T=0 s [g]")) && ! any(strncmp(header, "psa_3", 5)), ...
+              strjoin(bad, ", "));
+Q = kavrimo_batch({a, b}, periods, zeta, "RotD", [0 100], "CsvFile", csv, "CsvQuantity", "sd", "Progress", false);
+cells = csv2cell(csv);
+header = cells(1, :);
+omega = 2 * pi ./ periods(2:end);
+kavrimo_check("flatfile of sd with 'RotD' [0 100]: its percentiles, RotD's psa over omega^2", ...
+              any(strcmp(header, "pgd_rotd0 [g*s^2]")) && ! any(strncmp(header, "sd_rotd50", 9)) ...
+              && isequal(cell2mat(cells(2, strncmp(header, "sd_rotd100 T=", 13))), ...
+                         [0, Q.rotd.psa(2:end, 1, 2)' ./ omega.^2]));
+odd = fullfile(folder, "out", "with, a \"quote\".AT2");
+kavrimo_write_record(odd, "AT2", ra, dta);
+kavrimo_batch({odd}, periods, zeta, "CsvFile", csv, "Progress", false);
+cells = csv2cell(csv);
+[names, columns] = kavrimo_read_flatfile(csv);
+kavrimo_check("flatfile: a file name with a comma and quotes read back whole", ...
+              rows(cells) == 2 && strcmp(cells{2, 2}, odd) && strcmp(columns{2}{1}, odd), cells{2, 2});
+
+% The flatfile of the real records (tests/data/records): processed and
+% measured, one row per readable file, each row's metadata as kavrimo_read
+% gives it (K-NET's magnitude from its header, "Mag. 4.2"), its PGA columns
+% the struct's bits; a K-NET pair of two files (one pair: 'RotD' given), with
+% its RotD columns.
+records = fullfile(getenv("KAVRIMO_TEST_DIR"), "..", "data", "records");
+listing = [dir(fullfile(records, "*", "*")); dir(fullfile(records, "*", "*", "*"))];
+listing = listing(! [listing.isdir] & ! strncmp({listing.name}, ".", 1) & ! strcmp({listing.name}, "README.md") ...
+                  & ! strcmp({listing.name}, "FORMATS.md"));
+real = sort(cellfun(@(d, f) fullfile(d, f), {listing.folder}, {listing.name}, "UniformOutput", false))';
+csv = fullfile(folder, "out", "real.csv");
+Rr = kavrimo_batch(real, [0 0.2 1], [0.05 0.1], "Process", {"Taper", 0.02, "Bandpass", [0.1 20]}, ...
+                   "Measures", true, "CsvFile", csv, "Progress", false);
+cells = csv2cell(csv);
+header = cells(1, :);
+column = @(name) cells(2:end, strcmp(header, name));
+good = find(cellfun(@isempty, {Rr.error}));
+ok = numel(good) >= 10 && rows(cells) == 1 + 2 * numel(good);
+knet = 0;
+for i = 1:numel(good)
+  r = Rr(good(i));
+  rowsOf = find(cell2mat(column("record")) == good(i))';
+  ok = ok && numel(rowsOf) == 2;
+  for row = rowsOf
+    ok = ok && strcmp(column("file"){row}, r.file) && strcmp(column("format"){row}, r.meta.format) ...
+         && strcmp(column("station"){row}, r.meta.station) && strcmp(column("event"){row}, r.meta.event) ...
+         && isequaln(column("magnitude"){row}, r.meta.magnitude) ...
+         && strcmp(column("processing"){row}, r.processing.summary(1, :)) ...
+         && same_bits(column("pga_1 [g]"){row}, r.pga(1)) ...
+         && same_bits(column("arias_1 [m/s]"){row}, r.measures.arias(1));
+  end
+  if (strcmp(r.meta.format, "KNET"))
+    knet += 1;
+    ok = ok && r.meta.magnitude == 4.2;
+  end
+end
+kavrimo_check("flatfile of the real records: a row per readable file and damping ratio, its header's metadata, processed and measured", ...
+              ok && knet == 3, sprintf("%d of %d read", numel(good), numel(real)));
+ew = fullfile(records, "knet", "CHB0021412312349.EW");
+ns = fullfile(records, "knet", "CHB0021412312349.NS");
+Rk = kavrimo_batch({ns, ew}, [0.2 1], 0.05, "RotD", [50 100], "Process", {"Bandpass", [0.1 20]}, ...
+                   "CsvFile", csv, "Progress", false);
+cells = csv2cell(csv);
+header = cells(1, :);
+kavrimo_check("flatfile of a real K-NET pair: both components' directions, RotD50 and RotD100 of PGA and PSA", ...
+              isempty(Rk.error) && rows(cells) == 2 && strcmp(cells{2, strcmp(header, "component_1")}, "N-S") ...
+              && strcmp(cells{2, strcmp(header, "component_2")}, "E-W") ...
+              && same_bits(cells{2, strcmp(header, "pga_rotd100 [g]")}, Rk.rotd.pga(2)) ...
+              && same_bits(cells{2, strcmp(header, "psa_rotd50 T=1 s [g]")}, Rk.rotd.psa(2, 1, 1)) ...
+              && Rk.rotd.pga(2) >= max(Rk.pga));
+
 L = kavrimo_batch({a; fullfile(folder, "README.txt"); fullfile(folder, "missing.AT2")}, ...
                   periods, zeta, "Progress", false);
 kavrimo_check("a list: every file a record, unknown formats and missing files reported", ...
@@ -149,8 +320,8 @@ S1 = kavrimo_spectra(channels{1}, channelDt(1), periods, zeta);
 S2 = kavrimo_spectra(channels{2}, channelDt(2), periods, zeta);
 kavrimo_check("channels of different lengths: the spectra of each", ...
               numel(M) == 1 && isempty(M.error) && isequal(M.npts, [numel(channels{1}), 300]) ...
-              && M.dt == dt && kavrimo_same_bits(M.psa, cat(3, S1.psa, S2.psa)) && kavrimo_same_bits(M.sd, cat(3, S1.sd, S2.sd)) ...
-              && kavrimo_same_bits(M.pga, [S1.pga, S2.pga]));
+              && M.dt == dt && same_bits(M.psa, cat(3, S1.psa, S2.psa)) && same_bits(M.sd, cat(3, S1.sd, S2.sd)) ...
+              && same_bits(M.pga, [S1.pga, S2.pga]));
 M = kavrimo_batch(fileparts(mixed), periods, zeta, "RotD", 50, "Progress", false);
 kavrimo_check("channels of different lengths with RotD are reported", ...
               numel(M) == 1 && strcmp(M.error.identifier, "kavrimo:batchChannels") ...

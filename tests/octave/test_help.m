@@ -17,15 +17,8 @@ end
 kavrimo_check("help text is plain text", strcmp(format, "plain text"), format);
 
 % The example runs and gives sa(1) = max(abs(record)).
-lines = strsplit(text, "\n", "CollapseDelimiters", false);
-first = find(! cellfun(@isempty, strfind(lines, "Example:")), 1) + 1;
-last = first;
-while (last <= numel(lines) && ! isempty(strtrim(lines{last})))
-  last += 1;
-end
-example = strjoin(lines(first:last - 1), "\n");
 try
-  evalc(example);
+  evalc(kavrimo_help_example(text));
   kavrimo_check("the help's example runs", sa(1) == max(abs(record)) && numel(sa) == numel(periods));
 catch err
   kavrimo_check("the help's example runs", false, err.message);

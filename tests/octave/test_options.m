@@ -24,7 +24,7 @@ batch = @(varargin) kavrimo_batch({a}, periods, zeta, varargin{:});
 quiet = {"Progress", false, "Parallel", false};
 
 spectraNames = "Interpolation, RotD";
-batchNames = "CsvFile, CsvQuantity, Progress, Parallel, Interpolation, RotD";
+batchNames = "CsvFile, CsvQuantity, Progress, Parallel, Process, Measures, Interpolation, RotD";
 
 % Errors: name, function, options, identifier, parts of the message.
 bad = {
@@ -36,7 +36,14 @@ bad = {
   "spectra: second name",          spectra, {"interp", "none", "x", 1},       "kavrimo:option", {"'x' (argument 7)", spectraNames}
   "spectra: odd list",             spectra, {"Interpolation", "none", "RotD"}, "kavrimo:option", {"'RotD' (argument 7) has no value", spectraNames}
   "batch: ambiguous 'csv'",        batch,   {"csv", "f.csv"},                 "kavrimo:option", {"kavrimo_batch: ", "'csv' (argument 4) is ambiguous", "CsvFile and CsvQuantity", batchNames}
-  "batch: ambiguous 'p'",          batch,   {"Progress", false, "p", true},   "kavrimo:option", {"'p' (argument 6) is ambiguous", "Progress and Parallel"}
+  "batch: ambiguous 'p'",          batch,   {"Progress", false, "p", true},   "kavrimo:option", {"'p' (argument 6) is ambiguous", "Progress, Parallel and Process"}
+  "batch: ambiguous 'pr'",         batch,   {"pr", true},                     "kavrimo:option", {"'pr' (argument 4) is ambiguous", "Progress and Process"}
+  "batch: Process not a cell",     batch,   {"Process", "mean"},              "kavrimo:optionValue", {"'Process' (argument 5)", "cell array of kavrimo_process's Name, Value options"}
+  "batch: Process an unknown name", batch,  {"Process", {"Filter", 1}},       "kavrimo:optionValue", {"'Process' (argument 5)", "'Filter' (argument 1)", "Baseline, Taper, Bandpass, Order, Causal"}
+  "batch: Process with Unit",      batch,   {"Process", {"Unit", "g"}},       "kavrimo:optionValue", {"'Process' (argument 5)", "'Unit' (argument 1)"}
+  "batch: Process a bad band",     batch,   {"Process", {"Taper", 0.1, "Bandpass", [2 1]}}, "kavrimo:optionValue", {"'Process' (argument 5)", "'Bandpass' (argument 4)", "0 <= fLow < fHigh"}
+  "batch: Process without a value", batch,  {"Process", {"Order"}},           "kavrimo:optionValue", {"'Process' (argument 5)", "'Order' (argument 1) has no value"}
+  "batch: Measures 'yes'",         batch,   {"Measures", "yes"},              "kavrimo:optionValue", {"'Measures' (argument 5)", "true or false"}
   "batch: unknown name",           batch,   {"Method", "none"},               "kavrimo:option", {"kavrimo_batch: ", "'Method' (argument 4)", batchNames}
   "batch: unknown after spectra's", batch,  {"Interp", "none", "Rotd50", 1},  "kavrimo:option", {"'Rotd50' (argument 6)", batchNames}
   "batch: name a number",          batch,   {1, 2},                           "kavrimo:option", {"1 (argument 4)", batchNames}
@@ -110,12 +117,14 @@ P = kavrimo_batch({a, b}, periods, zeta, string("ROTD"), [0 50 100], string("Pro
 kavrimo_check("string: batch's pair with 'ROTD'", numel(P) == 1 && isequal(P.rotd, rotd.rotd));
 csv = fullfile(folder, "sv.csv");
 C = kavrimo_batch({a}, periods, zeta, string("csvf"), string(csv), "CSVQ", string("Sv"), quiet{:});
-M = csvread(csv, 1, 0);
-kavrimo_check("string: CsvFile and CsvQuantity, abbreviated", isequal(M(:, 4:end), C.sv(:, 1)'), csv);
+[names, columns] = kavrimo_read_flatfile(csv);
+sv = cell2mat(columns(strncmp(names, "sv_1 T=", 7)));
+kavrimo_check("string: CsvFile and CsvQuantity, abbreviated (textscan, to 1e-15)", ...
+              isequal(size(sv), [1 numel(periods)]) && all(abs(sv - C.sv(:, 1)') <= 1e-15 * abs(sv)), csv);
 
 % Each function's help lists the option errors and every identifier its
 % own code raises.
-for f = {"kavrimo_spectra", "kavrimo_batch"}
+for f = {"kavrimo_spectra", "kavrimo_batch", "kavrimo_process", "kavrimo_measures"}
   help = get_help_text(f{1});
   code = regexprep(fileread(which(f{1})), '(^|\n)\s*%[^\n]*', "");
   ids = unique([{"kavrimo:option", "kavrimo:optionValue"}, regexp(code, 'kavrimo:[A-Za-z]+', "match")]);

@@ -106,6 +106,34 @@ kavrimo_check("zero period: psa = sa = pga, the rest 0", ...
               && isequal(squeeze(S.sa(1, 1, :))', S.pga) && isequal(S.pga, max(abs([x, 2.5 * x]))) ...
               && ! any([S.psv(1, :), S.sv(1, :), S.sd(1, :)]) && S.factors(1) == 1);
 
+% What kavrimo_spectra keeps between calls (the fine records' weights and
+% arrays) and the factors' order, which flips from call to call, change no
+% result: calls of several lengths, component counts and factors (7, 6, 3
+% and 2), interleaved and repeated, give the bits of a fresh session's call.
+rand("seed", 5);
+x999 = rand(999, 1) - 0.5;                          % content up to the Nyquist frequency
+x1000 = rand(1000, 1) - 0.5;
+calls = {{x999, dt, [0.012; 0.015; 0.03; 0.05; 1], [0.02 0.05]}, ...
+         {[x1000, -0.5 * x1000], dt, [0.015; 0.03; 0.3], 0.05, "RotD", [0 50]}, ...
+         {x1000, dt, [0.012; 0.03; 0.3], 0.05}, ...
+         {x999, dt, [0.05; 2], 0.1}};
+bits = @(S) typecast([S.psa(:); S.sa(:); S.psv(:); S.sv(:); S.sd(:)], "uint64");
+rotdBits = @(R) typecast([R.psa(:); R.sa(:); R.pga(:)], "uint64");
+fresh = cell(size(calls));
+for k = 1:numel(calls)
+  clear kavrimo_spectra;
+  fresh{k} = kavrimo_spectra(calls{k}{:});
+end
+same = true;
+for round = 1:3
+  for k = [1 1 2 2 3 3 4 4 2 1 3]
+    S = kavrimo_spectra(calls{k}{:});
+    same = same && isequal(bits(S), bits(fresh{k})) ...
+           && (! isfield(S, "rotd") || isequal(rotdBits(S.rotd), rotdBits(fresh{k}.rotd)));
+  end
+end
+kavrimo_check("calls after other calls: a fresh call's bits", same);
+
 % The transforms run on one FFTW thread; the session's own setting is put
 % back.
 before = fftw("threads");

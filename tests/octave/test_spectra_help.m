@@ -16,14 +16,8 @@ for part = parts
 end
 
 % The example runs and gives a struct of the documented sizes.
-lines = strsplit(text, "\n", "CollapseDelimiters", false);
-first = find(! cellfun(@isempty, strfind(lines, "Example:")), 1) + 1;
-last = first;
-while (last <= numel(lines) && ! isempty(strtrim(lines{last})))
-  last += 1;
-end
 try
-  evalc(strjoin(lines(first:last - 1), "\n"));
+  evalc(kavrimo_help_example(text));
   kavrimo_check("the help's example runs", isequal(size(S.psa), [numel(periods) 3]) ...
                 && S.psa(1, 2) == max(abs(record)) && all(peer.factors == 1));
 catch err

@@ -9,7 +9,10 @@
 %     below its own S.psa and S.sa (the shortfall of peaks at the fine
 %     samples against those between them) and RotD00 = 0; a component
 %     paired with itself gives RotD100 = sqrt(2) times that;
-%   - rotd.pga against the records' own largest rotated sample;
+%   - rotd.pga against the records' own largest rotated sample; rotd.pga,
+%     pgv and pgd of a polarised sine against its closed-form peaks; the
+%     maximum direction of a polarised record and of a pair turned by a
+%     known angle;
 %   - records near the limits of double: the results scaled exactly.
 % KAVRIMO_SPECTRA_WORST=1 prints the measured shortfall.
 addpath(getenv("KAVRIMO_TEST_DIR"));
@@ -101,12 +104,14 @@ for i = 1:rows(shapes)
     try
       R = kavrimo_spectra(a{:}, "Interpolation", interpolation{1});
       r = R.rotd;
-      ok = isequal(fieldnames(r)', {"percentiles", "psa", "sa", "pga"}) ...
-           && isequal(r.percentiles, reshape(a{6}, 1, [])) && isequal(size(r.pga), [1 nP]) ...
+      ok = isequal(fieldnames(r)', {"percentiles", "psa", "sa", "pga", "pgv", "pgd", "angle"}) ...
+           && isequal(size(r.angle), [nT nZ]) && all(ismember(r.angle(:), 0:179)) ...
+           && isequal(r.percentiles, reshape(a{6}, 1, [])) ...
+           && all(cellfun(@(x) isequal(size(x), [1 nP]), {r.pga, r.pgv, r.pgd})) ...
            && all(cellfun(@(x) size(x, 1) == nT && size(x, 2) == nZ && size(x, 3) == nP ...
                                && isreal(x) && all(isfinite(x(:))), {r.psa, r.sa}));
       if (isempty(a{1}))
-        ok = ok && ! any([r.pga, r.psa(:)', r.sa(:)']);
+        ok = ok && ! any([r.pga, r.pgv, r.pgd, r.psa(:)', r.sa(:)']);
       end
       kavrimo_check(name, ok);
     catch err
@@ -141,6 +146,57 @@ kavrimo_check("period 0: psa = sa = pga for every damping ratio", ...
 F = kavrimo_spectra(args{:}, "RotD", pct);
 kavrimo_check("fourier: the same pga", isequal(F.rotd.pga, R.rotd.pga));
 
+% Ground motion polarised at 25 degrees, a(t) = A sin(w t) over 5 whole
+% cycles: peak |a| = A, peak velocity 2 A / w (v = A (1 - cos w t) / w),
+% peak displacement A t_end / w (A (t - sin(w t) / w) / w at the end). At
+% angle theta each is the peak times |cos(theta - 25 deg)|: RotD100 the
+% peak, RotD50 the mean of the 90th and 91st of those factors sorted, RotD00
+% the smallest. The trapezoidal rule is within (w dt)^2 / 12 = 1.3e-4 of
+% the integrals: 2e-4 of the peak.
+A = 0.3;
+w = 2 * pi * 1.25;
+tp = (1:800)' * 0.005;
+ground = A * sin(w * tp);
+P = kavrimo_spectra(ground * [cosd(25), sind(25)], 0.005, [0 0.5], 0.05, "RotD", [0 50 100]);
+factors = sort(abs(cosd((0:179) - 25)));
+factor = [factors(1), (factors(90) + factors(91)) / 2, factors(180)];
+peaks = {"pga", A, 1e-14; "pgv", 2 * A / w, 2e-4; "pgd", A * tp(end) / w, 2e-4};
+bad = {};
+for i = 1:rows(peaks)
+  [q, peak, tolerance] = peaks{i, :};
+  if (any(abs(P.rotd.(q) - peak * factor) > tolerance * peak))
+    bad{end + 1} = sprintf("%s %s, want %s", q, mat2str(P.rotd.(q), 10), mat2str(peak * factor, 10));
+  end
+end
+kavrimo_check("RotD of a polarised sine: PGA its amplitude, PGV and PGD the closed-form peaks", ...
+              isempty(bad), strjoin(bad, "; "));
+M = kavrimo_measures(pair, dt, "Percentiles", pct);
+R = kavrimo_spectra(args{:}, "RotD", pct);
+kavrimo_check("pgv and pgd: kavrimo_measures' RotD of the same integrals, to 1e-14", ...
+              relative(R.rotd.pgv, M.rotd.pgv) <= 1e-14 && relative(R.rotd.pgd, M.rotd.pgd) <= 1e-14);
+
+% The maximum direction of PSA: a record polarised at 37 degrees (and at
+% 200, the direction 20) has it there at every period; the pair turned by
+% phi degrees (component 1 to h1 cos phi + h2 sin phi, component 2 to
+% -h1 sin phi + h2 cos phi) has it phi less, modulo 180, with both
+% interpolations.
+for interpolation = {"fourier", "none"}
+  ok = true;
+  for phi0 = [37 200]
+    P = kavrimo_spectra(h1 * [cosd(phi0), sind(phi0)], dt, periods, zetas, "RotD", 100, ...
+                        "Interpolation", interpolation{1});
+    ok = ok && all(P.rotd.angle(:) == mod(phi0, 180));
+  end
+  G = kavrimo_spectra(pair, dt, periods, zetas, "RotD", 100, "Interpolation", interpolation{1});
+  for phi = [1 30 90 151]
+    turned = [h1 * cosd(phi) + h2 * sind(phi), -h1 * sind(phi) + h2 * cosd(phi)];
+    T = kavrimo_spectra(turned, dt, periods, zetas, "RotD", 100, "Interpolation", interpolation{1});
+    ok = ok && isequal(T.rotd.angle, mod(G.rotd.angle - phi, 180));
+  end
+  kavrimo_check(sprintf("%s: the maximum direction of a polarised record, and of the pair turned by phi", ...
+                        interpolation{1}), ok && numel(unique(G.rotd.angle(:))) > 1, mat2str(G.rotd.angle));
+end
+
 % Records near the limits of double: exactly the scaled results, also for
 % components of very different size.
 for k = [-900 900]
@@ -153,7 +209,10 @@ for k = [-900 900]
       kavrimo_check(sprintf("pair x 2^%d (component 2 x %g, %s): the results x 2^%d", k, w(2), ...
                             interpolation{1}, k), ...
                     isequal(big.rotd.psa, base.rotd.psa * 2^k) && isequal(big.rotd.sa, base.rotd.sa * 2^k) ...
-                    && isequal(big.rotd.pga, base.rotd.pga * 2^k));
+                    && isequal(big.rotd.pga, base.rotd.pga * 2^k) ...
+                    && relative(big.rotd.pgv, base.rotd.pgv * 2^k) <= 1e-15 ...
+                    && relative(big.rotd.pgd, base.rotd.pgd * 2^k) <= 1e-15 ...
+                    && isequal(big.rotd.angle, base.rotd.angle));
     end
   end
 end

@@ -1,75 +1,154 @@
-function result = kavrimo_batch_record(item, periods, zeta, spectraOptions)
-%KAVRIMO_BATCH_RECORD One record of kavrimo_batch: read it, compute its spectra.
-%   result = kavrimo_batch_record(item, periods, zeta, spectraOptions) is what
-%   kavrimo_batch runs for each record, on whichever core: item is a file
-%   name (every acceleration channel of the file one component, all read in
-%   one reading of the file) or a 1 x 2 cell array of names (a horizontal
-%   pair, the first channel of each); spectraOptions is the cell array of
-%   Name, Value options for kavrimo_spectra. result has the fields file, dt,
-%   npts (1 x c when the channels differ in length, else a scalar), pga
-%   (1 x c, g), error ([], or the identifier and message of what failed,
-%   which is never raised) and spectra (kavrimo_spectra's struct, or [] when
-%   it failed). Channels of one dt but different lengths (a CSMIP file's
-%   3251, 3250 and 3250 samples) get their spectra one by one, gathered as
-%   components; with 'RotD' their instants must pair, and they are refused.
+function result = kavrimo_batch_record(item, periods, zeta, spectraOptions, process, measures)
+%KAVRIMO_BATCH_RECORD One record of kavrimo_batch: read it, process it, its measures and spectra.
+%   result = kavrimo_batch_record(item, periods, zeta, spectraOptions,
+%   process, measures) is what kavrimo_batch runs for each record, on
+%   whichever core: item is a file name (every acceleration channel of the
+%   file one component, all read in one reading of the file) or a 1 x 2 cell
+%   array of names (a horizontal pair, the first channel of each);
+%   spectraOptions is the cell array of Name, Value options for
+%   kavrimo_spectra; process is [] (the record as read) or the cell array of
+%   kavrimo_process's options, applied before the measures and spectra,
+%   which then take its whole padded P.acc; measures is true for
+%   kavrimo_measures' struct (with the RotD percentiles of spectraOptions,
+%   if any).
 %
-%   See also kavrimo_batch, kavrimo_read, kavrimo_spectra.
+%   result has the fields file, dt, npts (the samples read, before any
+%   padding: 1 x c when the channels differ in length, else a scalar), pga
+%   (1 x c, g), error ([], or the identifier and message of what failed,
+%   which is never raised), meta (format, station, event, magnitude,
+%   component: a 1 x c cell array of texts), processing ([] or the steps,
+%   summary and padding of kavrimo_process), measures ([] or
+%   kavrimo_measures' struct) and spectra (kavrimo_spectra's struct, or []
+%   when it failed).
+%
+%   Channels of one dt but different lengths (a CSMIP file's 3251, 3250 and
+%   3250 samples) are processed, measured and get their spectra one by one,
+%   gathered as components: the spectra and the measures' 1 x c fields side
+%   by side (husid then a 1 x c cell array of columns), the processing's
+%   steps one row per channel; with 'RotD' their instants must pair, and
+%   they are refused.
+%
+%   See also kavrimo_batch, kavrimo_read, kavrimo_process, kavrimo_measures,
+%   kavrimo_spectra.
 
-  result = struct('file', {item}, 'dt', [], 'npts', [], 'pga', [], 'error', [], 'spectra', []);
+  result = struct('file', {item}, 'dt', [], 'npts', [], 'pga', [], 'error', [], 'meta', [], ...
+                  'processing', [], 'measures', [], 'spectra', []);
   try
-    [record, dt] = read_item(item);
+    [record, dt, meta] = read_item(item);
+    percentiles = {};
+    which = find(strcmp(spectraOptions(1:2:end), 'RotD'), 1, 'last');    % spelled in full by kavrimo_batch
+    if ~isempty(which)
+      percentiles = {'Percentiles', spectraOptions{2 * which}};
+    end
     if iscell(record)
-      spectra = channel_spectra(item, record, dt, periods, zeta, spectraOptions);
+      if any(dt ~= dt(1)) || ~isempty(which)
+        error('kavrimo:batchChannels', ...
+              'kavrimo_batch: the channels of ''%s'' differ in length (%s samples) or dt (%s s)%s', ...
+              item, mat2str(cellfun(@numel, record)), mat2str(dt), ...
+              repmat(': RotD needs two components at the same instants', 1, ~isempty(which)));
+      end
       dt = dt(1);
+      parts = cell(1, numel(record));
+      for c = 1:numel(record)
+        [one, oneProcessing, oneM] = one_record(record{c}, dt, periods, zeta, spectraOptions, process, ...
+                                                measures, percentiles);
+        parts{c} = {one, oneProcessing, oneM};
+      end
+      [spectra, processing, M] = gather(parts);
       result.npts = cellfun(@numel, record);
     else
-      spectra = kavrimo_spectra(record, dt, periods, zeta, spectraOptions{:});
+      [spectra, processing, M] = one_record(record, dt, periods, zeta, spectraOptions, process, ...
+                                            measures, percentiles);
       result.npts = size(record, 1);
     end
     result.dt = dt;
     result.pga = spectra.pga;
+    result.meta = meta;
+    result.processing = processing;
+    result.measures = M;
     result.spectra = spectra;
   catch err
     result.error = struct('identifier', err.identifier, 'message', err.message);
   end
 end
 
-% The spectra of channels of one dt and different lengths, one channel at a
-% time, gathered as kavrimo_spectra gathers components (the third dimension
-% of each spectrum, the second of pga).
-function spectra = channel_spectra(item, record, dt, periods, zeta, spectraOptions)
-  rotd = any(strcmp(spectraOptions(1:2:end), 'RotD'));      % spelled in full by kavrimo_batch
-  if any(dt ~= dt(1)) || rotd
-    error('kavrimo:batchChannels', ...
-          'kavrimo_batch: the channels of ''%s'' differ in length (%s samples) or dt (%s s)%s', ...
-          item, mat2str(cellfun(@numel, record)), mat2str(dt), ...
-          repmat(': RotD needs two components at the same instants', 1, rotd));
+% A record (n x c, one dt): processed, measured, its spectra.
+function [spectra, processing, M] = one_record(record, dt, periods, zeta, spectraOptions, process, ...
+                                               measures, percentiles)
+  processing = [];
+  if iscell(process)
+    P = kavrimo_process(record, dt, process{:});
+    record = P.acc;
+    processing = struct('steps', P.steps, 'summary', P.summary, 'padding', P.padding);
   end
-  for c = 1:numel(record)
-    one = kavrimo_spectra(record{c}, dt(1), periods, zeta, spectraOptions{:});
-    if c == 1
-      spectra = one;
-      continue;
-    end
+  M = [];
+  if measures
+    M = kavrimo_measures(record, dt, percentiles{:});
+  end
+  spectra = kavrimo_spectra(record, dt, periods, zeta, spectraOptions{:});
+end
+
+% The channels' results gathered as one record's components: the spectra in
+% their third dimension, pga and the measures' 1 x c fields side by side.
+function [spectra, processing, M] = gather(parts)
+  [spectra, processing, M] = parts{1}{:};
+  if ~isempty(M)
+    M.husid = {M.husid};
+  end
+  if ~isempty(processing)
+    processing.steps = reshape(processing.steps, 1, []);
+  end
+  for c = 2:numel(parts)
+    [one, oneProcessing, oneM] = parts{c}{:};
     for name = {'psa', 'sa', 'psv', 'sv', 'sd'}
       spectra.(name{1}) = cat(3, spectra.(name{1}), one.(name{1}));
     end
     spectra.pga = [spectra.pga, one.pga];
+    if ~isempty(processing)
+      processing.steps(c, :) = oneProcessing.steps;
+    end
+    if ~isempty(M)
+      for name = {'pga', 'pgv', 'pgd', 'tpga', 'tpgv', 'tpgd', 'arias', 'd5_75', 'd5_95', 'cav', ...
+                  'cav5', 'bracketed', 'fas'}
+        M.(name{1}) = [M.(name{1}), oneM.(name{1})];
+      end
+      M.husid{c} = oneM.husid;
+    end
   end
 end
 
-function [record, dt] = read_item(item)
+function [record, dt, info] = read_item(item)
   if iscell(item)
-    [first, dt] = kavrimo_read(item{1});
-    [second, dt2] = kavrimo_read(item{2});
+    [first, dt, meta] = kavrimo_read(item{1});
+    [second, dt2, meta2] = kavrimo_read(item{2});
     if dt2 ~= dt || numel(second) ~= numel(first)
       error('kavrimo:batchPair', ...
             'kavrimo_batch: ''%s'' (%d samples, dt %g s) and ''%s'' (%d samples, dt %g s) do not pair', ...
             item{1}, numel(first), dt, item{2}, numel(second), dt2);
     end
     record = [first, second];
+    info = describe(meta, {meta.component, meta2.component});
     return;
   end
   % Every channel in one reading of the file.
-  [record, dt] = kavrimo_read(item, 'all');
+  [record, dt, meta] = kavrimo_read(item, 'all');
+  info = describe(meta(1), {meta.component});
+end
+
+% What a flatfile row says of the record: its format, station, event and
+% magnitude (where the header gives them: '' and NaN otherwise) and each
+% component's direction.
+function info = describe(meta, components)
+  info = struct('format', meta.format, 'station', text_field(meta, 'station'), ...
+                'event', text_field(meta, 'event'), 'magnitude', NaN, 'component', {components});
+  if isfield(meta, 'magnitude') && isnumeric(meta.magnitude) && isscalar(meta.magnitude)
+    info.magnitude = double(meta.magnitude);
+  end
+end
+
+function text = text_field(meta, name)
+  text = '';
+  if isfield(meta, name) && ischar(meta.(name))
+    text = meta.(name);
+  end
 end

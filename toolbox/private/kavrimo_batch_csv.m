@@ -1,0 +1,223 @@
+function kavrimo_batch_csv(path, R, quantity)
+%KAVRIMO_BATCH_CSV kavrimo_batch's CSV file: a flatfile, one row per record and damping ratio.
+%   kavrimo_batch_csv(path, R, quantity) writes the records of R (the
+%   batch's struct array) that did not fail to the file path: a header row
+%   naming each column and its unit ('name [unit]'; no unit for a count or
+%   a text), then one row per record (or pair) and damping ratio. quantity
+%   is the spectrum written: 'psa', 'sa', 'psv', 'sv' or 'sd'. The columns,
+%   c = 1 ... C (the most components a record has) and p each RotD
+%   percentile of the spectra's S.rotd:
+%     record, file (file2: a pair's second file), format, station, event,
+%     magnitude, dt [s], npts, components, processing, version, damping;
+%     for each c: component_c, pga_c [g], and with the measures pgv_c,
+%       pgd_c, tpga_c, tpgv_c, tpgd_c (times in the record as read, the
+%       processing's padding left out), arias_c, d5_75_c, d5_95_c, cav_c,
+%       cav5_c, bracketed_c;
+%     for each p: pga_rotdp [g], pgv_rotdp [g*s], pgd_rotdp [g*s^2];
+%     for each c and period T: quantity_c T=T s [unit];
+%     for each p and period T: quantity_rotdp T=T s [unit] (not for 'sv',
+%       which RotD does not give; psv and sd are RotD's psa over omega and
+%       omega^2);
+%     for pairs, for each period T: angle_rotd100 T=T s [deg], the maximum
+%       direction of PSA (S.rotd.angle).
+%   Numbers have 17 significant digits (each reads back to the same double);
+%   a number the record does not have (a magnitude the header does not give,
+%   a component a record with fewer components lacks) is NaN. Texts are in
+%   double quotes, a quote in them doubled, control characters as blanks.
+
+  [fid, message] = fopen(path, 'w');
+  if fid < 0
+    error('kavrimo:batchCsvFile', 'kavrimo_batch: cannot write the CsvFile ''%s'': %s', path, message);
+  end
+  closer = onCleanup(@() fclose(fid));
+  good = find(cellfun(@isempty, {R.error}));
+  layout = struct('components', 0, 'pair', false, 'measures', false, 'percentiles', zeros(1, 0), ...
+                  'periods', zeros(0, 1), 'quantity', quantity, 'version', kavrimo_batch_version());
+  for k = good(:)'
+    layout.components = max(layout.components, numel(R(k).pga));
+    layout.pair = layout.pair || iscell(R(k).file);
+    layout.measures = layout.measures || ~isempty(R(k).measures);
+    if isfield(R(k), 'rotd') && ~isempty(R(k).rotd)
+      layout.percentiles = R(k).rotd.percentiles;
+    end
+    layout.periods = R(k).periods;
+  end
+  template = row_pieces([], 0, 1, layout);
+  names = cellfun(@(piece) strjoin(piece{1}, ','), template, 'UniformOutput', false);
+  fprintf(fid, '%s\n', strjoin(names, ','));
+  for k = good(:)'
+    for z = 1:numel(R(k).damping)
+      pieces = row_pieces(R(k), k, z, layout);
+      fprintf(fid, '%s\n', strjoin(cellfun(@piece_text, pieces, 'UniformOutput', false), ','));
+    end
+  end
+end
+
+% The row of record r (index k) at damping ratio z as pieces {names, value}:
+% value a text (one column) or a double vector (one column per element).
+% With r = [] the values are placeholders: the pieces give the header.
+function pieces = row_pieces(r, k, z, layout)
+  C = layout.components;
+  P = layout.percentiles;
+  nT = numel(layout.periods);
+  empty = isempty(r);
+  if empty
+    % A placeholder with every field that a row reads.
+    r = struct('file', '', 'meta', struct('format', '', 'station', '', 'event', '', 'magnitude', NaN, ...
+                                          'component', {{}}), ...
+               'dt', NaN, 'npts', NaN, 'pga', zeros(1, 0), 'processing', [], 'damping', NaN, ...
+               'measures', [], 'rotd', []);
+    k = NaN;
+    z = 1;
+  end
+  files = cellstr(r.file);
+  pieces = {{{'record'}, k}, {{'file'}, files{1}}};
+  if layout.pair
+    pieces{end + 1} = {{'file2'}, files{end}};
+  end
+  pieces = [pieces, {{{'format'}, r.meta.format}, {{'station'}, r.meta.station}, ...
+                     {{'event'}, r.meta.event}, {{'magnitude'}, r.meta.magnitude}, ...
+                     {{'dt [s]'}, r.dt}, {{'npts'}, max(r.npts)}, {{'components'}, numel(r.pga)}, ...
+                     {{'processing'}, summary(r.processing)}, {{'version'}, layout.version}, ...
+                     {{'damping'}, r.damping(z)}}];
+  if empty
+    pieces{end}{2} = NaN;
+  end
+
+  shift = 0;
+  if ~isempty(r.processing)
+    shift = r.processing.padding(1) * r.dt;
+  end
+  measures = {'pgv', 'g*s', 0; 'pgd', 'g*s^2', 0; 'tpga', 's', 1; 'tpgv', 's', 1; 'tpgd', 's', 1
+              'arias', 'm/s', 0; 'd5_75', 's', 0; 'd5_95', 's', 0; 'cav', 'g*s', 0
+              'cav5', 'g*s', 0; 'bracketed', 's', 0};
+  for c = 1:C
+    component = '';
+    if c <= numel(r.meta.component)
+      component = r.meta.component{c};
+    end
+    pieces{end + 1} = {{sprintf('component_%d', c)}, component};
+    pieces{end + 1} = {{sprintf('pga_%d [g]', c)}, element(r.pga, c)};
+    if layout.measures
+      for j = 1:size(measures, 1)
+        [name, unit, isTime] = measures{j, :};
+        value = NaN;
+        if ~isempty(r.measures)
+          value = element(r.measures.(name), c) - isTime * shift;
+        end
+        pieces{end + 1} = {{sprintf('%s_%d [%s]', name, c, unit)}, value};
+      end
+    end
+  end
+  hasRotd = isfield(r, 'rotd') && ~isempty(r.rotd);
+  for j = 1:numel(P)
+    p = shortest(P(j));
+    value = NaN(1, 3);
+    if hasRotd
+      value = [r.rotd.pga(j), r.rotd.pgv(j), r.rotd.pgd(j)];
+    end
+    pieces{end + 1} = {{sprintf('pga_rotd%s [g]', p), sprintf('pgv_rotd%s [g*s]', p), ...
+                        sprintf('pgd_rotd%s [g*s^2]', p)}, value};
+  end
+
+  [unit, omegaPower] = spectrum_unit(layout.quantity);
+  labels = arrayfun(@(T) sprintf('T=%s s', shortest(T)), layout.periods(:)', 'UniformOutput', false);
+  for c = 1:C
+    value = NaN(1, nT);
+    if ~empty && c <= size(r.(layout.quantity), 3)
+      value = r.(layout.quantity)(:, z, c)';
+    end
+    pieces{end + 1} = {around(sprintf('%s_%d ', layout.quantity, c), labels, [' [' unit ']']), value};
+  end
+  if ~isempty(omegaPower)
+    for j = 1:numel(P)
+      value = NaN(1, nT);
+      if hasRotd
+        value = rotd_spectrum(r, layout.quantity, omegaPower, z, j);
+      end
+      pieces{end + 1} = {around(sprintf('%s_rotd%s ', layout.quantity, shortest(P(j))), labels, ...
+                                [' [' unit ']']), value};
+    end
+  end
+  if ~isempty(P)
+    value = NaN(1, nT);
+    if hasRotd
+      value = r.rotd.angle(:, z)';
+    end
+    pieces{end + 1} = {around('angle_rotd100 ', labels, ' [deg]'), value};
+  end
+end
+
+% Each text of labels between before and after.
+function texts = around(before, labels, after)
+  texts = cellfun(@(label) [before label after], labels, 'UniformOutput', false);
+end
+
+% x(c), NaN past x's end.
+function value = element(x, c)
+  value = NaN;
+  if c <= numel(x)
+    value = x(c);
+  end
+end
+
+function text = summary(processing)
+  text = 'none';
+  if ~isempty(processing)
+    text = processing.summary;
+  end
+end
+
+% RotD's psa (or sa) for psa and sa; for psv and sd, psa / omega^power.
+function values = rotd_spectrum(r, quantity, power, z, j)
+  if strcmp(quantity, 'sa')
+    values = r.rotd.sa(:, z, j)';
+    return;
+  end
+  values = r.rotd.psa(:, z, j)';
+  if power > 0
+    omega = 2 * pi ./ r.periods(:)';
+    values = values ./ omega.^power;
+    values(r.periods(:)' == 0) = 0;           % the rigid oscillator moves with the ground
+  end
+end
+
+% The unit of a spectrum of records in g, and the power of omega that turns
+% RotD's psa into it ([] for sv, which RotD does not give).
+function [unit, power] = spectrum_unit(quantity)
+  switch quantity
+    case {'psa', 'sa'}
+      unit = 'g';
+      power = 0;
+    case 'psv'
+      unit = 'g*s';
+      power = 1;
+    case 'sv'
+      unit = 'g*s';
+      power = [];
+    otherwise
+      unit = 'g*s^2';
+      power = 2;
+  end
+end
+
+% The shortest decimal that reads back to x, its whole part in full.
+function text = shortest(x)
+  for digits = max(1, floor(log10(abs(x))) + 1):17
+    text = sprintf('%.*g', digits, x);
+    if str2double(text) == x
+      return;
+    end
+  end
+end
+
+function text = piece_text(piece)
+  value = piece{2};
+  if ischar(value)
+    value(value < 32 | value == 127) = ' ';
+    text = ['"' strrep(value, '"', '""') '"'];
+  else
+    text = sprintf('%.17g,', value);
+    text = text(1:end - 1);
+  end
+end
