@@ -29,7 +29,7 @@ root = getenv("KAVRIMO_PKG_ROOT");
 record_file = getenv("KAVRIMO_RECORD");
 version = getenv("KAVRIMO_VERSION");
 reference_file = fullfile(root, "reference.mat");
-addpath(fullfile(getenv("KAVRIMO_TEST_DIR"), "..", "octave"));   % kavrimo_check, kavrimo_same_bits
+addpath(fullfile(getenv("KAVRIMO_TEST_DIR"), "..", "octave"));   % kavrimo_check, kavrimo_same_bits, kavrimo_read_flatfile
 kavrimo_check("reset");
 
 switch (getenv("KAVRIMO_STAGE"))
@@ -59,7 +59,9 @@ switch (getenv("KAVRIMO_STAGE"))
 
     % The public side on the path, in the package's folders; kavrimo is the
     % compiled module, not its help file.
-    public = {"kavrimo_spectra", "kavrimo_read", "kavrimo_read_at2", "kavrimo_batch", "kavrimo_version"};
+    public = dir(fullfile(info.dir, "*.m"));
+    public = setdiff(regexprep({public.name}, '\.m$', ''), {"Contents", "kavrimo"});
+    kavrimo_check("the public M-files installed", numel(public) >= 5, strjoin(public, ", "));
     for k = 1:numel(public)
       found = which(public{k});
       kavrimo_check(["public: " public{k}], strncmp(found, info.dir, numel(info.dir)), found);
@@ -86,6 +88,13 @@ switch (getenv("KAVRIMO_STAGE"))
                   && kavrimo_same_bits(R.sv, reference.R.sv) && kavrimo_same_bits(R.sd, reference.R.sd));
     kavrimo_check("kavrimo_spectra with RotD bit for bit", kavrimo_same_bits(R.spectra, reference.R.spectra));
     kavrimo_check("RotD50 and RotD100 computed", isfield(R.spectra, "rotd"));
+    % The flatfile names the version that computed it.
+    csv = fullfile(root, "flatfile.csv");
+    kavrimo_batch({record_file}, [0 1], 0.05, "CsvFile", csv, "Progress", false);
+    [names, columns] = kavrimo_read_flatfile(csv);
+    column = columns(strcmp(names, "version"));
+    kavrimo_check("the flatfile's version column", numel(column) == 1 && isequal(column{1}, {version}), ...
+                  strjoin(names, ","));
 
   case "uninstall"
     use_temporary_prefix(root);
