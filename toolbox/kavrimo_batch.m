@@ -182,7 +182,7 @@ end
 % kavrimo_spectra's are passed on as Name, Value pairs, spelled in full.
 function [options, spectraOptions] = batch_options(args)
   spectraSpec = kavrimo_spectra_options();
-  spec = [{
+  known = [{
     'CsvFile',     '',    'text',    []
     'CsvQuantity', 'psa', 'choice',  {'psa', 'sa', 'psv', 'sv', 'sd'}
     'Progress',    true,  'logical', []
@@ -190,7 +190,7 @@ function [options, spectraOptions] = batch_options(args)
     'Process',     [],    @process_value, []
     'Measures',    false, 'logical', []
   }; spectraSpec];
-  [options, given] = kavrimo_options('kavrimo_batch', args, 4, spec);
+  [options, given] = kavrimo_options('kavrimo_batch', args, 4, known);
   spectraOptions = {};
   for k = 1:size(spectraSpec, 1)
     name = spectraSpec{k, 1};
@@ -210,18 +210,18 @@ function value = process_value(value, where)
           '%s must be a cell array of kavrimo_process''s Name, Value options ({} for its defaults), got a %s', ...
           where, class(value));
   end
-  spec = kavrimo_process_options(0);
-  spec = spec(~strcmp(spec(:, 1), 'Unit'), :);
+  known = kavrimo_process_options(0);
+  known = known(~strcmp(known(:, 1), 'Unit'), :);
   try
-    [parsed, given] = kavrimo_options(where, value, 1, spec);
+    [parsed, given] = kavrimo_options(where, value, 1, known);
   catch err
     % A wrong name in the cell is a wrong value of 'Process'.
     error('kavrimo:optionValue', '%s', err.message);
   end
   value = {};
-  for k = 1:size(spec, 1)
-    if given.(spec{k, 1})
-      value(end + 1:end + 2) = {spec{k, 1}, parsed.(spec{k, 1})};
+  for k = 1:size(known, 1)
+    if given.(known{k, 1})
+      value(end + 1:end + 2) = {known{k, 1}, parsed.(known{k, 1})};
     end
   end
 end

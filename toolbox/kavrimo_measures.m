@@ -117,12 +117,12 @@ function M = kavrimo_measures(record, dt, varargin)
     error('kavrimo:inputCount', '%s: expected at least 2 inputs (record, dt), got %d', caller, nargin);
   end
   record = kavrimo_record_input(caller, record, dt);
-  spec = {'Unit', 'g', 'choice', {'g', 'm/s^2', 'cm/s^2'}
+  known = {'Unit', 'g', 'choice', {'g', 'm/s^2', 'cm/s^2'}
           'Frequencies', zeros(1, 0), @(value, where) frequencies_value(value, where, dt), []
           'Smoothing', 'none', 'choice', {'none', 'konno-ohmachi'}
           'Bandwidth', 40, 'number', [1 1000]
           'Percentiles', [0 50 100], 'vector', [0 100]};
-  options = kavrimo_options(caller, varargin, 3, spec);
+  options = kavrimo_options(caller, varargin, 3, known);
   [n, c] = size(record);
   units = kavrimo_units(options.Unit);
   g = 9.80665;                               % m/s^2

@@ -1,9 +1,9 @@
-function [options, given] = kavrimo_options(caller, args, position, spec)
+function [options, given] = kavrimo_options(caller, args, position, known)
 %KAVRIMO_OPTIONS The Name, Value options of every public function of the toolbox.
-%   [options, given] = kavrimo_options(caller, args, position, spec) parses
+%   [options, given] = kavrimo_options(caller, args, position, known) parses
 %   args, the cell array of Name, Value pairs that caller (its name, for the
 %   messages) received, the first of them its argument number position.
-%   spec is an n x 4 cell array, one row per option:
+%   known is an n x 4 cell array, one row per option:
 %       {Name, default, kind, detail}
 %   Names are matched in any case, a unique prefix being enough (an exact
 %   name wins over longer names it prefixes); MATLAB string scalars are taken
@@ -20,7 +20,7 @@ function [options, given] = kavrimo_options(caller, args, position, spec)
 %       a function handle f: the value is f(value, where), where f raises
 %                  kavrimo:optionValue itself with the text where (caller,
 %                  name and argument number) at the head of its message
-%   options has one field per Name, spelled as in spec, holding the value
+%   options has one field per Name, spelled as in known, holding the value
 %   given or the default; given has the same fields, true where the caller
 %   gave the option. An option given twice takes its last value.
 %
@@ -30,11 +30,11 @@ function [options, given] = kavrimo_options(caller, args, position, spec)
 %                            more than one, or has no value after it
 %       kavrimo:optionValue  a value that is not what its kind says
 
-  names = spec(:, 1)';
+  names = known(:, 1)';
   options = struct();
   given = struct();
   for k = 1:numel(names)
-    options.(names{k}) = spec{k, 2};
+    options.(names{k}) = known{k, 2};
     given.(names{k}) = false;
   end
   if mod(numel(args), 2) ~= 0
@@ -56,7 +56,7 @@ function [options, given] = kavrimo_options(caller, args, position, spec)
     end
     name = names{which};
     where = sprintf('%s: the value of option ''%s'' (argument %d)', caller, name, at + 1);
-    options.(name) = check_value(args{i + 1}, spec{which, 3}, spec{which, 4}, where);
+    options.(name) = check_value(args{i + 1}, known{which, 3}, known{which, 4}, where);
     given.(name) = true;
   end
 end

@@ -1,13 +1,13 @@
-function spec = kavrimo_process_options(dt)
+function known = kavrimo_process_options(dt)
 %KAVRIMO_PROCESS_OPTIONS kavrimo_process's options, as rows of kavrimo_options' table.
-%   spec = kavrimo_process_options(dt) is {Name, default, kind, detail} for
+%   known = kavrimo_process_options(dt) is {Name, default, kind, detail} for
 %   each option of kavrimo_process, for a record sampled at dt seconds: the
 %   corner frequencies of 'Bandpass' must lie below the Nyquist frequency
 %   1/(2 dt). kavrimo_batch checks its 'Process' options with dt = 0 (no
 %   Nyquist limit) before reading any record; each record's own dt is
 %   checked when kavrimo_process runs on it.
 
-  spec = {'Baseline', 'mean', 'choice', {'mean', 'linear', 'none'}
+  known = {'Baseline', 'mean', 'choice', {'mean', 'linear', 'none'}
           'Taper', 0, 'number', [0 0.5]
           'Bandpass', [0 Inf], @(value, where) bandpass_value(value, where, dt), []
           'Order', 4, 'integer', [1 12]

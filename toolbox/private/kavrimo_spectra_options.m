@@ -1,10 +1,10 @@
-function spec = kavrimo_spectra_options()
+function known = kavrimo_spectra_options()
 %KAVRIMO_SPECTRA_OPTIONS kavrimo_spectra's options, as rows of kavrimo_options' table.
-%   spec = kavrimo_spectra_options() is {Name, default, kind, detail} for
+%   known = kavrimo_spectra_options() is {Name, default, kind, detail} for
 %   each option of kavrimo_spectra; kavrimo_batch takes the same rows beside
 %   its own and passes them on.
 
-  spec = {
+  known = {
     'Interpolation', 'fourier', 'choice', {'fourier', 'none'}
     'RotD',          [],        'vector', [0 100]
   };
