@@ -10,13 +10,16 @@ source scripts/packages.sh
 # fast_float (header-only) for the number parser of kavrimo_numbers_mex;
 # Google Benchmark, so that the benchmarks keep compiling; clang and its
 # sanitizer and libFuzzer runtimes for the sanitizer builds; the MinGW-w64
-# cross compiler (the win32-thread one) and Wine for kavrimo.mexw64.
+# cross compiler (the win32-thread one) and Wine for kavrimo.mexw64; unzip,
+# which reads the Windows zip in its tests as a user's tools do.
 need_packages cmake make g++ libgtest-dev libbenchmark-dev libfast-float-dev octave liboctave-dev octave-parallel octave-io gnuplot-nox \
   ghostscript fonts-freefont-otf clang libclang-rt-dev \
-  g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64
+  g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64 unzip
 
-# KAVRIMO_JOBS=N caps the parallel build and test jobs (default: every core).
+# KAVRIMO_JOBS=N caps the parallel build and test jobs (default: every core);
+# exported for scripts/package.sh and the Octave package's pkg install.
 jobs=${KAVRIMO_JOBS:-$(nproc)}
+export KAVRIMO_JOBS=$jobs
 
 # The Linux build: the core, the gateway through the stand-in, the Octave
 # module and its tests. The benchmarks are built so that they keep compiling;
@@ -50,3 +53,9 @@ cmake -S . -B build-windows -DCMAKE_BUILD_TYPE=Release \
   -DKAVRIMO_MEX_FIXTURE="$PWD/build/tests/windows/mex_fixture.txt"
 cmake --build build-windows -j"$jobs"
 ctest --test-dir build-windows --output-on-failure -j"$jobs"
+
+# The release artefacts from the two builds above, into dist/: the Octave
+# package (its pkg install is the Linux build's test octave_package) and the
+# Windows zip (its contents and unpacked folder tested by the cross build's
+# win64_zip tests).
+bash scripts/package.sh

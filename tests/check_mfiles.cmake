@@ -1,33 +1,39 @@
 # Checks a module directory's toolbox layout: every public M-file of toolbox/
-# (toolbox/*.m but build_matlab.m) at the top and every toolbox/private/*.m in
-# private/, each the same bytes as its source; not the build script; and no
-# compiled entry of a companion (a *_mex module) at the top, where it would be
-# on the user's path.
-#   cmake -DTOOLBOX=... -DMODULE_DIR=... -P check_mfiles.cmake
+# (toolbox/*.m and *.m.in but build_matlab.m) at the top and every
+# toolbox/private/*.m in private/, each the same bytes as its source with the
+# version filled in; not the build script; and no compiled entry of a
+# companion (a *_mex module) at the top, where it would be on the user's path.
+#   cmake -DTOOLBOX=... -DMODULE_DIR=... -DVERSION=... -DDATE=... -P check_mfiles.cmake
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/KavrimoConfigureMFile.cmake)
 
-foreach(var TOOLBOX MODULE_DIR)
+foreach(var TOOLBOX MODULE_DIR VERSION DATE)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "${var} not given")
   endif()
 endforeach()
 
-file(GLOB sources RELATIVE ${TOOLBOX} ${TOOLBOX}/*.m ${TOOLBOX}/private/*.m)
+file(GLOB sources RELATIVE ${TOOLBOX} ${TOOLBOX}/*.m ${TOOLBOX}/*.m.in
+     ${TOOLBOX}/private/*.m ${TOOLBOX}/private/*.m.in)
 list(REMOVE_ITEM sources build_matlab.m)
 if(NOT "kavrimo.m" IN_LIST sources)
   message(FATAL_ERROR "no kavrimo.m in ${TOOLBOX}")
 endif()
 
 set(failures "")
+set(shipped_names "")
 foreach(name IN LISTS sources)
-  if(NOT EXISTS ${MODULE_DIR}/${name})
-    string(APPEND failures "  ${name} is missing\n")
+  string(REGEX REPLACE "\\.in$" "" shipped_name ${name})
+  list(APPEND shipped_names ${shipped_name})
+  if(NOT EXISTS ${MODULE_DIR}/${shipped_name})
+    string(APPEND failures "  ${shipped_name} is missing\n")
     continue()
   endif()
-  file(SHA256 ${TOOLBOX}/${name} expected)
-  file(SHA256 ${MODULE_DIR}/${name} shipped)
+  file(READ ${TOOLBOX}/${name} expected)
+  kavrimo_configure_mfile_text("${expected}" ${VERSION} ${DATE} expected)
+  file(READ ${MODULE_DIR}/${shipped_name} shipped)
   if(NOT shipped STREQUAL expected)
-    string(APPEND failures "  ${name} differs from toolbox/${name}\n")
+    string(APPEND failures "  ${shipped_name} differs from toolbox/${name} with version ${VERSION}\n")
   endif()
 endforeach()
 if(EXISTS ${MODULE_DIR}/build_matlab.m)
@@ -51,6 +57,6 @@ endif()
 if(failures)
   message(FATAL_ERROR "${MODULE_DIR}:\n${failures}")
 endif()
-list(JOIN sources ", " shipped)
+list(JOIN shipped_names ", " shipped)
 list(JOIN private_modules ", " modules)
 message(STATUS "${MODULE_DIR} holds ${shipped}; ${modules}")

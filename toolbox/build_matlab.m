@@ -96,15 +96,32 @@ for k = 1:size(modules, 1)
       fullfile(root, 'gateway', modules{k, 2}), core{:}, modules{k, 3}{:});
 end
 % Every M-file of toolbox/ but this script goes beside the module, and
-% toolbox/private/*.m into private/.
-mfiles = dir(fullfile(here, '*.m'));
-for k = 1:numel(mfiles)
-  if ~strcmp(mfiles(k).name, 'build_matlab.m')
-    copyfile(fullfile(here, mfiles(k).name), fullfile(outdir, mfiles(k).name));
+% toolbox/private/*.m into private/; X.m.in (kavrimo_version, Contents)
+% becomes X.m. Each gets the version and release date of CMakeLists.txt's
+% project(), the one place that names them, in place of @KAVRIMO_VERSION@
+% and @KAVRIMO_DATE@, as the CMake build ships them.
+cmakelists = fileread(fullfile(root, 'CMakeLists.txt'));
+release_version = regexp(cmakelists, 'project\(kavrimo\s+VERSION\s+([0-9.]+)', 'tokens', 'once');
+release_date = regexp(cmakelists, 'set\(KAVRIMO_RELEASE_DATE\s+(\d{4})-(\d\d)-(\d\d)\)', 'tokens', 'once');
+if isempty(release_version) || isempty(release_date)
+  error('kavrimo:build', 'build_matlab: %s names no project(kavrimo VERSION ...) or KAVRIMO_RELEASE_DATE', ...
+        fullfile(root, 'CMakeLists.txt'));
+end
+months = {'Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'};
+release_date = sprintf('%s-%s-%s', release_date{3}, months{str2double(release_date{2})}, release_date{1});
+for side = {'', 'private'}
+  mfiles = [dir(fullfile(here, side{1}, '*.m')); dir(fullfile(here, side{1}, '*.m.in'))];
+  for k = 1:numel(mfiles)
+    if strcmp(mfiles(k).name, 'build_matlab.m')
+      continue
+    end
+    fid = fopen(fullfile(here, side{1}, mfiles(k).name), 'r');
+    mtext = char(fread(fid, Inf, '*uint8')');   % byte for byte
+    fclose(fid);
+    mtext = strrep(strrep(mtext, '@KAVRIMO_VERSION@', release_version{1}), '@KAVRIMO_DATE@', release_date);
+    fid = fopen(fullfile(outdir, side{1}, regexprep(mfiles(k).name, '\.in$', '')), 'w');
+    fwrite(fid, uint8(mtext));
+    fclose(fid);
   end
 end
-mfiles = dir(fullfile(here, 'private', '*.m'));
-for k = 1:numel(mfiles)
-  copyfile(fullfile(here, 'private', mfiles(k).name), fullfile(privdir, mfiles(k).name));
-end
-fprintf('Built %s; addpath(''%s'') to use kavrimo.\n', outdir, outdir);
+fprintf('Built kavrimo %s in %s; addpath(''%s'') to use it.\n', release_version{1}, outdir, outdir);

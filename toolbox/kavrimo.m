@@ -100,6 +100,8 @@
 %
 %   kavrimo is a MEX module (kavrimo.mex in Octave, kavrimo.mexw64 in
 %   MATLAB); this file holds its help text only.
+%
+%   Version @KAVRIMO_VERSION@ (kavrimo_version returns it; Contents.m lists the toolbox).
 
 function varargout = kavrimo(varargin)  %#ok<STOUT,INUSD>
   error("kavrimo:notBuilt", ...

@@ -1,7 +1,9 @@
 % build_matlab.m, MATLAB's own build, run under Octave with a mex that records
 % its calls (build_matlab_host/): every core source compiled once with its
 % instruction set's flags, every module of the CMake build linked from its
-% gateway and the whole core, the M-files laid out with their private side.
+% gateway and the whole core, the M-files laid out with their private side,
+% byte for byte as the CMake build ships them beside kavrimo.mex (the version
+% and date read from CMakeLists.txt's project() filled in).
 addpath(getenv("KAVRIMO_TEST_DIR"));
 addpath(fullfile(getenv("KAVRIMO_TEST_DIR"), "build_matlab_host"), "-begin");
 kavrimo_check("reset");
@@ -10,6 +12,7 @@ source_root = fileparts(fileparts(getenv("KAVRIMO_TEST_DIR")));
 % A copy of the tree, since build_matlab.m writes beside toolbox/.
 root = tempname();
 mkdir(root);
+copyfile(fullfile(source_root, "CMakeLists.txt"), root);
 for part = {"toolbox", "response", "gateway", "reading"}
   copyfile(fullfile(source_root, part{1}), fullfile(root, part{1}));
 end
@@ -83,13 +86,22 @@ if (isfield(linked, "kavrimo_numbers_mex"))
                 && any(strcmp(args, ["-I" fullfile(root, "reading")])), strjoin(args, " "));
 end
 
-% The M-files: public ones beside kavrimo, private ones in private/, no build script.
+% The M-files: the same names and bytes as the build's folder beside
+% kavrimo.mex, public ones at the top, private ones in private/, no build script.
 out = fullfile(root, "build-matlab");
-public = dir(fullfile(root, "toolbox", "*.m"));
-public = setdiff({public.name}, {"build_matlab.m"});
-hidden = dir(fullfile(root, "toolbox", "private", "*.m"));
-kavrimo_check("public M-files beside kavrimo", all(cellfun(@(f) exist(fullfile(out, f), "file") == 2, public)), "");
-kavrimo_check("private M-files in private/", all(arrayfun(@(f) exist(fullfile(out, "private", f.name), "file") == 2, hidden)), "");
+module_dir = getenv("KAVRIMO_MODULE_DIR");
+for side = {"", "private"}
+  expected = dir(fullfile(module_dir, side{1}, "*.m"));
+  written = dir(fullfile(out, side{1}, "*.m"));
+  kavrimo_check(["the build's M-files in ./" side{1}], isequal(sort({expected.name}), sort({written.name})), ...
+                strjoin({written.name}, ", "));
+  for k = 1:numel(expected)
+    name = fullfile(side{1}, expected(k).name);
+    same = exist(fullfile(out, name), "file") ...
+           && strcmp(fileread(fullfile(out, name)), fileread(fullfile(module_dir, name)));
+    kavrimo_check(["as the build ships it: " name], same);
+  end
+end
 kavrimo_check("the build script is not shipped", exist(fullfile(out, "build_matlab.m"), "file") == 0, "");
 
 confirm_recursive_rmdir(false);
