@@ -15,24 +15,6 @@ function expect_error(name, identifier, varargin)
   end
 end
 
-% The same doubles, bit for bit, anywhere in two values (structs, cells, arrays).
-function same = same_bits(a, b)
-  if (isstruct(a))
-    same = isstruct(b) && isequal(size(a), size(b)) && isequal(fieldnames(a), fieldnames(b));
-    names = fieldnames(a);
-    for k = 1:numel(a)
-      for j = 1:numel(names)
-        same = same && same_bits(a(k).(names{j}), b(k).(names{j}));
-      end
-    end
-  elseif (isfloat(a))
-    same = isfloat(b) && strcmp(class(a), class(b)) && isequal(size(a), size(b)) ...
-           && isequal(typecast(a(:), "uint64"), typecast(b(:), "uint64"));
-  else
-    same = isequal(a, b);
-  end
-end
-
 function write_text(path, text)
   fid = fopen(path, "w");
   fwrite(fid, text, "char");
@@ -79,10 +61,10 @@ for k = [1 2 4 5]
   S = kavrimo_spectra(record, recordDt, periods, zeta);
   names = fieldnames(S);
   for j = 1:numel(names)
-    ok = ok && same_bits(R(k).(names{j}), S.(names{j}));
+    ok = ok && kavrimo_same_bits(R(k).(names{j}), S.(names{j}));
   end
   ok = ok && R(k).dt == recordDt && R(k).npts == rows(record) && columns(record) == components(k) ...
-       && same_bits(R(k).pga, S.pga);
+       && kavrimo_same_bits(R(k).pga, S.pga);
 end
 kavrimo_check("folder: each record's fields are kavrimo_spectra's for kavrimo_read's record", ok);
 
@@ -95,7 +77,7 @@ catch
 end
 kavrimo_check("Octave's parallel package is installed (octave-parallel)", hasParallel);
 Rp = kavrimo_batch(folder, periods, zeta, "Progress", false);
-kavrimo_check("every core: the same bits as the serial run", same_bits(R, Rp));
+kavrimo_check("every core: the same bits as the serial run", kavrimo_same_bits(R, Rp));
 
 % --- CSV: the flatfile -------------------------------------------------------------
 % Read back by csv2cell (io package) bit for bit, and by textscan, whose
@@ -152,10 +134,10 @@ for quantity = {"psa", "sd"}
       else
         ok = ok && isempty(cells{row, 15}) && isnan(cells{row, 16});
       end
-      ok = ok && same_bits(cell2mat(cells(row, 17:23)), values(:, z, 1)') ...
-           && same_bits(cell2mat(cells(row, [14, 16](1:1 + c2))), Rc(k).pga);
+      ok = ok && kavrimo_same_bits(cell2mat(cells(row, 17:23)), values(:, z, 1)') ...
+           && kavrimo_same_bits(cell2mat(cells(row, [14, 16](1:1 + c2))), Rc(k).pga);
       if (c2)
-        ok = ok && same_bits(cell2mat(cells(row, 24:30)), values(:, z, 2)');
+        ok = ok && kavrimo_same_bits(cell2mat(cells(row, 24:30)), values(:, z, 2)');
       end
       textscanned = cellfun(@(x) x(row - 1), columns([14 17:30]));
       ok = ok && all(abs(textscanned - cell2mat(cells(row, [14 17:30]))) <= 1e-15 * abs(textscanned) | isnan(textscanned)) ...
@@ -175,16 +157,16 @@ P = kavrimo_batch({a, b; b, a; a, d}, periods, zeta, "Progress", false, "Paralle
 rb = kavrimo_read(b);
 S = kavrimo_spectra([ra, rb], dta, periods, zeta);
 kavrimo_check("pairs: one two-component record a row", isequal(size(P), [3, 1]) ...
-              && isequal(P(1).file, {a, b}) && same_bits(P(1).psa, S.psa) && P(1).npts == n ...
-              && isempty(P(2).error) && same_bits(P(2).psa(:, :, [2 1]), S.psa));
+              && isequal(P(1).file, {a, b}) && kavrimo_same_bits(P(1).psa, S.psa) && P(1).npts == n ...
+              && isempty(P(2).error) && kavrimo_same_bits(P(2).psa(:, :, [2 1]), S.psa));
 kavrimo_check("pairs: files of different lengths or dt do not pair", ...
               isstruct(P(3).error) && strcmp(P(3).error.identifier, "kavrimo:batchPair"));
 % RotD passes through to kavrimo_spectra, one pair a row even for one pair.
 Q = kavrimo_batch({a, b}, periods, zeta, "RotD", [0 50 100], "Progress", false, "Parallel", false);
 Sr = kavrimo_spectra([ra, rb], dta, periods, zeta, "RotD", [0 50 100]);
 kavrimo_check("pairs with RotD: the pair's RotD spectra", numel(Q) == 1 && isempty(Q.error) ...
-              && isfield(Q, "rotd") && same_bits(Q.rotd.psa, Sr.rotd.psa) ...
-              && same_bits(Q.rotd.sa, Sr.rotd.sa) && same_bits(Q.rotd.pga, Sr.rotd.pga));
+              && isfield(Q, "rotd") && kavrimo_same_bits(Q.rotd.psa, Sr.rotd.psa) ...
+              && kavrimo_same_bits(Q.rotd.sa, Sr.rotd.sa) && kavrimo_same_bits(Q.rotd.pga, Sr.rotd.pga));
 % --- Process and Measures, pairs in the flatfile -------------------------------------
 % Each pair processed by kavrimo_process's options, its measures and spectra
 % those of the whole padded P.acc; the flatfile of pairs has RotD50 and
@@ -199,9 +181,9 @@ Sa = kavrimo_spectra(Pa.acc, dta, periods, zeta, "RotD", [50 100]);
 Ma = kavrimo_measures(Pa.acc, dta, "Percentiles", [50 100]);
 q = Q(1);
 kavrimo_check("Process and Measures: the pair's processed record's spectra, measures and steps, bit for bit", ...
-              isempty(q.error) && same_bits(q.psa, Sa.psa) && same_bits(q.rotd, Sa.rotd) ...
-              && same_bits(q.measures, Ma) && strcmp(q.processing.summary, Pa.summary) ...
-              && same_bits(q.processing.steps, Pa.steps) && isequal(q.processing.padding, Pa.padding) ...
+              isempty(q.error) && kavrimo_same_bits(q.psa, Sa.psa) && kavrimo_same_bits(q.rotd, Sa.rotd) ...
+              && kavrimo_same_bits(q.measures, Ma) && strcmp(q.processing.summary, Pa.summary) ...
+              && kavrimo_same_bits(q.processing.steps, Pa.steps) && isequal(q.processing.padding, Pa.padding) ...
               && q.npts == n && isequal(q.meta.component, {"090", "090"}));
 kavrimo_check("Process: a corner above a record's Nyquist frequency fails that record, with the reason", ...
               isstruct(Q(3).error) && strcmp(Q(3).error.identifier, "kavrimo:optionValue") ...
@@ -220,7 +202,7 @@ measured = {"pgv_1 [g*s]", Ma.pgv(1); "pgd_2 [g*s^2]", Ma.pgd(2); "tpga_2 [s]", 
             "angle_rotd100 T=0.5 s [deg]", Sa.rotd.angle(5, 1)};
 bad = {};
 for i = 1:rows(measured)
-  if (! any(strcmp(header, measured{i, 1})) || ! same_bits(value(measured{i, 1}), measured{i, 2}))
+  if (! any(strcmp(header, measured{i, 1})) || ! kavrimo_same_bits(value(measured{i, 1}), measured{i, 2}))
     bad{end + 1} = measured{i, 1};
   end
 end
@@ -273,8 +255,8 @@ for i = 1:numel(good)
          && strcmp(column("station"){row}, r.meta.station) && strcmp(column("event"){row}, r.meta.event) ...
          && isequaln(column("magnitude"){row}, r.meta.magnitude) ...
          && strcmp(column("processing"){row}, r.processing.summary(1, :)) ...
-         && same_bits(column("pga_1 [g]"){row}, r.pga(1)) ...
-         && same_bits(column("arias_1 [m/s]"){row}, r.measures.arias(1));
+         && kavrimo_same_bits(column("pga_1 [g]"){row}, r.pga(1)) ...
+         && kavrimo_same_bits(column("arias_1 [m/s]"){row}, r.measures.arias(1));
   end
   if (strcmp(r.meta.format, "KNET"))
     knet += 1;
@@ -292,8 +274,8 @@ header = cells(1, :);
 kavrimo_check("flatfile of a real K-NET pair: both components' directions, RotD50 and RotD100 of PGA and PSA", ...
               isempty(Rk.error) && rows(cells) == 2 && strcmp(cells{2, strcmp(header, "component_1")}, "N-S") ...
               && strcmp(cells{2, strcmp(header, "component_2")}, "E-W") ...
-              && same_bits(cells{2, strcmp(header, "pga_rotd100 [g]")}, Rk.rotd.pga(2)) ...
-              && same_bits(cells{2, strcmp(header, "psa_rotd50 T=1 s [g]")}, Rk.rotd.psa(2, 1, 1)) ...
+              && kavrimo_same_bits(cells{2, strcmp(header, "pga_rotd100 [g]")}, Rk.rotd.pga(2)) ...
+              && kavrimo_same_bits(cells{2, strcmp(header, "psa_rotd50 T=1 s [g]")}, Rk.rotd.psa(2, 1, 1)) ...
               && Rk.rotd.pga(2) >= max(Rk.pga));
 
 L = kavrimo_batch({a; fullfile(folder, "README.txt"); fullfile(folder, "missing.AT2")}, ...
@@ -320,8 +302,8 @@ S1 = kavrimo_spectra(channels{1}, channelDt(1), periods, zeta);
 S2 = kavrimo_spectra(channels{2}, channelDt(2), periods, zeta);
 kavrimo_check("channels of different lengths: the spectra of each", ...
               numel(M) == 1 && isempty(M.error) && isequal(M.npts, [numel(channels{1}), 300]) ...
-              && M.dt == dt && same_bits(M.psa, cat(3, S1.psa, S2.psa)) && same_bits(M.sd, cat(3, S1.sd, S2.sd)) ...
-              && same_bits(M.pga, [S1.pga, S2.pga]));
+              && M.dt == dt && kavrimo_same_bits(M.psa, cat(3, S1.psa, S2.psa)) && kavrimo_same_bits(M.sd, cat(3, S1.sd, S2.sd)) ...
+              && kavrimo_same_bits(M.pga, [S1.pga, S2.pga]));
 M = kavrimo_batch(fileparts(mixed), periods, zeta, "RotD", 50, "Progress", false);
 kavrimo_check("channels of different lengths with RotD are reported", ...
               numel(M) == 1 && strcmp(M.error.identifier, "kavrimo:batchChannels") ...
