@@ -53,7 +53,7 @@ function batch_bench()
   tic;
   parallel = kavrimo_batch(files, periods, zeta, 'RotD', 50, 'Progress', false);
   parallelTime = toc;
-  if ~isequal(serial, parallel) || any(~cellfun(@isempty, {serial.error}))
+  if ~isequaln(serial, parallel) || any(~cellfun(@isempty, {serial.error}))
     error('batch_bench:results', 'the serial and parallel runs differ, or a pair failed');
   end
   cores = nproc();

@@ -168,6 +168,14 @@ S = kavrimo_spectra(pair, dt, 0, 0.05, "RotD", percentiles);
 error_ = max(abs(M.rotd.pga ./ S.rotd.pga - 1));
 kavrimo_check("RotD of PGA as kavrimo_spectra's RotD at period 0, to 1e-12", error_ <= 1e-12, ...
               sprintf("%.3g", error_));
+% A pair whose velocity overflows: the rotated peaks of an overflowed
+% component are Inf wherever it has weight, and a component that holds no
+% overflow still gives its own peak at the angle that drops the other.
+huge = [1e-3 * ones(400, 1), 1e308 * ones(400, 1)];
+M = kavrimo_measures(huge, 0.01);
+kavrimo_check("RotD of an overflowed velocity: Inf with weight, the other component's peak at 0 degrees", ...
+              abs(M.rotd.pgv(1) / (1e-3 * 0.01 * 399.5) - 1) < 1e-12 && all(M.rotd.pgv(2:end) == Inf), ...
+              mat2str(M.rotd.pgv));
 M = kavrimo_measures([pair, pair(:, 1)], dt, "Frequencies", 1);
 R = kavrimo_measures(pair(:, 1)', dt);
 kavrimo_check("three components: 1 x 3 measures, no RotD or EAS; a row is one component", ...

@@ -10,17 +10,40 @@ function values = kavrimo_rotd_peaks(pair, percentiles)
 %   smallest (RotD00), 50 the mean of the 90th and 91st (RotD50), 100 the
 %   largest (RotD100), as kavrimo_spectra's RotD takes them.
 
+  % RotD's compiled entry at period 0 gives the rotated peaks of the pair
+  % itself (the sa half of its output): the core's rotation table and
+  % octagon filter, the same bits on every host, about 1 ms for 16,000
+  % samples where the product with a rotation matrix below takes some 25 ms.
+  % That entry takes finite samples only. A pair that overflowed while it
+  % was integrated (values near the limits of double) takes the direct form,
+  % where a component weighs nothing at the angle that gives it weight 0 (no
+  % 0 * Inf) and a sum of two overflowed terms counts as overflowed.
+  nP = numel(percentiles);
+  if (size(pair, 1) > 0 && all(isfinite(pair(:))))
+    peaks = kavrimo_rotd_mex(pair, 1, 0, 0, reshape(percentiles, 1, []));
+    values = peaks(1, nP + 1:end);
+    return;
+  end
   angles = 0:179;
   rotation = [cosd(angles); sind(angles)];       % exact at 0 and 90 degrees
   peaks = zeros(1, numel(angles));
-  block = max(1, min(numel(angles), floor(2^21 / max(1, size(pair, 1)))));
-  for first = 1:block:numel(angles)
-    which = first:min(numel(angles), first + block - 1);
-    peaks(which) = max(abs(pair * rotation(:, which)), [], 1);
+  for k = 1:numel(angles)
+    rotated = zeros(size(pair, 1), 1);
+    for j = 1:2
+      if (rotation(j, k) ~= 0)
+        rotated = rotated + pair(:, j) * rotation(j, k);
+      end
+    end
+    rotated(isnan(rotated)) = Inf;
+    peaks(k) = max([0; abs(rotated)]);
   end
   peaks = sort(peaks);
   rank = 1 + reshape(percentiles, 1, []) / 100 * (numel(angles) - 1);
   low = floor(rank);
   high = min(low + 1, numel(angles));
-  values = peaks(low) + (rank - low) .* (peaks(high) - peaks(low));
+  frac = rank - low;
+  values = peaks(low);
+  between = frac > 0;
+  values(between) = values(between) + frac(between) .* (peaks(high(between)) - peaks(low(between)));
+  values(isnan(values)) = Inf;                   % between two overflowed peaks
 end
