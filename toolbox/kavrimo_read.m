@@ -96,64 +96,64 @@ function [record, dt, meta] = kavrimo_read(file, channel)
               || ~(channel >= 1) || channel ~= round(channel) || ~isfinite(channel))
     error('kavrimo:readChannel', 'kavrimo_read: channel must be a positive integer or ''all''');
   end
-  bytes = kavrimo_read_bytes(file, 'kavrimo:readOpen', 'kavrimo_read');
-
-  % The first lines, cut once: the 14 that recognise the format and those a
-  % parser looks at (ESM's 64 header lines and the line after them at most).
-  [lines, ~, starts] = kavrimo_read_lines(bytes, 1, 65);
-  format = kavrimo_read_recognise(lines);
-  % The parser of each format, private/kavrimo_read_<format>.m ('renadic'
-  % shares CSMIP's).
-  if isempty(format)
-    error('kavrimo:readFormat', ...
-          'kavrimo_read: ''%s'' is of no record format read here (PEER .AT2, SMC, COSMOS, CSMIP, K-NET, KiK-net, ESM, GeoNet, CWB, RENADIC)', ...
-          file);
+  % The compiled reader takes the name as UTF-8 bytes and reads the file once.
+  if all(file < 128)
+    path = uint8(file);
+  else
+    path = unicode2native(file, 'UTF-8');
   end
-  switch format
-    case 'peer'
-      channels = kavrimo_read_peer(bytes, lines, starts, file);
-    case 'smc'
-      channels = kavrimo_read_smc(bytes, lines, starts, file);
-    case 'cosmos'
-      channels = kavrimo_read_cosmos(bytes, lines, starts, file);
-    case {'csmip', 'renadic'}
-      channels = kavrimo_read_csmip(bytes, lines, starts, file);
-    case 'knet'
-      channels = kavrimo_read_knet(bytes, lines, starts, file);
-    case 'esm'
-      channels = kavrimo_read_esm(bytes, lines, starts, file);
-    case 'geonet'
-      channels = kavrimo_read_geonet(bytes, lines, starts, file);
-    case 'cwb'
-      channels = kavrimo_read_cwb(bytes, lines, starts, file);
+  try
+    [values, table, text, pieces] = kavrimo_read_mex(path);
+  catch err
+    % Octave puts the module's name before a MEX entry's message.
+    message = regexprep(err.message, '^kavrimo_read_mex: ', '');
+    error(struct('message', message, 'identifier', err.identifier));
   end
-  found = numel(channels);
-  if found == 0
-    error('kavrimo:readQuantity', 'kavrimo_read: ''%s'' holds no acceleration channel', file);
+  found = size(table, 1);
+  if ~every && channel > found
+    error('kavrimo:readChannel', 'kavrimo_read: ''%s'' has %d acceleration channel(s), not %d', ...
+          file, found, channel);
   end
+  counts = table(:, 1);
+  % Each channel's texts: format, unit, station, stream, component, event,
+  % start, then its header lines.
+  parts = mat2cell(char(text), 1, pieces);
+  firsts = cumsum([0; 7 + table(1:end - 1, 7)]);
   if ~every
-    if channel > found
-      error('kavrimo:readChannel', 'kavrimo_read: ''%s'' has %d acceleration channel(s), not %d', ...
-            file, found, channel);
+    k = channel;
+    stop = sum(counts(1:k));
+    record = values(stop - counts(k) + 1:stop);
+    dt = table(k, 2);
+    if nargout > 2
+      p = firsts(k);
+      meta = struct('format', parts{p + 1}, 'unit', parts{p + 2}, 'factor', table(k, 3), ...
+                    'station', parts{p + 3}, 'stream', parts{p + 4}, 'component', parts{p + 5}, ...
+                    'event', parts{p + 6}, 'magnitude', table(k, 4), 'start', parts{p + 7}, ...
+                    'processed', table(k, 5) ~= 0, 'demeaned', table(k, 6) ~= 0, ...
+                    'npts', counts(k), 'channels', found, 'channel', k, ...
+                    'header', {reshape(parts(p + 8:p + 7 + table(k, 7)), [], 1)});
     end
-    record = channels(channel).record;
-    dt = channels(channel).dt;
-    meta = channels(channel).meta;
-    meta.channels = found;
-    meta.channel = channel;
     return;
   end
-  dt = [channels.dt];
-  meta = [channels.meta];
-  for k = 1:found
-    meta(k).channels = found;
-    meta(k).channel = k;
-  end
-  lengths = cellfun('length', {channels.record});
-  if all(dt == dt(1)) && all(lengths == lengths(1))
-    record = [channels.record];
+  dt = table(:, 2)';
+  if all(dt == dt(1)) && all(counts == counts(1))
+    record = reshape(values, counts(1), found);
     dt = dt(1);
   else
-    record = {channels.record};
+    record = mat2cell(values, counts, 1)';
+  end
+  if nargout > 2
+    headers = cell(1, found);
+    for k = 1:found
+      headers{k} = reshape(parts(firsts(k) + 8:firsts(k) + 7 + table(k, 7)), [], 1);
+    end
+    at = firsts' + 1;
+    logical = table(:, 5:6)' ~= 0;
+    meta = struct('format', parts(at), 'unit', parts(at + 1), 'factor', num2cell(table(:, 3)'), ...
+                  'station', parts(at + 2), 'stream', parts(at + 3), 'component', parts(at + 4), ...
+                  'event', parts(at + 5), 'magnitude', num2cell(table(:, 4)'), 'start', parts(at + 6), ...
+                  'processed', num2cell(logical(1, :)), 'demeaned', num2cell(logical(2, :)), ...
+                  'npts', num2cell(counts'), 'channels', found, 'channel', num2cell(1:found), ...
+                  'header', headers);
   end
 end

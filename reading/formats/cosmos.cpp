@@ -1,0 +1,10 @@
+// Placeholder until the cosmos parser lands.
+#include "formats.h"
+
+namespace kavrimo::reading {
+
+void readCosmos(const Reader& reader, const Lines&, std::vector<Channel>&) {
+  reader.fail("kavrimo:readFormat", "'%s': this format is not read yet", reader.name());
+}
+
+}  // namespace kavrimo::reading
