@@ -5,7 +5,7 @@
 % stop at the title's first letter); then every real file of
 % tests/data/records read with 'all', its time per sample against the
 % .AT2's, and the slowest file of each format. Best of several runs of each
-% call. A 2000-sample .AT2 of the same record splits the .AT2's time into a
+% call; every timed call asks for the record, dt and meta. A 2000-sample .AT2 of the same record splits the .AT2's time into a
 % fixed cost and a cost per sample; each file's time beyond that cost per
 % sample (its header and fixed cost) is printed too. Prints the ratios and
 % their targets (kavrimo_read / sscanf <= 0.3; no format slower per sample
@@ -20,6 +20,11 @@ function values = sscanf_at2(path)
   text = fileread(path);
   ends = find(text == "\n", 4);
   values = sscanf(text(ends(end) + 1:end), "%f");
+end
+
+% kavrimo_read as a batch calls it: all three outputs, meta included.
+function read_three(varargin)
+  [record, dt, meta] = kavrimo_read(varargin{:});
 end
 
 function c = as_columns(r)
@@ -50,8 +55,8 @@ kavrimo_write_record(at2short, "AT2", record(1:short), dt);
 ours = Inf;
 shortTime = Inf;
 for round = 1:4
-  ours = min(ours, best_time(@() kavrimo_read(at2), runs / 4));
-  shortTime = min(shortTime, best_time(@() kavrimo_read(at2short), runs / 4));
+  ours = min(ours, best_time(@() read_three(at2), runs / 4));
+  shortTime = min(shortTime, best_time(@() read_three(at2short), runs / 4));
 end
 delete(at2short);
 plain = best_time(@() sscanf_at2(at2), runs);
@@ -88,7 +93,7 @@ for k = 1:numel(files)
     continue;
   end
   samples = sum(cellfun(@numel, as_columns(r)));
-  time = best_time(@() kavrimo_read(files{k}, "all"), runs);
+  time = best_time(@() read_three(files{k}, "all"), runs);
   ratio = (time / samples) / perSample;
   printf("  %-46s %-8s %8d %9.2f %9.1f %7.2f %9.2f\n", [name ext], meta(1).format, samples, 1e3 * time, ...
          1e9 * time / samples, ratio, 1e3 * (time - slope * samples));

@@ -130,12 +130,13 @@ bool makeOutputs(const std::vector<Channel>& channels, int outputCount, mxArray*
   if (outputCount < 3) return true;
 
   mxArray* text = mxCreateDoubleMatrix_700(1, static_cast<int>(characters), mxREAL);
-  mxArray* lengths = mxCreateDoubleMatrix_700(1, static_cast<int>(pieces), mxREAL);
+  mxArray* lengths =
+      outputCount > 3 ? mxCreateDoubleMatrix_700(1, static_cast<int>(pieces), mxREAL) : nullptr;
   double* x = mxGetPr(text);
-  double* p = mxGetPr(lengths);
+  double* p = lengths ? mxGetPr(lengths) : nullptr;
   auto put = [&](std::string_view s) {
     for (const char ch : s) *x++ = static_cast<double>(static_cast<unsigned char>(ch));
-    *p++ = static_cast<double>(s.size());
+    if (p) *p++ = static_cast<double>(s.size());
   };
   for (const Channel& c : channels) {
     put(c.format);
@@ -148,7 +149,7 @@ bool makeOutputs(const std::vector<Channel>& channels, int outputCount, mxArray*
     for (const std::string& line : c.header) put(line);
   }
   outputs[2] = text;
-  if (outputCount > 3) outputs[3] = lengths;
+  if (lengths) outputs[3] = lengths;
   return true;
 }
 
