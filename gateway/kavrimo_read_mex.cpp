@@ -1,8 +1,10 @@
 // The MEX entry behind kavrimo_read: a record file read whole,
 //   [values, table, text, pieces] = kavrimo_read_mex(path)
+//   [...] = kavrimo_read_mex(path, format)
 //
 // path is the file's name as its UTF-8 bytes (a uint8 row; kavrimo_read.m
-// makes it). The file is read once and every acceleration channel parsed by
+// makes it); format, a uint8 row such as uint8('AT2'), reads the file as
+// that format (kavrimo_read_at2) instead of recognising it. The file is read once and every acceleration channel parsed by
 // reading/record.h; for c channels:
 //   values  the channels' samples in g, one after another (a column);
 //   table   c x 7: samples, dt, factor to g, magnitude (NaN where none),
@@ -83,6 +85,19 @@ bool readFile(const std::string& path, std::vector<unsigned char>& bytes, Failur
   return true;
 }
 
+// A uint8 row (or empty) holding text, else the error.
+void requireText(const mxArray* array, const char* identifier, const char* message) {
+  const int* dims = mxGetDimensions_700(array);
+  if (!mxIsUint8(array) || mxIsComplex(array) || mxGetNumberOfDimensions_700(array) != 2 ||
+      (dims[0] > 1 && dims[1] > 1))
+    fail(identifier, "%s", message);
+}
+
+std::string textOf(const mxArray* array) {
+  const char* data = static_cast<const char*>(mxGetData(array));
+  return data ? std::string(data, mxGetNumberOfElements(array)) : std::string();
+}
+
 mxArray* column(std::size_t rows, int columns) {
   return mxCreateDoubleMatrix_700(static_cast<int>(rows), columns, mxREAL);
 }
@@ -155,11 +170,13 @@ bool makeOutputs(const std::vector<Channel>& channels, int outputCount, mxArray*
 
 // Everything that owns memory lives here, so that it is freed before an
 // error is raised.
-bool read(const std::string& path, int outputCount, mxArray* outputs[], Failure& failure) {
+bool read(const std::string& path, const std::string* format, int outputCount, mxArray* outputs[],
+          Failure& failure) {
   std::vector<unsigned char> bytes;
   if (!readFile(path, bytes, failure)) return false;
   std::vector<Channel> channels;
-  if (!kavrimo::reading::readRecord(bytes.data(), bytes.size(), path.c_str(), channels, failure))
+  if (!kavrimo::reading::readRecord(bytes.data(), bytes.size(), path.c_str(), channels, failure,
+                                    format ? format->c_str() : nullptr))
     return false;
   return makeOutputs(channels, outputCount, outputs, failure);
 }
@@ -168,20 +185,18 @@ bool read(const std::string& path, int outputCount, mxArray* outputs[], Failure&
 
 extern "C" void mexFunction(int outputCount, mxArray* outputs[], int inputCount,
                             const mxArray* inputs[]) {
-  if (inputCount != 1) fail("kavrimo:inputCount", "expected 1 input (path), got %d", inputCount);
+  if (inputCount < 1 || inputCount > 2)
+    fail("kavrimo:inputCount", "expected 1 or 2 inputs (path, format), got %d", inputCount);
   if (outputCount > 4) fail("kavrimo:outputCount", "returns at most 4 outputs, %d were asked for", outputCount);
-  const mxArray* name = inputs[0];
-  const int* dims = mxGetDimensions_700(name);
-  if (!mxIsUint8(name) || mxIsComplex(name) || mxGetNumberOfDimensions_700(name) != 2 ||
-      (dims[0] > 1 && dims[1] > 1))
-    fail("kavrimo:path", "path (argument 1) must be a uint8 row, the file name's UTF-8 bytes");
-  const std::size_t length = mxGetNumberOfElements(name);
+  requireText(inputs[0], "kavrimo:path", "path (argument 1) must be a uint8 row, the file name's UTF-8 bytes");
+  if (inputCount > 1)
+    requireText(inputs[1], "kavrimo:format", "format (argument 2) must be a uint8 row, a format's name");
   Failure failure;
   bool done = false;
   {
-    const std::string path(static_cast<const char*>(mxGetData(name)) ? static_cast<const char*>(mxGetData(name)) : "",
-                           length);
-    done = read(path, outputCount, outputs, failure);
+    const std::string path = textOf(inputs[0]);
+    const std::string format = inputCount > 1 ? textOf(inputs[1]) : std::string();
+    done = read(path, inputCount > 1 ? &format : nullptr, outputCount, outputs, failure);
   }
   if (!done) mexErrMsgIdAndTxt(failure.identifier, "%s", failure.message);
 }

@@ -73,9 +73,25 @@ Format recognise(const Lines& first) {
   return Format::none;
 }
 
-void readAll(const Reader& reader, std::vector<Channel>& channels) {
+// The format of a Channel::format name; none for another.
+Format named(const char* name) {
+  static const struct {
+    const char* name;
+    Format format;
+  } kNames[] = {{"AT2", Format::peer},    {"SMC", Format::smc},       {"COSMOS", Format::cosmos},
+                {"CSMIP", Format::csmip}, {"RENADIC", Format::csmip}, {"KNET", Format::knet},
+                {"KIKNET", Format::knet}, {"ESM", Format::esm},       {"GEONET", Format::geonet},
+                {"CWB", Format::cwb}};
+  for (const auto& known : kNames)
+    if (std::strcmp(name, known.name) == 0) return known.format;
+  return Format::none;
+}
+
+void readAll(const Reader& reader, std::vector<Channel>& channels, const char* format) {
   const Lines first = reader.lines(0, kFirstLines);
-  switch (recognise(first)) {
+  if (format && named(format) == Format::none)
+    reader.fail("kavrimo:readFormat", "'%s' is no format read here", format);
+  switch (format ? named(format) : recognise(first)) {
     case Format::none:
       reader.fail("kavrimo:readFormat",
                   "'%s' is of no record format read here (PEER .AT2, SMC, COSMOS, CSMIP, K-NET, KiK-net, ESM, GeoNet, CWB, RENADIC)",
@@ -102,7 +118,7 @@ void setFailure(Failure& failure, const char* identifier, const char* message) {
 }  // namespace
 
 bool readRecord(const unsigned char bytes[], std::size_t size, const char* name,
-                std::vector<Channel>& channels, Failure& failure) {
+                std::vector<Channel>& channels, Failure& failure, const char* format) {
   failure.identifier = nullptr;
   failure.message[0] = '\0';
   // Old files are padded at the end with Ctrl-Z (0x1A), which ends the text.
@@ -110,7 +126,7 @@ bool readRecord(const unsigned char bytes[], std::size_t size, const char* name,
   try {
     channels.clear();
     const Reader reader(bytes, size, name);
-    readAll(reader, channels);
+    readAll(reader, channels, format);
     return true;
   } catch (const ReadError& error) {
     setFailure(failure, error.identifier, error.message.c_str());

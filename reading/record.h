@@ -54,12 +54,15 @@ struct Channel {
 };
 
 // Reads every acceleration channel of the text bytes[0 .. size-1] into
-// channels (cleared first). name is how messages name the file. True when
-// the file was read; false with failure set (channels then unspecified).
-// Catches everything it throws, running out of memory included.
-bool readRecord(const unsigned char bytes[],   // in: the file's content (null when size is 0)
-                std::size_t size,              // in: its bytes
-                const char* name,              // in: the file's name, NUL-terminated
+// channels (cleared first). name is how messages name the file; format, when
+// not null, is the format to read it as (a Channel::format name; "RENADIC"
+// reads as "CSMIP", "KIKNET" as "KNET"), else it is recognised by content.
+// True when the file was read; false with failure set (channels then
+// cleared). Catches everything it throws, running out of memory included.
+bool readRecord(const unsigned char bytes[],     // in: the file's content (null when size is 0)
+                std::size_t size,                // in: its bytes
+                const char* name,                // in: the file's name, NUL-terminated
                 std::vector<Channel>& channels,  // out: the channels, in the file's order
-                Failure& failure);             // out: why, when false
+                Failure& failure,                // out: why, when false
+                const char* format = nullptr);   // in: the format, or null to recognise it
 }  // namespace kavrimo::reading

@@ -418,6 +418,18 @@ std::vector<MexCase> readMexCases() {
       reads("at2_one_output", 1, "case_record.AT2"),
       reads("at2_no_output_asked", 0, "case_record.AT2"),
       reads("utf8_name", 3, "case_r\xc3\xa9cord_\xe2\x82\xac.AT2"),
+      // Read as a format named by the caller, whatever the content says.
+      [&] {
+        MexCase c = reads("as_named_format", 3, "case_named.txt");
+        c.inputs.push_back(bytesRow("AT2"));
+        return c;
+      }(),
+      [&] {
+        MexCase c = fails("unknown_format", "case_record.AT2", at2, "kavrimo:readFormat",
+                          "'XYZ' is no format read here");
+        c.inputs.push_back(bytesRow("XYZ"));
+        return c;
+      }(),
 
       // The reading's own errors.
       fails("no_such_file", "case_missing.AT2", "", "kavrimo:readOpen", "no regular file"),
@@ -430,7 +442,8 @@ std::vector<MexCase> readMexCases() {
 
       // Arguments.
       raises("no_input", 1, {}, "kavrimo:inputCount", "got 0"),
-      raises("two_inputs", 1, {path, path}, "kavrimo:inputCount", "got 2"),
+      raises("three_inputs", 1, {path, bytesRow("AT2"), path}, "kavrimo:inputCount", "got 3"),
+      raises("format_as_double", 1, {path, row({65.0})}, "kavrimo:format", "format (argument 2)"),
       raises("five_outputs", 5, {path}, "kavrimo:outputCount", "5 were"),
       raises("double_path", 1, {row({97.0, 98.0})}, "kavrimo:path", "path (argument 1)"),
       raises("char_path", 1, {withFlags(path, standinChar, false, false)}, "kavrimo:path", "uint8"),
