@@ -47,9 +47,9 @@ function [record, dt, meta] = kavrimo_read(file, channel)
 %     channel    the channel read
 %     header     the channel's header lines, a column cell array
 %
-%   The file is read once, as bytes; the header's numbers are read by their
-%   columns where the format fixes them, and the samples by the compiled
-%   parser (kavrimo_numbers_mex), by column for fixed-width formats (in
+%   The file is read once, by compiled code (kavrimo_read_mex); the header's
+%   numbers are read by their columns where the format fixes them, and so
+%   are the samples of fixed-width formats (in
 %   SMC, COSMOS, CSMIP and GeoNet files negative values touch their
 %   neighbours). Lines may end with LF or CR LF; trailing Ctrl-Z bytes end
 %   the text. Errors are identified by:
