@@ -6,7 +6,8 @@
 // makes it); format, a uint8 row such as uint8('AT2'), reads the file as
 // that format (kavrimo_read_at2) instead of recognising it. The file is read once and every acceleration channel parsed by
 // reading/record.h; for c channels:
-//   values  the channels' samples in g, one after another (a column);
+//   values  the channels' samples in g: n x c when they share their count
+//           and interval, else one after another (a column);
 //   table   c x 7: samples, dt, factor to g, magnitude (NaN where none),
 //           processed, demeaned, header lines (h);
 //   text    the channels' text, as character codes (a row): for each channel
@@ -122,7 +123,11 @@ bool makeOutputs(const std::vector<Channel>& channels, int outputCount, mxArray*
                   "kavrimo_read: the file holds more than the 2147483647 values a column can hold");
     return false;
   }
-  mxArray* values = column(samples, 1);
+  bool shared = !channels.empty();
+  for (const Channel& c : channels)
+    shared = shared && c.samples.size() == channels[0].samples.size() && c.dt == channels[0].dt;
+  mxArray* values = shared ? column(channels[0].samples.size(), static_cast<int>(channels.size()))
+                           : column(samples, 1);
   double* v = mxGetPr(values);
   for (const Channel& c : channels) {
     if (!c.samples.empty()) std::memcpy(v, c.samples.data(), c.samples.size() * sizeof(double));

@@ -79,13 +79,22 @@ function [record, dt, meta] = kavrimo_read(file, channel)
 %
 %   See also kavrimo_read_at2, kavrimo_batch, kavrimo.
 
+  persistent octave
+  if isempty(octave)
+    octave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
+  end
   if nargin < 2
     channel = 1;
   end
-  if isa(file, 'string')
-    file = char(file);
+  if ~ischar(file)
+    if isa(file, 'string')
+      file = char(file);
+    end
+    if ~ischar(file)
+      error('kavrimo:readPath', 'kavrimo_read: file must be a character row vector');
+    end
   end
-  if ~ischar(file) || ~(isrow(file) || isempty(file))
+  if ~(isrow(file) || isempty(file))
     error('kavrimo:readPath', 'kavrimo_read: file must be a character row vector');
   end
   if isa(channel, 'string')
@@ -96,8 +105,9 @@ function [record, dt, meta] = kavrimo_read(file, channel)
               || ~(channel >= 1) || channel ~= round(channel) || ~isfinite(channel))
     error('kavrimo:readChannel', 'kavrimo_read: channel must be a positive integer or ''all''');
   end
-  % The compiled reader takes the name as UTF-8 bytes and reads the file once.
-  if all(file < 128)
+  % The compiled reader takes the name as UTF-8 bytes (Octave's characters
+  % are those bytes) and reads the file once.
+  if octave
     path = uint8(file);
   else
     path = unicode2native(file, 'UTF-8');
@@ -106,54 +116,74 @@ function [record, dt, meta] = kavrimo_read(file, channel)
     [values, table, text, pieces] = kavrimo_read_mex(path);
   catch err
     % Octave puts the module's name before a MEX entry's message.
-    message = regexprep(err.message, '^kavrimo_read_mex: ', '');
-    error(struct('message', message, 'identifier', err.identifier));
+    error(struct('message', regexprep(err.message, '^kavrimo_read_mex: ', ''), ...
+                 'identifier', err.identifier));
   end
+  % values is n x c when the channels share their count and interval, else
+  % their samples one after another. Each channel's texts are its format,
+  % unit, station, stream, component, event, start, then its header lines.
   found = size(table, 1);
-  if ~every && channel > found
-    error('kavrimo:readChannel', 'kavrimo_read: ''%s'' has %d acceleration channel(s), not %d', ...
-          file, found, channel);
-  end
-  counts = table(:, 1);
-  % Each channel's texts: format, unit, station, stream, component, event,
-  % start, then its header lines.
-  parts = mat2cell(char(text), 1, pieces);
-  firsts = cumsum([0; 7 + table(1:end - 1, 7)]);
-  if ~every
-    k = channel;
-    stop = sum(counts(1:k));
-    record = values(stop - counts(k) + 1:stop);
-    dt = table(k, 2);
+  if found == 1
+    if ~every && channel ~= 1
+      too_few(file, found, channel);
+    end
+    record = values;
+    dt = table(2);
     if nargout > 2
-      p = firsts(k);
-      meta = struct('format', parts{p + 1}, 'unit', parts{p + 2}, 'factor', table(k, 3), ...
-                    'station', parts{p + 3}, 'stream', parts{p + 4}, 'component', parts{p + 5}, ...
-                    'event', parts{p + 6}, 'magnitude', table(k, 4), 'start', parts{p + 7}, ...
-                    'processed', table(k, 5) ~= 0, 'demeaned', table(k, 6) ~= 0, ...
-                    'npts', counts(k), 'channels', found, 'channel', k, ...
-                    'header', {reshape(parts(p + 8:p + 7 + table(k, 7)), [], 1)});
+      parts = mat2cell(char(text), 1, pieces);
+      meta = struct('format', parts{1}, 'unit', parts{2}, 'factor', table(3), ...
+                    'station', parts{3}, 'stream', parts{4}, 'component', parts{5}, ...
+                    'event', parts{6}, 'magnitude', table(4), 'start', parts{7}, ...
+                    'processed', table(5) ~= 0, 'demeaned', table(6) ~= 0, ...
+                    'npts', table(1), 'channels', 1, 'channel', 1, ...
+                    'header', {reshape(parts(8:end), [], 1)});
     end
     return;
   end
-  dt = table(:, 2)';
-  if all(dt == dt(1)) && all(counts == counts(1))
-    record = reshape(values, counts(1), found);
-    dt = dt(1);
+  if ~every && channel > found
+    too_few(file, found, channel);
+  end
+  shared = size(values, 2) == found;
+  counts = table(:, 1);
+  if every
+    if shared
+      record = values;
+      dt = table(1, 2);
+    else
+      record = mat2cell(values, counts, 1)';
+      dt = table(:, 2)';
+    end
   else
-    record = mat2cell(values, counts, 1)';
+    if shared
+      record = values(:, channel);
+    else
+      stop = sum(counts(1:channel));
+      record = values(stop - counts(channel) + 1:stop);
+    end
+    dt = table(channel, 2);
   end
   if nargout > 2
+    parts = mat2cell(char(text), 1, pieces);
+    firsts = cumsum([0; 7 + table(1:end - 1, 7)]);
     headers = cell(1, found);
     for k = 1:found
       headers{k} = reshape(parts(firsts(k) + 8:firsts(k) + 7 + table(k, 7)), [], 1);
     end
     at = firsts' + 1;
-    logical = table(:, 5:6)' ~= 0;
-    meta = struct('format', parts(at), 'unit', parts(at + 1), 'factor', num2cell(table(:, 3)'), ...
+    numbers = num2cell(table');
+    flags = num2cell(table(:, 5:6)' ~= 0);
+    meta = struct('format', parts(at), 'unit', parts(at + 1), 'factor', numbers(3, :), ...
                   'station', parts(at + 2), 'stream', parts(at + 3), 'component', parts(at + 4), ...
-                  'event', parts(at + 5), 'magnitude', num2cell(table(:, 4)'), 'start', parts(at + 6), ...
-                  'processed', num2cell(logical(1, :)), 'demeaned', num2cell(logical(2, :)), ...
-                  'npts', num2cell(counts'), 'channels', found, 'channel', num2cell(1:found), ...
-                  'header', headers);
+                  'event', parts(at + 5), 'magnitude', numbers(4, :), 'start', parts(at + 6), ...
+                  'processed', flags(1, :), 'demeaned', flags(2, :), 'npts', numbers(1, :), ...
+                  'channels', found, 'channel', num2cell(1:found), 'header', headers);
+    if ~every
+      meta = meta(channel);
+    end
   end
+end
+
+function too_few(file, found, channel)
+  error('kavrimo:readChannel', 'kavrimo_read: ''%s'' has %d acceleration channel(s), not %d', ...
+        file, found, channel);
 end

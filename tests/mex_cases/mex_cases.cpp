@@ -417,7 +417,7 @@ std::vector<MexCase> readMexCases() {
       reads("at2_three_outputs", 3, "case_record.AT2"),
       reads("at2_one_output", 1, "case_record.AT2"),
       reads("at2_no_output_asked", 0, "case_record.AT2"),
-      reads("utf8_name", 3, "case_r\xc3\xa9cord_\xe2\x82\xac.AT2"),
+      reads("utf8_name", 3, "case_r\xc3\xa9" "cord_\xe2\x82\xac" ".AT2"),
       // Read as a format named by the caller, whatever the content says.
       [&] {
         MexCase c = reads("as_named_format", 3, "case_named.txt");
