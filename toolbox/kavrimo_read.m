@@ -136,7 +136,7 @@ function [record, dt, meta] = kavrimo_read(file, channel)
                     'event', parts{6}, 'magnitude', table(4), 'start', parts{7}, ...
                     'processed', table(5) ~= 0, 'demeaned', table(6) ~= 0, ...
                     'npts', table(1), 'channels', 1, 'channel', 1, ...
-                    'header', {reshape(parts(8:end), [], 1)});
+                    'header', {parts(8:end)'});
     end
     return;
   end
@@ -167,7 +167,7 @@ function [record, dt, meta] = kavrimo_read(file, channel)
     firsts = cumsum([0; 7 + table(1:end - 1, 7)]);
     headers = cell(1, found);
     for k = 1:found
-      headers{k} = reshape(parts(firsts(k) + 8:firsts(k) + 7 + table(k, 7)), [], 1);
+      headers{k} = parts(firsts(k) + 8:firsts(k) + 7 + table(k, 7))';
     end
     at = firsts' + 1;
     numbers = num2cell(table');
