@@ -11,6 +11,16 @@
 #include <string_view>
 #include <vector>
 
+// printf-style checking of the failures' formats. MinGW's C++ library uses
+// its own C99 printf (%zu, %lld), which GCC checks as gnu_printf there.
+#if defined(__MINGW32__)
+#define KAVRIMO_READ_PRINTF(format, first) __attribute__((format(gnu_printf, format, first)))
+#elif defined(__GNUC__)
+#define KAVRIMO_READ_PRINTF(format, first) __attribute__((format(printf, format, first)))
+#else
+#define KAVRIMO_READ_PRINTF(format, first)
+#endif
+
 namespace kavrimo::reading {
 
 // A reading's fault, thrown by Reader's failures and caught by readRecord.
@@ -65,16 +75,10 @@ class Reader {
 
   // Throws "kavrimo_read: line L of 'name' <format...>", L the line of byte at.
   [[noreturn]] void failAt(const char* identifier, std::size_t at, const char* format, ...) const
-#if defined(__GNUC__)
-      __attribute__((format(printf, 4, 5)))
-#endif
-      ;
+      KAVRIMO_READ_PRINTF(4, 5);
   // Throws "kavrimo_read: <format...>" (the format names the file itself).
   [[noreturn]] void fail(const char* identifier, const char* format, ...) const
-#if defined(__GNUC__)
-      __attribute__((format(printf, 3, 4)))
-#endif
-      ;
+      KAVRIMO_READ_PRINTF(3, 4);
 
   // Reads up to most numbers from byte at (a line's first byte) into values
   // (replaced) and gives the first byte of the line after the last one read.
