@@ -14,11 +14,11 @@
 // printf-style checking of the failures' formats. MinGW's C++ library uses
 // its own C99 printf (%zu, %lld), which GCC checks as gnu_printf there.
 #if defined(__MINGW32__)
-#define KAVRIMO_READ_PRINTF(format, first) __attribute__((format(gnu_printf, format, first)))
+#define KAVRIMO_READ_PRINTF(f, a) __attribute__((format(gnu_printf, f, a)))
 #elif defined(__GNUC__)
-#define KAVRIMO_READ_PRINTF(format, first) __attribute__((format(printf, format, first)))
+#define KAVRIMO_READ_PRINTF(f, a) __attribute__((format(printf, f, a)))
 #else
-#define KAVRIMO_READ_PRINTF(format, first)
+#define KAVRIMO_READ_PRINTF(f, a)
 #endif
 
 namespace kavrimo::reading {
