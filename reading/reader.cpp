@@ -468,8 +468,8 @@ Layout Reader::fortran(std::string_view format, std::size_t at) const {
 
 void Reader::addChannel(Channel&& channel, std::size_t dtAt, std::vector<Channel>& channels) const {
   if (!(channel.dt > 0.0 && std::isfinite(channel.dt)))
-    failAt("kavrimo:readHeader", dtAt, "gives the sample interval %g s, which is not positive and finite",
-           channel.dt);
+    failAt("kavrimo:readHeader", dtAt, "gives the sample interval %s s, which is not positive and finite",
+           realText(channel.dt).c_str());
   if (channel.factor != 1.0)
     for (double& x : channel.samples) x *= channel.factor;
   if (channels.size() >= kChannelLimit)
@@ -643,8 +643,20 @@ double textToDouble(std::string_view text) {
   return value;
 }
 
+std::string realText(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Inf" : "-Inf";
+  char out[32];
+  std::snprintf(out, sizeof out, "%g", value);
+  return out;
+}
+
 std::string integerText(double value, int width, bool zeros) {
   char out[64];
+  if (!std::isfinite(value)) {
+    std::snprintf(out, sizeof out, "%*s", width, realText(value).c_str());
+    return out;
+  }
   if (value == std::trunc(value) && value <= 9223372036854775808.0) {
     long long whole = 0;
     if (value >= 9223372036854775807.0)

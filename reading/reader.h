@@ -186,6 +186,9 @@ std::size_t lastByte(const Reader& reader);
 // range and a complex number among them.
 double textToDouble(std::string_view text);
 
+// A double as Octave's sprintf prints it with %g (NaN, Inf and -Inf so spelled).
+std::string realText(double value);
+
 // A double as Octave's sprintf prints it with %<width>d (zeros: %0<width>d):
 // a whole value up to 2^63 as an integer (saturated), any other as %g.
 std::string integerText(double value, int width = 0, bool zeros = false);
