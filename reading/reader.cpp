@@ -193,7 +193,7 @@ std::size_t Reader::numbers(std::size_t at, std::size_t least, std::size_t most,
   values.resize(block.read);
   if (block.bad) badField(block.badAt, layout, what, block.read + 1, least);
   if (block.read < least)
-    failAt("kavrimo:readCount", size_, "ends the file after %zu of the %zu values of %s (from line %zu)",
+    failAt("kavrimo:readCount", size_ > 0 ? size_ - 1 : 0, "ends the file after %zu of the %zu values of %s (from line %zu)",
            block.read, least, what, lineNumber(at));
   if (layout.width > 0 && block.read == most && most > 0) beyondLast(at, block.next, most, layout, what);
   if (layout.decimals > 0 && !values.empty() &&
@@ -468,8 +468,8 @@ Layout Reader::fortran(std::string_view format, std::size_t at) const {
 
 void Reader::addChannel(Channel&& channel, std::size_t dtAt, std::vector<Channel>& channels) const {
   if (!(channel.dt > 0.0 && std::isfinite(channel.dt)))
-    failAt("kavrimo:readHeader", dtAt, "gives the sample interval %g s, which is not positive and finite",
-           channel.dt);
+    failAt("kavrimo:readHeader", dtAt, "gives the sample interval %s s, which is not positive and finite",
+           realText(channel.dt).c_str());
   if (channel.factor != 1.0)
     for (double& x : channel.samples) x *= channel.factor;
   if (channels.size() >= kChannelLimit)
@@ -554,6 +554,122 @@ std::string_view Scan::token() {
   const std::size_t from = at_;
   while (at_ < text_.size() && !isBlank(static_cast<unsigned char>(text_[at_]))) ++at_;
   return text_.substr(from, at_ - from);
+}
+
+// --- SMC, ESM, GeoNet and CWB: header numbers as the M readers took them -------
+
+std::size_t lastByte(const Reader& reader) { return reader.size() > 0 ? reader.size() - 1 : 0; }
+
+namespace {
+
+bool isCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// One real component of str2double's text from s[k]: sign, blanks, then
+// Inf, NaN, NA or a number (a second sign allowed, as a stream reads it);
+// false where there is none. *imaginary: it is i or j, or followed by one.
+bool component(const std::string& s, std::size_t& k, double* value, bool* imaginary, bool* sign) {
+  *imaginary = false;
+  *sign = false;
+  while (k < s.size() && isCSpace(s[k])) ++k;
+  bool negative = false;
+  if (k < s.size() && (s[k] == '+' || s[k] == '-')) {
+    *sign = true;
+    negative = s[k] == '-';
+    ++k;
+  }
+  while (k < s.size() && isCSpace(s[k])) ++k;
+  double v = 0.0;
+  if (k < s.size() && (s[k] == 'i' || s[k] == 'I' || s[k] == 'j' || s[k] == 'J')) {
+    if (k + 2 < s.size() && (s[k] == 'i' || s[k] == 'I') && (s[k + 1] == 'n' || s[k + 1] == 'N') &&
+        (s[k + 2] == 'f' || s[k + 2] == 'F')) {
+      v = HUGE_VAL;
+      k += 3;
+    } else {
+      *imaginary = true;  // i, j or i*number: complex, not read here
+      return false;
+    }
+  } else if (k < s.size() && s[k] == 'N') {
+    if (k + 1 < s.size() && s[k + 1] == 'A') {
+      k += 2;
+      if (k < s.size() && s[k] == 'N') ++k;
+      v = std::nan("");
+    } else {
+      return false;
+    }
+  } else {
+    // As a stream reads a double: sign, digits, point, digits, exponent.
+    std::size_t e = k;
+    if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
+    bool mantissa = false;
+    while (e < s.size() && s[e] >= '0' && s[e] <= '9') ++e, mantissa = true;
+    if (e < s.size() && s[e] == '.') {
+      ++e;
+      while (e < s.size() && s[e] >= '0' && s[e] <= '9') ++e, mantissa = true;
+    }
+    if (mantissa && e < s.size() && (s[e] == 'e' || s[e] == 'E')) {
+      ++e;
+      if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
+      while (e < s.size() && s[e] >= '0' && s[e] <= '9') ++e;
+    }
+    const std::string text = s.substr(k, e - k);
+    char* stop = nullptr;
+    v = text.empty() ? 0.0 : std::strtod(text.c_str(), &stop);
+    if (text.empty() || *stop != '\0' || std::isinf(v)) return false;
+    k = e;
+  }
+  while (k < s.size() && isCSpace(s[k])) ++k;
+  if (k < s.size() && (s[k] == '*' || s[k] == 'i' || s[k] == 'j' || s[k] == 'I' || s[k] == 'J')) {
+    *imaginary = true;
+    return false;
+  }
+  *value = negative ? -v : v;
+  return true;
+}
+
+}  // namespace
+
+double textToDouble(std::string_view text) {
+  std::string s;
+  s.reserve(text.size());
+  for (const char c : text)
+    if (c != ',') s += c;
+  std::size_t k = 0;
+  double value = 0.0;
+  bool imaginary = false;
+  bool sign = false;
+  if (s.empty() || !component(s, k, &value, &imaginary, &sign)) return std::nan("");
+  // Anything after the first component makes a complex number or nothing.
+  if (k < s.size()) return std::nan("");
+  return value;
+}
+
+std::string realText(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Inf" : "-Inf";
+  char out[32];
+  std::snprintf(out, sizeof out, "%g", value);
+  return out;
+}
+
+std::string integerText(double value, int width, bool zeros) {
+  char out[64];
+  if (!std::isfinite(value)) {
+    std::snprintf(out, sizeof out, "%*s", width, realText(value).c_str());
+    return out;
+  }
+  if (value == std::trunc(value) && value <= 9223372036854775808.0) {
+    long long whole = 0;
+    if (value >= 9223372036854775807.0)
+      whole = 9223372036854775807LL;
+    else if (value <= -9223372036854775807.0 - 1.0)
+      whole = -9223372036854775807LL - 1;
+    else
+      whole = static_cast<long long>(value);
+    std::snprintf(out, sizeof out, zeros ? "%0*lld" : "%*lld", width, whole);
+  } else {
+    std::snprintf(out, sizeof out, zeros ? "%0*g" : "%*g", width, value);
+  }
+  return out;
 }
 
 }  // namespace kavrimo::reading

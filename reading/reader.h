@@ -179,4 +179,25 @@ class Scan {
   std::size_t at_ = 0;
 };
 
+// --- SMC, ESM, GeoNet and CWB: header numbers as the M readers took them -------
+
+// The byte that names the file's last line in a failure (its last byte).
+std::size_t lastByte(const Reader& reader);
+
+// A header value as Octave's str2double reads it: blanks around it, commas
+// dropped, a sign (and blanks after it), Inf, NaN and NA, digits with a
+// point and an E exponent; NaN for anything else, a value beyond a double's
+// range and a complex number among them.
+double textToDouble(std::string_view text);
+
+// A double as Octave's sprintf prints it with %g (NaN, Inf and -Inf so spelled).
+std::string realText(double value);
+
+// A double as Octave's sprintf prints it with %<width>d (zeros: %0<width>d):
+// a whole value up to 2^63 as an integer (saturated), any other as %g.
+std::string integerText(double value, int width = 0, bool zeros = false);
+
+// The largest count of values read: larger ones are not counts.
+inline constexpr double kCountLimit = 9007199254740992.0;  // 2^53
+
 }  // namespace kavrimo::reading
