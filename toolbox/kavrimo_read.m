@@ -131,6 +131,7 @@ function [record, dt, meta] = kavrimo_read(file, channel)
     dt = table(2);
     if nargout > 2
       parts = mat2cell(char(text), 1, pieces);
+      parts(pieces == 0) = {''};
       meta = struct('format', parts{1}, 'unit', parts{2}, 'factor', table(3), ...
                     'station', parts{3}, 'stream', parts{4}, 'component', parts{5}, ...
                     'event', parts{6}, 'magnitude', table(4), 'start', parts{7}, ...
@@ -164,6 +165,7 @@ function [record, dt, meta] = kavrimo_read(file, channel)
   end
   if nargout > 2
     parts = mat2cell(char(text), 1, pieces);
+    parts(pieces == 0) = {''};
     firsts = cumsum([0; 7 + table(1:end - 1, 7)]);
     headers = cell(1, found);
     for k = 1:found

@@ -88,7 +88,7 @@ void readPeer(const Reader& reader, const Lines& first, std::vector<Channel>& ch
                 channel.samples.size(), nptsString.c_str());
   }
   if (channel.samples.size() < count)
-    reader.failAt("kavrimo:readCount", reader.size(), "ends the file: it holds %zu values, but its NPTS is %s (line 4)",
+    reader.failAt("kavrimo:readCount", lastByte(reader), "ends the file: it holds %zu values, but its NPTS is %s (line 4)",
                   channel.samples.size(), nptsString.c_str());
   const Unit unit = reader.unit(unitText, first[2].begin);
   channel.format = "AT2";
