@@ -388,7 +388,9 @@ std::size_t volume1(const Reader& reader, std::size_t at, std::vector<Channel>& 
       if (r == when.size() || when[r] == '(') break;
       q = r > q ? r : q + 1;
     }
-    channel.start = trimmed(when.substr(0, q));
+    // A line that starts with its '(' (after blanks) gives '(' as the start.
+    const std::size_t r = spaces(when, q);
+    channel.start = q == 0 && r < when.size() ? std::string("(") : trimmed(when.substr(0, q));
   }
   channel.unit = unit.name;
   channel.factor = unit.factor;
@@ -430,8 +432,8 @@ std::size_t volume2(const Reader& reader, std::size_t at, std::vector<Channel>& 
     for (const View word : {"data", "equally", "spaced", "at"}) i = spacedWord(row, i, word);
     if (i != npos && i < row.size() && isSpace(row[i])) spacing = decimalRun(row, spaces(row, i));
   }
-  if (spacing.empty())
-    reader.failAt("kavrimo:readHeader", at, "should read 'N points of accel data equally spaced at DT sec ...': '%s'",
+  if (spacing.empty())  // (a file that ends after the header blocks: its last line)
+    reader.failAt("kavrimo:readHeader", std::min(at, reader.size() - 1), "should read 'N points of accel data equally spaced at DT sec ...': '%s'",
                   trimmed(row).c_str());
   const double npts = countValue(nptsDigits);
   View statedDigits;
