@@ -95,7 +95,7 @@ double countValue(View digits) {
   return digits.empty() ? std::nan("") : std::strtod(std::string(digits).c_str(), nullptr);
 }
 
-// A double as the M toolbox's sprintf prints it with %g: NaN, Inf, -Inf.
+// A double as MATLAB and Octave print it with %g: NaN, Inf and -Inf by name.
 std::string printG(double v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "Inf" : "-Inf";
@@ -223,8 +223,8 @@ void keepHeader(const std::vector<Line>& head, Channel& channel) {
   for (const Line& row : head) channel.header.push_back(clean(row.text));
 }
 
-// The sample interval checked as addChannel checks it, naming it as the
-// toolbox prints numbers (NaN, Inf).
+// The sample interval checked as addChannel checks it, printed as MATLAB and
+// Octave print it (NaN, Inf).
 void checkDt(const Reader& reader, double dt, std::size_t at) {
   if (!(dt > 0.0 && std::isfinite(dt)))
     reader.failAt("kavrimo:readHeader", at, "gives the sample interval %s s, which is not positive and finite",
@@ -264,7 +264,8 @@ std::size_t volume1(const Reader& reader, std::size_t at, std::vector<Channel>& 
   // 'N Accelerogram points at R pts/sec' or 'N POINTS OF ACCEL DATA EQUALLY SPACED AT DT SEC'.
   View modern;
   View old;
-  const std::size_t counted = leadingCount(row, nullptr);
+  View statedDigits;
+  const std::size_t counted = leadingCount(row, &statedDigits);
   if (counted != npos) {
     std::size_t i = spacedWord(row, counted, "Accelerogram");
     i = spacedWord(row, i, "points");
@@ -285,11 +286,9 @@ std::size_t volume1(const Reader& reader, std::size_t at, std::vector<Channel>& 
   }
   const std::size_t dataAt = at;
   // The data line's count, when it gives one, against integer 28.
-  View statedDigits;
-  const std::size_t afterCount = leadingCount(row, &statedDigits);
   double stated = std::nan("");
-  if (afterCount != npos && afterCount < row.size() && isSpace(row[afterCount])) {
-    const std::size_t letter = spaces(row, afterCount);
+  if (counted != npos && counted < row.size() && isSpace(row[counted])) {
+    const std::size_t letter = spaces(row, counted);
     if (letter < row.size() && isLetter(row[letter])) stated = countValue(statedDigits);
   }
   if (!(npts >= 0.0 && npts == std::round(npts)) || (!std::isnan(stated) && stated != npts))
