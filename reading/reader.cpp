@@ -193,7 +193,8 @@ std::size_t Reader::numbers(std::size_t at, std::size_t least, std::size_t most,
   values.resize(block.read);
   if (block.bad) badField(block.badAt, layout, what, block.read + 1, least);
   if (block.read < least)
-    failAt("kavrimo:readCount", size_ > 0 ? size_ - 1 : 0, "ends the file after %zu of the %zu values of %s (from line %zu)",
+    failAt("kavrimo:readCount", lastByte(*this),  // the file's last byte names its last line
+           "ends the file after %zu of the %zu values of %s (from line %zu)",
            block.read, least, what, lineNumber(at));
   if (layout.width > 0 && block.read == most && most > 0) beyondLast(at, block.next, most, layout, what);
   if (layout.decimals > 0 && !values.empty() &&
