@@ -192,8 +192,9 @@ std::size_t Reader::numbers(std::size_t at, std::size_t least, std::size_t most,
                                         layout.width > 0 ? layout.perLine : 1, values.data());
   values.resize(block.read);
   if (block.bad) badField(block.badAt, layout, what, block.read + 1, least);
+  // The end of the file is named by its last byte: the line its last LF ends.
   if (block.read < least)
-    failAt("kavrimo:readCount", size_, "ends the file after %zu of the %zu values of %s (from line %zu)",
+    failAt("kavrimo:readCount", size_ > 0 ? size_ - 1 : 0, "ends the file after %zu of the %zu values of %s (from line %zu)",
            block.read, least, what, lineNumber(at));
   if (layout.width > 0 && block.read == most && most > 0) beyondLast(at, block.next, most, layout, what);
   if (layout.decimals > 0 && !values.empty() &&
@@ -429,8 +430,9 @@ bool group(const std::string& s, std::size_t& at, int depth, std::vector<Fortran
 
 Layout Reader::fortran(std::string_view format, std::size_t at) const {
   std::string s;
+  // Blanks dropped (a NUL byte is kept: it is no blank of a format).
   for (const char c : format)
-    if (!isBlank(static_cast<unsigned char>(c))) s += upper(c);
+    if (c == 0 || !isBlank(static_cast<unsigned char>(c))) s += upper(c);
   if (s.empty() || s[0] != '(') s = "(" + s + ")";
   std::vector<FortranItem> items;
   std::size_t next = 0;
