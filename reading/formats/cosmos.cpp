@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -52,9 +53,24 @@ double decimalValue(std::string_view text) {
   return digitsValue(text);
 }
 
-// A count as a size: counts beyond any file read as the largest size asked.
+// A count as a size: counts beyond any file read as the largest whole
+// double, 2^53.
 std::size_t sizeOf(double value) {
-  return value < 9e15 ? static_cast<std::size_t>(value) : static_cast<std::size_t>(9e15);
+  constexpr double kLargest = 9007199254740992.0;
+  return static_cast<std::size_t>(value < kLargest ? value : kLargest);
+}
+
+// A whole count (at least 0) as the messages print it: its digits up to
+// 2^63 (which reads as 2^63 - 1), beyond that in %g.
+std::string wholeText(double value) {
+  char text[64];
+  if (value == 9223372036854775808.0)
+    return "9223372036854775807";
+  if (value < 9223372036854775808.0)
+    std::snprintf(text, sizeof text, "%.0f", value);
+  else
+    std::snprintf(text, sizeof text, "%g", value);
+  return text;
 }
 
 // text without its leading and trailing blanks, as the readers return it.
@@ -352,8 +368,8 @@ class CosmosReader {
       const double approx = decimalValue(fields.approx);
       if (std::fabs(npts * dt - approx) > std::fmax(1.0, 0.05 * approx))
         reader_.failAt("kavrimo:readHeader", dataAt,
-                       "says approx %g secs, but its %.0f samples at dt = %g s (real 62) last %g s",
-                       approx, npts, dt, npts * dt);
+                       "says approx %g secs, but its %s samples at dt = %g s (real 62) last %g s",
+                       approx, wholeText(npts).c_str(), dt, npts * dt);
       const Unit unit = reader_.unit(fields.unit, dataAt);
       if (layout.integer) layout.decimals = 0;
       Channel channel;
@@ -382,8 +398,8 @@ class CosmosReader {
       at = reader_.skip(at, sizeOf(lines), &skipped);
       if (static_cast<double>(skipped) < lines)
         reader_.failAt("kavrimo:readCount", end(),
-                       "ends the file inside the %.0f values of the data line %zu lines above", npts,
-                       skipped + 1);
+                       "ends the file inside the %s values of the data line %zu lines above",
+                       wholeText(npts).c_str(), skipped + 1);
     }
     // The end line, when there is one.
     if (at < reader_.size()) {
@@ -412,8 +428,9 @@ class CosmosReader {
     block.layout = reader_.fortran(format, at);
     const double span = std::ceil(count / static_cast<double>(block.layout.perLine));
     if (span != digitsValue(linesText) || count < 64)
-      reader_.failAt("kavrimo:readHeader", at, "%.0f values in %s take %.0f lines, not %s (and COSMOS has 100)",
-                     count, std::string(format).c_str(), span, std::string(linesText).c_str());
+      reader_.failAt("kavrimo:readHeader", at, "%s values in %s take %s lines, not %s (and COSMOS has 100)",
+                     wholeText(count).c_str(), std::string(format).c_str(), wholeText(span).c_str(),
+                     std::string(linesText).c_str());
     block.at = row.next;
     block.count = sizeOf(count);
     block.what = lower[0] == 'i' ? "the integer header" : "the real header";
