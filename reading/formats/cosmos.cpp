@@ -199,12 +199,21 @@ bool dataLine(std::string_view line, DataLine& d) {
   d.npts = s.digits();
   if (d.npts.empty() || !someSpaces(s)) return false;
   // The quantity is the shortest text after which the rest of the line reads.
+  // It can end only where blanks and then 'pts' follow, and the rest reads
+  // alike from each blank before that 'pts': each is tried once, the blanks
+  // passed with one pointer.
   const std::size_t from = s.position();
-  for (std::size_t to = from; to <= line.size(); ++to)
+  std::size_t word = from;
+  for (std::size_t to = from; to <= line.size(); ++to) {
+    if (word < to) word = to;
+    while (word < line.size() && isSpace(line[word])) ++word;
+    if (!startsWithNoCase(line.substr(word), "pts")) continue;
     if (dataLineTail(line.substr(to), d)) {
       d.quantity = line.substr(from, to - from);
       return true;
     }
+    to = word;  // the next start past this 'pts'
+  }
   return false;
 }
 
