@@ -192,6 +192,7 @@ std::size_t Reader::numbers(std::size_t at, std::size_t least, std::size_t most,
                                         layout.width > 0 ? layout.perLine : 1, values.data());
   values.resize(block.read);
   if (block.bad) badField(block.badAt, layout, what, block.read + 1, least);
+  // The end of the file is named by its last byte: the line its last LF ends.
   if (block.read < least)
     failAt("kavrimo:readCount", lastByte(*this),  // the file's last byte names its last line
            "ends the file after %zu of the %zu values of %s (from line %zu)",
@@ -430,8 +431,9 @@ bool group(const std::string& s, std::size_t& at, int depth, std::vector<Fortran
 
 Layout Reader::fortran(std::string_view format, std::size_t at) const {
   std::string s;
+  // Blanks dropped (a NUL byte is kept: it is no blank of a format).
   for (const char c : format)
-    if (!isBlank(static_cast<unsigned char>(c))) s += upper(c);
+    if (c == 0 || !isBlank(static_cast<unsigned char>(c))) s += upper(c);
   if (s.empty() || s[0] != '(') s = "(" + s + ")";
   std::vector<FortranItem> items;
   std::size_t next = 0;
