@@ -53,6 +53,8 @@ bool isBlank(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' || c == 0;
 }
 
+bool isSpace(unsigned char c) { return c != 0 && isBlank(c); }
+
 std::string_view trim(std::string_view text) {
   std::size_t first = 0;
   std::size_t last = text.size();
@@ -484,7 +486,7 @@ void Reader::addChannel(Channel&& channel, std::size_t dtAt, std::vector<Channel
 
 std::size_t Scan::blanks() {
   const std::size_t from = at_;
-  while (at_ < text_.size() && isBlank(static_cast<unsigned char>(text_[at_]))) ++at_;
+  while (at_ < text_.size() && isSpace(static_cast<unsigned char>(text_[at_]))) ++at_;
   return at_ - from;
 }
 
@@ -555,7 +557,7 @@ std::string_view Scan::decimal() {
 
 std::string_view Scan::token() {
   const std::size_t from = at_;
-  while (at_ < text_.size() && !isBlank(static_cast<unsigned char>(text_[at_]))) ++at_;
+  while (at_ < text_.size() && !isSpace(static_cast<unsigned char>(text_[at_]))) ++at_;
   return text_.substr(from, at_ - from);
 }
 

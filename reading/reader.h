@@ -126,6 +126,9 @@ class Reader {
 
 // Blanks as header fields have them: space, tab, CR, LF, VT, FF and NUL.
 bool isBlank(unsigned char c);
+// White space as a regular expression's \s matches it: isBlank without NUL.
+bool isSpace(unsigned char c);
+inline bool isSpace(char c) { return isSpace(static_cast<unsigned char>(c)); }
 // text without its leading and trailing blanks.
 std::string_view trim(std::string_view text);
 // text as the readers return it: bytes outside ASCII read as '?'.
@@ -157,7 +160,7 @@ class Scan {
   std::size_t position() const { return at_; }
   void seek(std::size_t at) { at_ = at < text_.size() ? at : text_.size(); }
   std::string_view rest() const { return text_.substr(at_); }
-  // \s*: blanks (isBlank); how many.
+  // \s*: white space (isSpace); how many.
   std::size_t blanks();
   // \s+.
   bool someBlanks() { return blanks() > 0; }

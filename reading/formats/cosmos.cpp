@@ -21,7 +21,6 @@ namespace {
 
 // The blanks of the header patterns: space, tab, CR, LF, VT and FF (a NUL
 // byte is not one of them, though trimming drops it).
-bool isSpace(char c) { return c != 0 && isBlank(static_cast<unsigned char>(c)); }
 
 std::size_t spaces(Scan& s) {
   const std::string_view rest = s.rest();

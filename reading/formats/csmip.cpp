@@ -31,7 +31,6 @@ using View = std::string_view;
 constexpr std::size_t npos = View::npos;
 
 // White space between header words (NUL is not one, unlike isBlank's).
-bool isSpace(char c) { return c != '\0' && isBlank(static_cast<unsigned char>(c)); }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool isWordChar(char c) { return isLetter(c) || isDigit(c) || c == '_'; }

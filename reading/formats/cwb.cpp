@@ -15,7 +15,6 @@ namespace {
 constexpr std::size_t kHeaderLines = 22;
 
 // White space as a regular expression's \s has it (no NUL).
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // '#Label: value': the value, trimmed; empty where the line has no colon.
 std::string valueOf(std::string_view line) {

@@ -16,7 +16,6 @@ namespace kavrimo::reading {
 namespace {
 
 // White space as a regular expression's \s has it (no NUL).
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 std::size_t spaces(std::string_view text, std::size_t at) {
   while (at < text.size() && isSpace(text[at])) ++at;

@@ -15,7 +15,6 @@ namespace kavrimo::reading {
 namespace {
 
 // White space as a regular expression's \s has it (no NUL).
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 bool isWord(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
