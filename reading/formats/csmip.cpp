@@ -94,15 +94,6 @@ double countValue(View digits) {
   return digits.empty() ? std::nan("") : std::strtod(std::string(digits).c_str(), nullptr);
 }
 
-// A double as MATLAB and Octave print it with %g: NaN, Inf and -Inf by name.
-std::string printG(double v) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v > 0 ? "Inf" : "-Inf";
-  char text[64];
-  std::snprintf(text, sizeof text, "%g", v);
-  return text;
-}
-
 // ... and with %d: integers in 64 bits as integers, anything else as %g.
 std::string printD(double v) {
   if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) <= 9223372036854775808.0) {
@@ -111,7 +102,7 @@ std::string printD(double v) {
     std::snprintf(text, sizeof text, "%lld", n);
     return text;
   }
-  return printG(v);
+  return realText(v);
 }
 
 // A header count as a size: counts beyond any file are held at a bound that
@@ -227,7 +218,7 @@ void keepHeader(const std::vector<Line>& head, Channel& channel) {
 void checkDt(const Reader& reader, double dt, std::size_t at) {
   if (!(dt > 0.0 && std::isfinite(dt)))
     reader.failAt("kavrimo:readHeader", at, "gives the sample interval %s s, which is not positive and finite",
-                  printG(dt).c_str());
+                  realText(dt).c_str());
 }
 
 // The line after the header blocks (the data line): row, and next the byte
@@ -292,7 +283,7 @@ std::size_t volume1(const Reader& reader, std::size_t at, std::vector<Channel>& 
   }
   if (!(npts >= 0.0 && npts == std::round(npts)) || (!std::isnan(stated) && stated != npts))
     reader.failAt("kavrimo:readHeader", dataAt, "counts %s samples, but integer 28 (the number of points) is %s",
-                  printG(stated).c_str(), printG(npts).c_str());
+                  realText(stated).c_str(), realText(npts).c_str());
 
   Channel channel;
   std::string unitText;
@@ -350,7 +341,7 @@ std::size_t volume1(const Reader& reader, std::size_t at, std::vector<Channel>& 
       if (any) std::snprintf(offText, sizeof offText, "%.4f", off);
       reader.failAt("kavrimo:readUneven", dataAt,
                     "starts (time, acceleration) pairs that are not equally spaced (up to %s s off a %s s grid): an unevenly sampled film record; resample it first",
-                    offText, printG(dt).c_str());
+                    offText, realText(dt).c_str());
     }
     channel.samples.resize(count);
     for (std::size_t k = 0; k < count; ++k) channel.samples[k] = pairs[2 * k + 1];
@@ -464,7 +455,7 @@ std::size_t volume2(const Reader& reader, std::size_t at, std::vector<Channel>& 
   channel.dt = reals[60];
   if (std::fabs(channel.dt - decimalValue(spacing)) > 0.0005 + 1e-9)
     reader.failAt("kavrimo:readHeader", at, "gives samples %s s apart, but real 61 gives dt = %s s",
-                  std::string(spacing).c_str(), printG(channel.dt).c_str());
+                  std::string(spacing).c_str(), realText(channel.dt).c_str());
   const Layout layout = dataLayout(reader, row, 10, 3, at);
   const std::size_t count = countOf(npts);
   at = reader.numbers(data.next, count, count, layout, "the acceleration samples", channel.samples);
