@@ -72,14 +72,14 @@ bool readFile(const std::string& path, std::vector<unsigned char>& bytes, Failur
   std::FILE* file = std::fopen(path.c_str(), "rb");
 #endif
   if (!file) return refuse("kavrimo_read: cannot open '%s': %s", std::strerror(errno));
-  bytes.clear();
-  unsigned char chunk[1 << 16];
-  bytes.reserve(static_cast<std::size_t>(status.st_size) + 1);
-  for (;;) {
-    const std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
-    bytes.insert(bytes.end(), chunk, chunk + got);
-    if (got < sizeof chunk) break;
+  // One read of the size the file has, then on while it grows.
+  bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
+  std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+  while (got == bytes.size() && !std::ferror(file)) {
+    bytes.resize(2 * bytes.size());
+    got += std::fread(bytes.data() + got, 1, bytes.size() - got, file);
   }
+  bytes.resize(got);
   const bool broken = std::ferror(file) != 0;
   std::fclose(file);
   if (broken) return refuse("kavrimo_read: cannot open '%s': %s", "read error");
