@@ -5,7 +5,8 @@
 % stop at the title's first letter); then every real file of
 % tests/data/records read with 'all', its time per sample against the
 % .AT2's, and the slowest file of each format. Best of several runs of each
-% call. A 2000-sample .AT2 of the same record splits the .AT2's time into a
+% call; each is timed as [record, dt] = kavrimo_read(...) and with meta
+% as well. A 2000-sample .AT2 of the same record splits the .AT2's time into a
 % fixed cost and a cost per sample; each file's time beyond that cost per
 % sample (its header and fixed cost) is printed too. Prints the ratios and
 % their targets (kavrimo_read / sscanf <= 0.3; no format slower per sample
@@ -20,6 +21,15 @@ function values = sscanf_at2(path)
   text = fileread(path);
   ends = find(text == "\n", 4);
   values = sscanf(text(ends(end) + 1:end), "%f");
+end
+
+% kavrimo_read as most callers call it, [record, dt], and as a batch calls
+% it, meta included (meta is made only when asked for).
+function read_two(varargin)
+  [record, dt] = kavrimo_read(varargin{:});
+end
+function read_three(varargin)
+  [record, dt, meta] = kavrimo_read(varargin{:});
 end
 
 function c = as_columns(r)
@@ -50,14 +60,17 @@ kavrimo_write_record(at2short, "AT2", record(1:short), dt);
 ours = Inf;
 shortTime = Inf;
 for round = 1:4
-  ours = min(ours, best_time(@() kavrimo_read(at2), runs / 4));
-  shortTime = min(shortTime, best_time(@() kavrimo_read(at2short), runs / 4));
+  ours = min(ours, best_time(@() read_two(at2), runs / 4));
+  shortTime = min(shortTime, best_time(@() read_two(at2short), runs / 4));
 end
+oursMeta = best_time(@() read_three(at2), runs);
 delete(at2short);
 plain = best_time(@() sscanf_at2(at2), runs);
 perSample = ours / n;
+perSampleMeta = oursMeta / n;
 printf("%d-sample .AT2, best of %d runs\n", n, runs);
-printf("  kavrimo_read                        %8.2f ms\n", 1e3 * ours);
+printf("  [record, dt] = kavrimo_read(f)      %8.2f ms\n", 1e3 * ours);
+printf("  ... with meta                       %8.2f ms\n", 1e3 * oursMeta);
 printf("  fileread + sscanf(data, '%%f')       %8.2f ms\n", 1e3 * plain);
 printf("ratio kavrimo_read / sscanf:   %.2f (target <= 0.3)\n", ours / plain);
 delete(at2);
@@ -70,12 +83,14 @@ printf("%d-sample .AT2 %.2f ms: fixed cost %.2f ms + %.1f ns a sample;\n", short
        1e3 * fixed, 1e9 * slope);
 printf("a file read at that cost is within 1.5x per sample from %.0f samples on\n\n", fewest);
 
-printf("Real files, kavrimo_read(f, 'all'): time per sample / the .AT2's (target <= 1.5);\n");
-printf("beyond: the time beyond the .AT2's cost per sample, the file's header and fixed cost\n");
-printf("  %-46s %-8s %8s %9s %9s %7s %9s\n", "file", "format", "samples", "ms", "ns/sample", "ratio", "beyond ms");
+printf("Real files, [record, dt] = kavrimo_read(f, 'all'): time per sample / the .AT2's (target <= 1.5);\n");
+printf("beyond: the time beyond the .AT2's cost per sample, the file's header and fixed cost;\n");
+printf("with meta: the same with meta asked for, against the .AT2 read so\n");
+printf("  %-46s %-8s %8s %9s %9s %7s %9s %9s\n", "file", "format", "samples", "ms", "ns/sample", "ratio", ...
+       "beyond ms", "with meta");
 files = glob(fullfile(here, "..", "tests", "data", "records", "*", "*"));
 formats = {};
-worstOf = [];
+worstOf = zeros(0, 2);
 for k = 1:numel(files)
   [~, name, ext] = fileparts(files{k});
   if strcmp(ext, ".md")
@@ -88,20 +103,22 @@ for k = 1:numel(files)
     continue;
   end
   samples = sum(cellfun(@numel, as_columns(r)));
-  time = best_time(@() kavrimo_read(files{k}, "all"), runs);
+  time = best_time(@() read_two(files{k}, "all"), runs);
   ratio = (time / samples) / perSample;
-  printf("  %-46s %-8s %8d %9.2f %9.1f %7.2f %9.2f\n", [name ext], meta(1).format, samples, 1e3 * time, ...
-         1e9 * time / samples, ratio, 1e3 * (time - slope * samples));
+  ratioMeta = (best_time(@() read_three(files{k}, "all"), runs) / samples) / perSampleMeta;
+  printf("  %-46s %-8s %8d %9.2f %9.1f %7.2f %9.2f %9.2f\n", [name ext], meta(1).format, samples, ...
+         1e3 * time, 1e9 * time / samples, ratio, 1e3 * (time - slope * samples), ratioMeta);
   at = find(strcmp(formats, meta(1).format));
   if isempty(at)
     formats{end + 1} = meta(1).format;
-    worstOf(end + 1) = ratio;
+    worstOf(end + 1, :) = [ratio, ratioMeta];
   else
-    worstOf(at) = max(worstOf(at), ratio);
+    worstOf(at, :) = max(worstOf(at, :), [ratio, ratioMeta]);
   end
 end
-printf("\nPer format, the slowest file's time per sample / the .AT2's:\n");
+printf("\nPer format, the slowest file's time per sample / the .AT2's ([record, dt]; with meta):\n");
 for k = 1:numel(formats)
-  printf("  %-8s %5.2f\n", formats{k}, worstOf(k));
+  printf("  %-8s %5.2f %5.2f\n", formats{k}, worstOf(k, 1), worstOf(k, 2));
 end
-printf("worst ratio per sample / .AT2: %.2f (target <= 1.5)\n", max(worstOf));
+printf("worst ratio per sample / .AT2: %.2f (target <= 1.5); with meta %.2f\n", max(worstOf(:, 1)), ...
+       max(worstOf(:, 2)));

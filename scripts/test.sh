@@ -7,7 +7,7 @@ source scripts/packages.sh
 # Octave and its development files (mkoctfile, mex.h) for the module kavrimo.mex
 # and its tests; Octave's parallel package, which kavrimo_batch uses for every
 # core (its test compares the parallel run with the serial one); gnuplot, ghostscript and a font for the demo's PNG plot;
-# fast_float (header-only) for the number parser of kavrimo_numbers_mex;
+# fast_float (header-only) for the number parser of kavrimo_read_mex;
 # Google Benchmark, so that the benchmarks keep compiling; clang and its
 # sanitizer and libFuzzer runtimes for the sanitizer builds; the MinGW-w64
 # cross compiler (the win32-thread one) and Wine for kavrimo.mexw64; unzip,

@@ -1,7 +1,7 @@
 % BUILD_MATLAB  Builds the kavrimo MEX modules with MATLAB's own mex command.
 %
 %   Run from MATLAB in the repository's toolbox/ directory: build_matlab.
-%   The modules kavrimo, kavrimo_spectra_mex, kavrimo_rotd_mex and kavrimo_numbers_mex (.mexw64 on 64-bit Windows,
+%   The modules kavrimo, kavrimo_spectra_mex, kavrimo_rotd_mex and kavrimo_read_mex (.mexw64 on 64-bit Windows,
 %   .mexa64 on Linux, .mexmaci64 / .mexmaca64 on macOS) and the M-files of toolbox/ (the help file
 %   kavrimo.m and its companions) land in build-matlab/ at the repository's
 %   root, the companions' entries and toolbox/private/ in its private/;
@@ -24,7 +24,7 @@
 %   compile empty and every engine runs scalar, with the same results, only
 %   slower.
 %
-%   kavrimo_numbers_mex needs the header-only fast_float library (Debian:
+%   kavrimo_read_mex needs the header-only fast_float library (Debian:
 %   libfast-float-dev): set the environment variable FAST_FLOAT_INCLUDE to the
 %   directory holding fast_float/fast_float.h if it is not /usr/include.
 here = fileparts(mfilename('fullpath'));   % toolbox/
@@ -38,8 +38,9 @@ if isempty(fastfloat)
   fastfloat = '/usr/include';
 end
 include = {['-I' fullfile(root, 'gateway')], ['-I' fullfile(root, 'response')]};
-% The number parser of kavrimo_numbers_mex, reading/, with fast_float.
-reading = {fullfile(root, 'reading', 'numbers.cpp')};
+% The record reader of kavrimo_read_mex, reading/ with its formats/, with fast_float.
+reading = [dir(fullfile(root, 'reading', '*.cpp')); dir(fullfile(root, 'reading', 'formats', '*.cpp'))];
+reading = arrayfun(@(f) fullfile(f.folder, f.name), reading', 'UniformOutput', false);
 readingInclude = {['-I' fullfile(root, 'reading')], ['-I' fastfloat]};
 cc = mex.getCompilerConfigurations('C++', 'Selected');
 msvc = ~isempty(cc) && contains(cc.ShortName, 'MSVC');
@@ -80,7 +81,7 @@ end
 % include directories) of its own.
 modules = {'kavrimo', 'kavrimo.cpp', {}, {}; 'kavrimo_spectra_mex', 'kavrimo_spectra_mex.cpp', {}, {};
            'kavrimo_rotd_mex', 'kavrimo_rotd_mex.cpp', {}, {};
-           'kavrimo_numbers_mex', 'kavrimo_numbers_mex.cpp', reading, readingInclude};
+           'kavrimo_read_mex', 'kavrimo_read_mex.cpp', reading, readingInclude};
 % kavrimo, the one users call, at the top; the companions' compiled entries
 % in private/, beside the private M-files, off the user's path.
 privdir = fullfile(outdir, 'private');

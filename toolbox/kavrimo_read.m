@@ -47,9 +47,9 @@ function [record, dt, meta] = kavrimo_read(file, channel)
 %     channel    the channel read
 %     header     the channel's header lines, a column cell array
 %
-%   The file is read once, as bytes; the header's numbers are read by their
-%   columns where the format fixes them, and the samples by the compiled
-%   parser (kavrimo_numbers_mex), by column for fixed-width formats (in
+%   The file is read once, by compiled code (kavrimo_read_mex); the header's
+%   numbers are read by their columns where the format fixes them, and so
+%   are the samples of fixed-width formats (in
 %   SMC, COSMOS, CSMIP and GeoNet files negative values touch their
 %   neighbours). Lines may end with LF or CR LF; trailing Ctrl-Z bytes end
 %   the text. Errors are identified by:
@@ -79,13 +79,22 @@ function [record, dt, meta] = kavrimo_read(file, channel)
 %
 %   See also kavrimo_read_at2, kavrimo_batch, kavrimo.
 
+  persistent octave
+  if isempty(octave)
+    octave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
+  end
   if nargin < 2
     channel = 1;
   end
-  if isa(file, 'string')
-    file = char(file);
+  if ~ischar(file)
+    if isa(file, 'string')
+      file = char(file);
+    end
+    if ~ischar(file)
+      error('kavrimo:readPath', 'kavrimo_read: file must be a character row vector');
+    end
   end
-  if ~ischar(file) || ~(isrow(file) || isempty(file))
+  if ~(isrow(file) || isempty(file))
     error('kavrimo:readPath', 'kavrimo_read: file must be a character row vector');
   end
   if isa(channel, 'string')
@@ -96,64 +105,87 @@ function [record, dt, meta] = kavrimo_read(file, channel)
               || ~(channel >= 1) || channel ~= round(channel) || ~isfinite(channel))
     error('kavrimo:readChannel', 'kavrimo_read: channel must be a positive integer or ''all''');
   end
-  bytes = kavrimo_read_bytes(file, 'kavrimo:readOpen', 'kavrimo_read');
-
-  % The first lines, cut once: the 14 that recognise the format and those a
-  % parser looks at (ESM's 64 header lines and the line after them at most).
-  [lines, ~, starts] = kavrimo_read_lines(bytes, 1, 65);
-  format = kavrimo_read_recognise(lines);
-  % The parser of each format, private/kavrimo_read_<format>.m ('renadic'
-  % shares CSMIP's).
-  if isempty(format)
-    error('kavrimo:readFormat', ...
-          'kavrimo_read: ''%s'' is of no record format read here (PEER .AT2, SMC, COSMOS, CSMIP, K-NET, KiK-net, ESM, GeoNet, CWB, RENADIC)', ...
-          file);
+  % The compiled reader takes the name as UTF-8 bytes (Octave's characters
+  % are those bytes) and reads the file once.
+  if octave
+    path = uint8(file);
+  else
+    path = unicode2native(file, 'UTF-8');
   end
-  switch format
-    case 'peer'
-      channels = kavrimo_read_peer(bytes, lines, starts, file);
-    case 'smc'
-      channels = kavrimo_read_smc(bytes, lines, starts, file);
-    case 'cosmos'
-      channels = kavrimo_read_cosmos(bytes, lines, starts, file);
-    case {'csmip', 'renadic'}
-      channels = kavrimo_read_csmip(bytes, lines, starts, file);
-    case 'knet'
-      channels = kavrimo_read_knet(bytes, lines, starts, file);
-    case 'esm'
-      channels = kavrimo_read_esm(bytes, lines, starts, file);
-    case 'geonet'
-      channels = kavrimo_read_geonet(bytes, lines, starts, file);
-    case 'cwb'
-      channels = kavrimo_read_cwb(bytes, lines, starts, file);
+  try
+    [values, table, text, pieces] = kavrimo_read_mex(path);
+  catch err
+    % Octave puts the module's name before a MEX entry's message.
+    error(struct('message', regexprep(err.message, '^kavrimo_read_mex: ', ''), ...
+                 'identifier', err.identifier));
   end
-  found = numel(channels);
-  if found == 0
-    error('kavrimo:readQuantity', 'kavrimo_read: ''%s'' holds no acceleration channel', file);
-  end
-  if ~every
-    if channel > found
-      error('kavrimo:readChannel', 'kavrimo_read: ''%s'' has %d acceleration channel(s), not %d', ...
-            file, found, channel);
+  % values is n x c when the channels share their count and interval, else
+  % their samples one after another. Each channel's texts are its format,
+  % unit, station, stream, component, event, start, then its header lines.
+  found = size(table, 1);
+  if found == 1
+    if ~every && channel ~= 1
+      too_few(file, found, channel);
     end
-    record = channels(channel).record;
-    dt = channels(channel).dt;
-    meta = channels(channel).meta;
-    meta.channels = found;
-    meta.channel = channel;
+    record = values;
+    dt = table(2);
+    if nargout > 2
+      parts = mat2cell(char(text), 1, pieces);
+      parts(pieces == 0) = {''};
+      meta = struct('format', parts{1}, 'unit', parts{2}, 'factor', table(3), ...
+                    'station', parts{3}, 'stream', parts{4}, 'component', parts{5}, ...
+                    'event', parts{6}, 'magnitude', table(4), 'start', parts{7}, ...
+                    'processed', table(5) ~= 0, 'demeaned', table(6) ~= 0, ...
+                    'npts', table(1), 'channels', 1, 'channel', 1, ...
+                    'header', {parts(8:end)'});
+    end
     return;
   end
-  dt = [channels.dt];
-  meta = [channels.meta];
-  for k = 1:found
-    meta(k).channels = found;
-    meta(k).channel = k;
+  if ~every && channel > found
+    too_few(file, found, channel);
   end
-  lengths = cellfun('length', {channels.record});
-  if all(dt == dt(1)) && all(lengths == lengths(1))
-    record = [channels.record];
-    dt = dt(1);
+  shared = size(values, 2) == found;
+  counts = table(:, 1);
+  if every
+    if shared
+      record = values;
+      dt = table(1, 2);
+    else
+      record = mat2cell(values, counts, 1)';
+      dt = table(:, 2)';
+    end
   else
-    record = {channels.record};
+    if shared
+      record = values(:, channel);
+    else
+      stop = sum(counts(1:channel));
+      record = values(stop - counts(channel) + 1:stop);
+    end
+    dt = table(channel, 2);
   end
+  if nargout > 2
+    parts = mat2cell(char(text), 1, pieces);
+    parts(pieces == 0) = {''};
+    firsts = cumsum([0; 7 + table(1:end - 1, 7)]);
+    headers = cell(1, found);
+    for k = 1:found
+      headers{k} = parts(firsts(k) + 8:firsts(k) + 7 + table(k, 7))';
+    end
+    at = firsts' + 1;
+    numbers = num2cell(table');
+    flags = num2cell(table(:, 5:6)' ~= 0);
+    meta = struct('format', parts(at), 'unit', parts(at + 1), 'factor', numbers(3, :), ...
+                  'station', parts(at + 2), 'stream', parts(at + 3), 'component', parts(at + 4), ...
+                  'event', parts(at + 5), 'magnitude', numbers(4, :), 'start', parts(at + 6), ...
+                  'processed', flags(1, :), 'demeaned', flags(2, :), 'npts', numbers(1, :), ...
+                  'channels', found, 'channel', num2cell(1:found), 'header', headers);
+    if ~every
+      meta = meta(channel);
+    end
+  end
+end
+
+function too_few(file, found, channel)
+  error('kavrimo:readChannel', 'kavrimo_read: ''%s'' has %d acceleration channel(s), not %d', ...
+        file, found, channel);
 end

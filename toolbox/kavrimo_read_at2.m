@@ -14,9 +14,9 @@ function [record, dt, header] = kavrimo_read_at2(file)
 %   or, in older files,
 %       3000   0.0100   NPTS, DT
 %
-%   The file is opened as a regular file and read once, as bytes; the values
-%   are read by the compiled parser that kavrimo_read uses (the same reader
-%   of the format). Nothing in the file is run.
+%   The file is opened as a regular file and read once by the compiled
+%   reader that kavrimo_read uses (the same reader of the format). Nothing
+%   in the file is run.
 %   A file that does not follow the format raises an error, identified by:
 %       kavrimo:at2Path    file (the name) is not a character row vector
 %       kavrimo:at2Open    no regular file of that name, or it cannot be read
@@ -42,24 +42,31 @@ function [record, dt, header] = kavrimo_read_at2(file)
   if ~ischar(file) || ~(isrow(file) || isempty(file))
     error('kavrimo:at2Path', 'kavrimo_read_at2: file must be a character row vector');
   end
-  bytes = kavrimo_read_bytes(file, 'kavrimo:at2Open', 'kavrimo_read_at2');
-  [lines, ~, starts] = kavrimo_read_lines(bytes, 1, 5);
-  if numel(lines) < 4
-    error('kavrimo:at2Header', 'kavrimo_read_at2: ''%s'' has fewer than the four header lines', file);
+  if all(file < 128)
+    path = uint8(file);
+  else
+    path = unicode2native(file, 'UTF-8');
   end
-  % kavrimo_read's parser of the format; its errors under this function's names.
-  renamed = struct('readHeader', 'at2NptsDt', 'readQuantity', 'at2Header', 'readValue', 'at2Value', ...
-                   'readCount', 'at2Count', 'readUnit', 'at2Header');
+  % kavrimo_read's reader of the format; its errors under this function's names.
+  renamed = struct('readOpen', 'at2Open', 'readHeader', 'at2NptsDt', 'readQuantity', 'at2Header', ...
+                   'readValue', 'at2Value', 'readCount', 'at2Count', 'readUnit', 'at2Header');
   try
-    channel = kavrimo_read_peer(bytes, lines, starts, file);
+    [record, table, text, pieces] = kavrimo_read_mex(path, uint8('AT2'));
   catch err
     reason = regexprep(err.identifier, '^kavrimo:', '');
     if ~isfield(renamed, reason)
       rethrow(err);
     end
-    error(['kavrimo:', renamed.(reason)], '%s', regexprep(err.message, '^kavrimo_read:', 'kavrimo_read_at2:'));
+    % Octave puts the module's name before a MEX entry's message.
+    message = regexprep(err.message, '^(kavrimo_read_mex: )?kavrimo_read:', 'kavrimo_read_at2:');
+    if ~isempty(strfind(message, 'fewer than the four header lines'))
+      reason = 'readQuantity';                   % a header, not its NPTS and DT
+    end
+    error(struct('message', message, 'identifier', ['kavrimo:', renamed.(reason)]));
   end
-  record = channel.record;
-  dt = channel.dt;
-  header = channel.meta.header;
+  dt = table(2);
+  if nargout > 2
+    parts = mat2cell(char(text), 1, pieces);
+    header = parts(8:7 + table(7))';
+  end
 end

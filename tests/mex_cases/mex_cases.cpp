@@ -9,7 +9,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <system_error>
 #include <utility>
 
 namespace kavrimo::testing {
@@ -52,6 +55,11 @@ void appendHex(std::string& text, std::uint64_t bits) {
   char digits[16];
   for (int i = 15; i >= 0; --i, bits >>= 4) digits[i] = kDigits[bits & 0xF];
   text.append(digits, sizeof digits);
+}
+
+// A file name given in UTF-8, as the host's file system takes it.
+std::filesystem::path utf8Path(const std::string& name) {
+  return std::filesystem::path(std::u8string(name.begin(), name.end()));
 }
 
 }  // namespace
@@ -374,98 +382,79 @@ std::vector<MexCase> rotdMexCases() {
   };
 }
 
-// kavrimo_numbers_mex(bytes, first, count, width, perLine): values (k x 1),
-// next and bad, 1-based indices into bytes.
-std::vector<MexCase> numbersMexCases() {
-  // Exact outputs: values as a column, next and bad as scalars.
-  const auto gives = [](std::string name, int outputCount, std::vector<InputArray> inputs,
-                        std::vector<double> values, double next, double bad) {
-    const int k = static_cast<int>(values.size());
-    MexCase c = returns(std::move(name), outputCount, std::move(inputs), k, 1, 0, 0);
-    c.exact = {{k, 1, std::move(values)}, {1, 1, {next}}, {1, 1, {bad}}};
+// kavrimo_read_mex(path): values (n x 1), table (c x 7) and text (1 x t) of
+// small files written for the case.
+std::vector<MexCase> readMexCases() {
+  const std::string at2 =
+      "T\r\nEV, 1/2/3, ST, 90\r\nACCELERATION TIME SERIES IN UNITS OF G\r\n"
+      "NPTS= 3, DT= .0100 SEC\r\n  .1 -.2\r\n  .3\r\n\x1a\x1a";
+  const auto codes = [](const std::vector<std::string>& texts) {
+    std::vector<double> out;
+    for (const std::string& t : texts)
+      for (const char c : t) out.push_back(static_cast<unsigned char>(c));
+    return out;
+  };
+  const std::vector<double> text =
+      codes({"AT2", "g", "1/2/3, ST", "90", "90", "EV", "", "T", "EV, 1/2/3, ST, 90",
+             "ACCELERATION TIME SERIES IN UNITS OF G", "NPTS= 3, DT= .0100 SEC"});
+  const std::vector<double> table = {3.0, 0.01, 1.0, kNaN, 1.0, 0.0, 4.0};
+  const auto reads = [&](std::string name, int outputCount, std::string file) {
+    MexCase c = returns(std::move(name), outputCount, {bytesRow(file)}, 3, 1, 0, 0);
+    c.exact = {{3, 1, {0.1, -0.2, 0.3}}, {1, 7, table},
+               {1, static_cast<int>(text.size()), text}};
+    c.files = {{file, at2}};
     return c;
   };
-  const std::string free = "  1.5 -2 3D2\r\n.5\t 5. -.8075668E-03\n+7\x1a\x1a";  // 39 bytes
-  const std::string fixed = " 1.5642E+0-8.8063E+0\n-2.0000E-1 3.0000E+2\n";      // 42 bytes
-  const std::string broken = "   1.0   2.0\n   3.0   x.0\n";                    // 26 bytes
-  const InputArray text = bytesRow(free);
-  const InputArray one = scalar(1.0);
-  const InputArray zero = scalar(0.0);
+  const auto fails = [](std::string name, std::string file, std::string content,
+                        const char* identifier, const char* part) {
+    MexCase c = raises(std::move(name), 1, {bytesRow(file)}, identifier, part);
+    if (!content.empty()) c.files = {{file, content}};
+    return c;
+  };
+  const InputArray path = bytesRow("case_record.AT2");
   return {
-      // Blocks, free and fixed-width.
-      gives("free_format", 3, {text, one, scalar(10.0), zero, zero},
-            {1.5, -2.0, 3e2, .5, 5., -.8075668E-03, 7.0}, 40.0, 0.0),
-      gives("free_column_bytes_count_3", 3, {bytesColumn(free), one, scalar(3.0), zero, zero},
-            {1.5, -2.0, 300.0}, 15.0, 0.0),
-      gives("free_from_line_2", 3, {text, scalar(15.0), scalar(2.0), zero, scalar(-1.0)},
-            {0.5, 5.0}, 36.0, 0.0),
-      gives("fixed_touching_negatives", 3, {bytesRow(fixed), one, scalar(4.0), scalar(10.0),
-                                             scalar(2.0)},
-            {1.5642, -8.8063, -0.2, 300.0}, 43.0, 0.0),
-      gives("fixed_bad_field", 3, {bytesRow(broken), one, scalar(4.0), scalar(6.0), scalar(2.0)},
-            {1.0, 2.0, 3.0}, 27.0, 20.0),
-      gives("free_bad_field", 3, {bytesRow("1 2\n3 ab\n"), one, scalar(4.0), zero, zero},
-            {1.0, 2.0, 3.0}, 10.0, 7.0),
-      gives("count_zero_next_is_first", 3, {text, scalar(5.0), zero, zero, zero}, {}, 5.0, 0.0),
-      gives("empty_block_at_end", 3, {text, scalar(40.0), scalar(3.0), zero, zero}, {}, 40.0,
-            0.0),
-      gives("empty_bytes", 3, {bytesRow(""), one, scalar(2.0), scalar(5.0), one}, {}, 1.0, 0.0),
-      gives("count_2_pow_53", 3, {bytesRow("1 2\n"), one, scalar(9007199254740992.0), zero, zero},
-            {1.0, 2.0}, 5.0, 0.0),
-      gives("one_output", 1, {bytesRow("4 5 6"), one, scalar(2.0), zero, zero}, {4.0, 5.0}, 6.0,
-            0.0),
-      gives("no_output_asked", 0, {bytesRow("4 5 6"), one, scalar(9.0), zero, zero},
-            {4.0, 5.0, 6.0}, 6.0, 0.0),
-      gives("two_outputs", 2, {bytesRow("4\n5\n6\n"), one, scalar(2.0), zero, zero}, {4.0, 5.0},
-            5.0, 0.0),
+      // Reads, the name in ASCII and in UTF-8 (two- and three-byte characters).
+      reads("at2_three_outputs", 3, "case_record.AT2"),
+      reads("at2_one_output", 1, "case_record.AT2"),
+      reads("at2_no_output_asked", 0, "case_record.AT2"),
+      reads("utf8_name", 3, "case_r\xc3\xa9" "cord_\xe2\x82\xac" ".AT2"),
+      // Read as a format named by the caller, whatever the content says.
+      [&] {
+        MexCase c = reads("as_named_format", 3, "case_named.txt");
+        c.inputs.push_back(bytesRow("AT2"));
+        return c;
+      }(),
+      [&] {
+        MexCase c = fails("unknown_format", "case_record.AT2", at2, "kavrimo:readFormat",
+                          "'XYZ' is no format read here");
+        c.inputs.push_back(bytesRow("XYZ"));
+        return c;
+      }(),
 
-      // Errors.
-      raises("four_inputs", 1, {text, one, one, zero}, "kavrimo:inputCount", "got 4"),
-      raises("six_inputs", 1, {text, one, one, zero, zero, zero}, "kavrimo:inputCount", "got 6"),
-      raises("four_outputs", 4, {text, one, one, zero, zero}, "kavrimo:outputCount", "4 were"),
-      raises("double_bytes", 1, {row({49.0, 32.0}), one, one, zero, zero}, "kavrimo:bytes",
-             "bytes (argument 1)"),
-      raises("char_bytes", 1, {withFlags(text, standinChar, false, false), one, one, zero, zero},
-             "kavrimo:bytes", "uint8"),
-      raises("complex_bytes", 1, {withFlags(text, standinUint8, true, false), one, one, zero, zero},
-             "kavrimo:bytes", "real uint8"),
-      raises("matrix_bytes", 1,
-             {InputArray{standinUint8, false, false, {2, 3}, {}, {49, 32, 50, 32, 51, 32}}, one,
-              one, zero, zero},
-             "kavrimo:bytes", "vector"),
-      raises("first_zero", 1, {text, zero, one, zero, zero}, "kavrimo:first", "got 0"),
-      raises("first_past_end", 1, {text, scalar(41.0), one, zero, zero}, "kavrimo:first",
-             "from 1 to 40"),
-      raises("first_fraction", 1, {text, scalar(1.5), one, zero, zero}, "kavrimo:first", "1.5"),
-      raises("first_nan", 1, {text, scalar(kNaN), one, zero, zero}, "kavrimo:first", "got NaN"),
-      raises("first_vector", 1, {text, row({1.0, 2.0}), one, zero, zero}, "kavrimo:first",
-             "scalar"),
-      raises("first_single", 1, {text, withFlags(one, standinSingle, false, false), one, zero,
-                                 zero},
-             "kavrimo:notDouble", "first (argument 2)"),
-      raises("count_negative", 1, {text, one, scalar(-1.0), zero, zero}, "kavrimo:count",
-             "count (argument 3)"),
-      raises("count_fraction", 1, {text, one, scalar(2.5), zero, zero}, "kavrimo:count", "2.5"),
-      raises("count_infinite", 1, {text, one, scalar(kInf), zero, zero}, "kavrimo:count",
-             "got Inf"),
-      raises("count_above_2_pow_53", 1, {text, one, scalar(1e300), zero, zero}, "kavrimo:count",
-             "9007199254740992"),
-      raises("count_sparse", 1, {text, one, withFlags(one, standinDouble, false, true), zero, zero},
-             "kavrimo:sparse", "count (argument 3)"),
-      raises("width_negative", 1, {text, one, one, scalar(-1.0), zero}, "kavrimo:width",
-             "width (argument 4)"),
-      raises("width_fraction", 1, {text, one, one, scalar(0.5), zero}, "kavrimo:width", "0.5"),
-      raises("width_complex", 1, {text, one, one, withFlags(zero, standinDouble, true, false),
-                                  zero},
-             "kavrimo:complex", "width (argument 4)"),
-      raises("perLine_zero_fixed", 1, {text, one, one, scalar(6.0), zero}, "kavrimo:perLine",
-             "perLine (argument 5)"),
-      raises("perLine_nan_fixed", 1, {text, one, one, scalar(6.0), scalar(kNaN)},
-             "kavrimo:perLine", "got NaN"),
-      raises("perLine_empty_free", 1, {text, one, one, zero, emptyDouble()}, "kavrimo:perLine",
-             "scalar"),
-      raises("perLine_cell", 1, {text, one, one, zero, withFlags(one, standinCell, false, false)},
-             "kavrimo:notDouble", "perLine (argument 5)"),
+      // The reading's own errors.
+      fails("no_such_file", "case_missing.AT2", "", "kavrimo:readOpen", "no regular file"),
+      fails("a_directory", ".", "", "kavrimo:readOpen", "no regular file at '.'"),
+      fails("no_record_format", "case_text.txt", "hello\n", "kavrimo:readFormat",
+            "of no record format"),
+      fails("fewer_values_than_npts", "case_short.AT2",
+            "T\nEV, 1/2/3, ST, 90\nACCELERATION IN G\nNPTS= 5, DT= .01\n1 2 3\n",
+            "kavrimo:readCount", "its NPTS is 5"),
+
+      // Arguments.
+      raises("no_input", 1, {}, "kavrimo:inputCount", "got 0"),
+      raises("three_inputs", 1, {path, bytesRow("AT2"), path}, "kavrimo:inputCount", "got 3"),
+      raises("format_as_double", 1, {path, row({65.0})}, "kavrimo:format", "format (argument 2)"),
+      raises("five_outputs", 5, {path}, "kavrimo:outputCount", "5 were"),
+      raises("double_path", 1, {row({97.0, 98.0})}, "kavrimo:path", "path (argument 1)"),
+      raises("char_path", 1, {withFlags(path, standinChar, false, false)}, "kavrimo:path", "uint8"),
+      raises("complex_path", 1, {withFlags(path, standinUint8, true, false)}, "kavrimo:path",
+             "uint8 row"),
+      raises("matrix_path", 1,
+             {InputArray{standinUint8, false, false, {2, 2}, {}, {97, 98, 99, 100}}},
+             "kavrimo:path", "row"),
+      raises("empty_path", 1, {bytesRow("")}, "kavrimo:readOpen", "no regular file"),
+      raises("nul_in_path", 1, {bytesRow(std::string("case_record.AT2\0x", 17))},
+             "kavrimo:readOpen", "no regular file"),
   };
 }
 
@@ -508,7 +497,7 @@ std::vector<MexCase> mexCasesOf(const std::string& module) {
   if (module == "kavrimo") return mexCases();
   if (module == "kavrimo_spectra_mex") return spectraMexCases();
   if (module == "kavrimo_rotd_mex") return rotdMexCases();
-  if (module == "kavrimo_numbers_mex") return numbersMexCases();
+  if (module == "kavrimo_read_mex") return readMexCases();
   return {};
 }
 
@@ -528,8 +517,14 @@ MexOutcome runCase(const MexCase& mexCase, StandinMexFunction mexFunction) {
   std::vector<const mxArray*> inputs(arrays.begin(), arrays.end());
   mxArray* outputs[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
 
+  for (const CaseFile& file : mexCase.files)
+    std::ofstream(utf8Path(file.name), std::ios::binary | std::ios::trunc) << file.content;
   outcome.returned = standinCall(mexFunction, mexCase.outputCount, outputs,
                                  static_cast<int>(inputs.size()), inputs.data());
+  for (const CaseFile& file : mexCase.files) {
+    std::error_code ignored;
+    std::filesystem::remove(utf8Path(file.name), ignored);
+  }
 
   const int made = outputsMade(mexCase.outputCount);
   std::string& problem = outcome.problem;

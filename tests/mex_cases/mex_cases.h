@@ -57,6 +57,13 @@ struct MexOutput {
   std::vector<double> values;  // rows x columns elements, in storage order
 };
 
+// A file that a case's call reads: written (name in UTF-8, relative to the
+// working directory) before the call and removed after it.
+struct CaseFile {
+  std::string name;
+  std::string content;
+};
+
 struct MexCase {
   std::string name;  // one word per case (no spaces): the fixture's key
   int outputCount;
@@ -78,6 +85,8 @@ struct MexCase {
   // When not empty, every output exactly (dimensions and bits, in order);
   // rows and columns are then not used.
   std::vector<MexOutput> exact = {};
+  // Files the call reads (kavrimo_read_mex's cases).
+  std::vector<CaseFile> files = {};
 };
 
 // kavrimo's cases, in a fixed order.
@@ -88,9 +97,9 @@ std::vector<MexCase> mexCases();
 // outputsMade below holds for it too.
 std::vector<MexCase> spectraMexCases();
 
-// kavrimo_numbers_mex's cases (bytes, first, count, width, perLine; values,
-// next and bad), each returned one with its exact outputs, in a fixed order.
-std::vector<MexCase> numbersMexCases();
+// kavrimo_read_mex's cases (a file name's UTF-8 bytes; values, table and
+// text), each returned one with its exact outputs, in a fixed order.
+std::vector<MexCase> readMexCases();
 
 // kavrimo_rotd_mex's cases (pair, h, periods, zetas, percentiles; one
 // nT x 2 nZ nP output), in a fixed order; samplesUsed is the samples of each
@@ -99,7 +108,7 @@ std::vector<MexCase> numbersMexCases();
 std::vector<MexCase> rotdMexCases();
 
 // The cases of the MEX module of that name (kavrimo, kavrimo_spectra_mex,
-// kavrimo_rotd_mex); none for another name.
+// kavrimo_rotd_mex, kavrimo_read_mex); none for another name.
 std::vector<MexCase> mexCasesOf(const std::string& module);
 
 // The outputs a returned call makes: sa always (also when no output is asked

@@ -77,13 +77,16 @@ for k = 1:numel(modules)
                 && all(ismember(objects, args)), strjoin(args, " "));
 end
 
-% kavrimo_numbers_mex also compiles the number parser of reading/, with
-% fast_float's headers.
-if (isfield(linked, "kavrimo_numbers_mex"))
-  args = linked.kavrimo_numbers_mex;
-  kavrimo_check("kavrimo_numbers_mex: reading/numbers.cpp and its headers", ...
-                any(strcmp(args, fullfile(root, "reading", "numbers.cpp"))) ...
+% kavrimo_read_mex also compiles the record reader of reading/, every
+% format's parser included, with fast_float's headers.
+if (isfield(linked, "kavrimo_read_mex"))
+  args = linked.kavrimo_read_mex;
+  readers = [glob(fullfile(root, "reading", "*.cpp")); glob(fullfile(root, "reading", "formats", "*.cpp"))];
+  kavrimo_check("kavrimo_read_mex: every source of reading/ and its headers", ...
+                numel(readers) > 3 && all(ismember(readers, args)) ...
                 && any(strcmp(args, ["-I" fullfile(root, "reading")])), strjoin(args, " "));
+else
+  kavrimo_check("kavrimo_read_mex is built", false);
 end
 
 % The M-files: the same names and bytes as the build's folder beside

@@ -431,6 +431,21 @@ for k = 1:rows(headerFaults)
   expect_error(sprintf("%s with a broken header line: %s", name, pattern), identifier, pattern, path);
 end
 
+% Real CSMIP and RENADIC files cut where their header blocks end, before the
+% data line or the samples: refused, naming the file's last line.
+% {file, lines kept, identifier, message pattern}
+headerOnly = {
+  "dmg/CE58667.V2", 45, "kavrimo:readHeader", "line 45 .* should read 'N points of accel data"
+  "dmg/CE89146.V1", 27, "kavrimo:readCount", "line 27 .* ends the file after 0 of the 26400 values"
+  "renadic/huara0911131.v1", 27, "kavrimo:readCount", "line 27 .* ends the file after 0 of the 11342 values"
+};
+for k = 1:rows(headerOnly)
+  [name, kept, identifier, pattern] = headerOnly{k, :};
+  L = real_lines(fullfile(records, name));
+  path = write_file(folder, "header_only.txt", joined(L(1:kept), nl));
+  expect_error(sprintf("%s cut after its header blocks: %s", name, pattern), identifier, pattern, path);
+end
+
 % --- Names and channels that cannot be read -----------------------------------------
 good = fullfile(folder, "good2.v2c");
 fifo = fullfile(folder, "fifo");

@@ -1,0 +1,479 @@
+// COSMOS v01.20 files, Volume 1 and 2: one or several channels. Each channel
+// and quantity is a block: NT text lines (line 1 gives NT), an integer and a
+// real header (count, lines and Fortran format on the line before each),
+// comment lines, the data line ('NPTS acceleration pts, approx S secs,
+// units=UNIT (CODE), Format=(...)'), the samples in that format and an
+// optional end line. dt = real 62 / 1000 (ms; real 34 is the raw recording's
+// interval); integer 1 the stage (0 raw, 1 uncorrected, 2 corrected). Raw
+// counts (Volume 0) are refused. Blocks of other quantities are passed over
+// by counting their lines.
+#include "formats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace kavrimo::reading {
+
+namespace {
+
+// The blanks of the header patterns: space, tab, CR, LF, VT and FF (a NUL
+// byte is not one of them, though trimming drops it).
+
+std::size_t spaces(Scan& s) {
+  const std::string_view rest = s.rest();
+  std::size_t k = 0;
+  while (k < rest.size() && isSpace(rest[k])) ++k;
+  s.seek(s.position() + k);
+  return k;
+}
+
+bool someSpaces(Scan& s) { return spaces(s) > 0; }
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool isWordChar(char c) {
+  return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+// A run of digits as a double (correctly rounded, as str2double reads it).
+double digitsValue(std::string_view digits) {
+  const std::string s(digits);
+  return s.empty() ? std::nan("") : std::strtod(s.c_str(), nullptr);
+}
+
+// [0-9.]+ read as a number: NaN unless it is one (one point at most).
+double decimalValue(std::string_view text) {
+  if (std::count(text.begin(), text.end(), '.') > 1 ||
+      std::count_if(text.begin(), text.end(), isDigit) == 0)
+    return std::nan("");
+  return digitsValue(text);
+}
+
+// A count as a size: counts beyond any file read as the largest whole
+// double, 2^53.
+std::size_t sizeOf(double value) {
+  constexpr double kLargest = 9007199254740992.0;
+  return static_cast<std::size_t>(value < kLargest ? value : kLargest);
+}
+
+// A whole count (at least 0) as the messages print it: its digits up to
+// 2^63 (which reads as 2^63 - 1), beyond that in %g.
+std::string wholeText(double value) {
+  char text[64];
+  if (value == 9223372036854775808.0)
+    return "9223372036854775807";
+  if (value < 9223372036854775808.0)
+    std::snprintf(text, sizeof text, "%.0f", value);
+  else
+    std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+// text without its leading and trailing blanks, as the readers return it.
+std::string tokenText(std::string_view text) { return std::string(trim(text)); }
+
+// The block count of '(Format v01.20 with NN text lines)' anywhere in the
+// line; empty where there is none.
+std::string_view textLineCount(std::string_view line) {
+  for (std::size_t open = line.find('('); open != std::string_view::npos;
+       open = line.find('(', open + 1)) {
+    Scan s(line.substr(open + 1));
+    spaces(s);
+    if (!s.word("Format") || !someSpaces(s) || !s.word("v") || s.digits().empty() ||
+        !s.character('.') || s.digits().empty() || !someSpaces(s) || !s.word("with") ||
+        !someSpaces(s))
+      continue;
+    const std::string_view count = s.digits();
+    if (count.empty() || !someSpaces(s) || !s.word("text") || !someSpaces(s) || !s.word("line"))
+      continue;
+    s.word("s");
+    spaces(s);
+    if (s.character(')')) return count;
+  }
+  return {};
+}
+
+// '(...)' from s's position to the last ')' of the line: a Fortran format.
+bool parenthesised(Scan& s, std::string_view& format) {
+  const std::string_view rest = s.rest();
+  if (rest.empty() || rest[0] != '(') return false;
+  const std::size_t close = rest.rfind(')');
+  if (close == 0 || close == std::string_view::npos) return false;
+  format = rest.substr(0, close + 1);
+  return true;
+}
+
+// 'N Integer-header values follow on L lines, Format= (...)' (or Real).
+bool headerCountLine(std::string_view line, std::string_view kind, std::string_view& count,
+                     std::string_view& lines, std::string_view& format) {
+  Scan s(line);
+  spaces(s);
+  count = s.digits();
+  if (count.empty() || !someSpaces(s) || !s.word(kind) || !s.word("-header") || !someSpaces(s) ||
+      !s.word("values") || !someSpaces(s) || !s.word("follow") || !someSpaces(s) || !s.word("on") ||
+      !someSpaces(s))
+    return false;
+  lines = s.digits();
+  if (lines.empty() || !someSpaces(s) || !s.word("line")) return false;
+  s.word("s");
+  spaces(s);
+  if (!s.character(',')) return false;
+  spaces(s);
+  if (!s.word("Format")) return false;
+  spaces(s);
+  if (!s.character('=')) return false;
+  spaces(s);
+  return parenthesised(s, format);
+}
+
+// The fields of a data line: NPTS, the quantity, approx S, the unit, its
+// code and the samples' Fortran format.
+struct DataLine {
+  std::string_view npts;
+  std::string_view quantity;
+  std::string_view approx;
+  std::string_view unit;
+  std::string_view code;
+  std::string_view format;
+};
+
+// What follows the quantity, from 'pts' on.
+bool dataLineTail(std::string_view tail, DataLine& d) {
+  Scan s(tail);
+  spaces(s);
+  if (!s.word("pts")) return false;
+  spaces(s);
+  if (!s.character(',')) return false;
+  spaces(s);
+  if (!s.word("approx") || !someSpaces(s)) return false;
+  {
+    const std::string_view rest = s.rest();
+    std::size_t k = 0;
+    while (k < rest.size() && (isDigit(rest[k]) || rest[k] == '.')) ++k;
+    if (k == 0) return false;
+    d.approx = rest.substr(0, k);
+    s.seek(s.position() + k);
+  }
+  spaces(s);
+  if (!s.word("sec")) return false;
+  s.word("s");
+  spaces(s);
+  if (!s.character(',')) return false;
+  spaces(s);
+  if (!s.word("units")) return false;
+  spaces(s);
+  if (!s.character('=')) return false;
+  spaces(s);
+  {
+    // The unit: up to the first '(' and without the blanks before it.
+    const std::string_view rest = s.rest();
+    const std::size_t open = rest.find('(');
+    if (open == std::string_view::npos) return false;
+    std::size_t stop = open;
+    while (stop > 0 && isSpace(rest[stop - 1])) --stop;
+    d.unit = rest.substr(0, stop);
+    s.seek(s.position() + open + 1);
+  }
+  spaces(s);
+  d.code = s.digits();
+  if (d.code.empty()) return false;
+  spaces(s);
+  if (!s.character(')')) return false;
+  spaces(s);
+  s.character(',');
+  spaces(s);
+  if (!s.word("Format")) return false;
+  spaces(s);
+  if (!s.character('=')) return false;
+  spaces(s);
+  return parenthesised(s, d.format);
+}
+
+bool dataLine(std::string_view line, DataLine& d) {
+  Scan s(line);
+  spaces(s);
+  d.npts = s.digits();
+  if (d.npts.empty() || !someSpaces(s)) return false;
+  // The quantity is the shortest text after which the rest of the line reads.
+  // It can end only where blanks and then 'pts' follow, and the rest reads
+  // alike from each blank before that 'pts': each is tried once, the blanks
+  // passed with one pointer.
+  const std::size_t from = s.position();
+  std::size_t word = from;
+  for (std::size_t to = from; to <= line.size(); ++to) {
+    if (word < to) word = to;
+    while (word < line.size() && isSpace(line[word])) ++word;
+    if (!startsWithNoCase(line.substr(word), "pts")) continue;
+    if (dataLineTail(line.substr(to), d)) {
+      d.quantity = line.substr(from, to - from);
+      return true;
+    }
+    to = word;  // the next start past this 'pts'
+  }
+  return false;
+}
+
+// The magnitude of '... M=6.0' (Mw, Ml, Ms, any case, at a word's start).
+double magnitudeOf(std::string_view line) {
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    if ((line[k] != 'M' && line[k] != 'm') || (k > 0 && isWordChar(line[k - 1]))) continue;
+    Scan s(line.substr(k + 1));
+    if (!s.done() && std::string_view("wlsWLS").find(s.rest()[0]) != std::string_view::npos)
+      s.seek(1);
+    spaces(s);
+    if (!s.character('=')) continue;
+    spaces(s);
+    const std::string_view value = s.decimal();
+    if (!value.empty()) return digitsValue(value);
+  }
+  return std::nan("");
+}
+
+// The orientation of 'Sta Chan   1: 360 deg (Rcrdr Chan  1) ...': the text
+// after the channel number's colon, up to a '('.
+std::string componentOf(std::string_view line) {
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    if (!isDigit(line[k]) && line[k] != '?') continue;
+    std::size_t j = k;
+    while (j < line.size() && (isDigit(line[j]) || line[j] == '?')) ++j;
+    Scan s(line.substr(j));
+    spaces(s);
+    if (s.character(':')) {
+      const std::string_view rest = s.rest();
+      return tokenText(rest.substr(0, rest.find('(')));
+    }
+    k = j - 1;
+  }
+  return {};
+}
+
+// The start of 'Rcrd start time: 1/2/2003, 04:05:00.000 UTC (Q=5) ...'.
+std::string startOf(std::string_view line) {
+  const std::size_t at = findNoCase(line, "start time:");
+  if (at == std::string_view::npos) return {};
+  const std::string_view rest = line.substr(at + 11);
+  return tokenText(rest.substr(0, rest.find('(')));
+}
+
+// A header block found on its count line: where its values are and how
+// they lie.
+struct HeaderBlock {
+  std::size_t at = 0;
+  std::size_t count = 0;
+  Layout layout;
+  const char* what = "";  // "the integer header" or "the real header"
+};
+
+class CosmosReader {
+ public:
+  CosmosReader(const Reader& reader, std::vector<Channel>& channels)
+      : reader_(reader), channels_(channels) {}
+
+  void readAll() {
+    std::size_t at = 0;
+    bool raw = false;
+    std::size_t rawAt = 0;
+    while (at < reader_.size()) {
+      const std::size_t first = at;
+      bool isRaw = false;
+      at = readBlock(at, isRaw);
+      if (isRaw && !raw) {
+        raw = true;
+        rawAt = first;
+      }
+    }
+    if (channels_.empty() && raw)
+      reader_.failAt("kavrimo:readQuantity", rawAt,
+                     "starts a channel of raw counts (COSMOS Volume 0, integer 1 = 0), not acceleration in a physical unit; the file holds no other");
+  }
+
+ private:
+  // The last byte of the text, where a failure at its end is named.
+  std::size_t end() const { return reader_.size() > 0 ? reader_.size() - 1 : 0; }
+
+  // The line at byte at, which must be there.
+  Line expectLine(std::size_t at, const char* what) const {
+    if (at >= reader_.size())
+      reader_.failAt("kavrimo:readHeader", end(), "ends the file before %s line", what);
+    return reader_.line(at);
+  }
+
+  // The block from byte at (its channel added when it is acceleration in a
+  // physical unit) and the next block's byte; raw: a raw acceleration block.
+  std::size_t readBlock(std::size_t at, bool& raw) {
+    raw = false;
+    const Line head = reader_.line(at);
+    if (trim(head.text).empty()) return head.next;  // blank lines between blocks
+    const std::string headText = clean(head.text);
+    const double textCount = digitsValue(textLineCount(headText));
+    if (!(textCount >= 1 && textCount <= 1000))
+      reader_.failAt("kavrimo:readHeader", at,
+                     "should start a channel's text header ('(Format v01.20 with NN text lines)')");
+    const std::size_t first = at;
+    const std::vector<Line> text = reader_.lines(at, static_cast<std::size_t>(textCount));
+    if (text.size() < static_cast<std::size_t>(textCount))
+      reader_.failAt("kavrimo:readHeader", end(), "ends the file inside a text header");
+    at = text.back().next;
+    HeaderBlock integers;
+    HeaderBlock reals;
+    at = headerBlock(at, "Integer", "integer", integers);
+    at = headerBlock(at, "Real", "real", reals);
+
+    const Line commentLine = expectLine(at, "a comment count");
+    const std::string commentText = clean(commentLine.text);
+    Scan cs(commentText);
+    spaces(cs);
+    const std::string_view commentDigits = cs.digits();
+    if (commentDigits.empty() || !someSpaces(cs) || !cs.word("Comment") || !someSpaces(cs) ||
+        !cs.word("line"))
+      reader_.failAt("kavrimo:readHeader", at, "should read 'NC Comment line(s) follow, ...'");
+    at = commentLine.next;
+    const double commentCount = digitsValue(commentDigits);
+    if (commentCount > 0) {
+      const std::size_t wanted = sizeOf(commentCount);
+      const std::vector<Line> rows = reader_.lines(at, wanted);
+      for (const Line& row : rows) {
+        std::size_t k = 0;
+        while (k < row.text.size() && isSpace(row.text[k])) ++k;
+        if (k >= row.text.size() || row.text[k] != '|')
+          reader_.failAt("kavrimo:readHeader", row.begin, "is a comment line but does not start with '|'");
+      }
+      if (rows.size() < wanted)
+        reader_.failAt("kavrimo:readHeader", end(), "ends the file before a comment line");
+      at = rows.back().next;
+    }
+
+    const std::size_t dataAt = at;
+    const Line data = expectLine(at, "its data line");
+    at = data.next;
+    const std::string dataText = clean(data.text);
+    DataLine fields;
+    if (!dataLine(dataText, fields))
+      reader_.failAt("kavrimo:readHeader", dataAt,
+                     "should read 'NPTS acceleration pts, approx S secs, units=UNIT (CODE), Format=(...)': '%s'",
+                     tokenText(dataText).c_str());
+    const double npts = digitsValue(fields.npts);
+    Layout layout = reader_.fortran(fields.format, dataAt);
+    const bool acceleration = containsNoCase(fields.quantity, "acc");
+    // The headers' values are read for an acceleration block only.
+    std::vector<double> integerValues;
+    std::vector<double> realValues;
+    if (acceleration) {
+      headerValues(integers, integerValues);
+      headerValues(reals, realValues);
+    }
+    raw = acceleration && (integerValues[0] == 0 || digitsValue(fields.code) == 50 ||
+                           containsNoCase(fields.unit, "count"));
+    if (acceleration && !raw) {
+      const double real62 = realValues[61];
+      const double dt = real62 / 1000;
+      if (!(dt > 0 && std::isfinite(dt)))
+        reader_.failAt("kavrimo:readHeader", first,
+                       "starts a channel whose real 62, the sample interval in ms, is %g", real62);
+      const double approx = decimalValue(fields.approx);
+      if (std::fabs(npts * dt - approx) > std::fmax(1.0, 0.05 * approx))
+        reader_.failAt("kavrimo:readHeader", dataAt,
+                       "says approx %g secs, but its %s samples at dt = %g s (real 62) last %g s",
+                       approx, wholeText(npts).c_str(), dt, npts * dt);
+      const Unit unit = reader_.unit(fields.unit, dataAt);
+      if (layout.integer) layout.decimals = 0;
+      Channel channel;
+      const std::size_t count = sizeOf(npts);
+      at = reader_.numbers(at, count, count, layout, "the acceleration samples", channel.samples);
+      auto textLine = [&](std::size_t k) { return clean(text[std::min(k, text.size()) - 1].text); };
+      const std::string chan = tokenText(textLine(9));
+      channel.format = "COSMOS";
+      channel.unit = unit.name;
+      channel.factor = unit.factor;
+      channel.dt = dt;
+      channel.station = tokenText(textLine(5));
+      channel.stream = chan;
+      channel.component = componentOf(chan);
+      channel.event = tokenText(textLine(2));
+      channel.magnitude = magnitudeOf(textLine(3));
+      channel.start = startOf(textLine(8));
+      channel.processed = integerValues[0] == 2;
+      const std::size_t headerLines =
+          1 + static_cast<std::size_t>(std::count(reader_.bytes() + first, reader_.bytes() + dataAt + 1, '\n'));
+      for (const Line& row : reader_.lines(first, headerLines)) channel.header.push_back(clean(row.text));
+      reader_.addChannel(std::move(channel), first, channels_);
+    } else {
+      const double lines = std::ceil(npts / static_cast<double>(layout.perLine));
+      std::size_t skipped = 0;
+      at = reader_.skip(at, sizeOf(lines), &skipped);
+      if (static_cast<double>(skipped) < lines)
+        reader_.failAt("kavrimo:readCount", end(),
+                       "ends the file inside the %s values of the data line %zu lines above",
+                       wholeText(npts).c_str(), skipped + 1);
+    }
+    // The end line, when there is one.
+    if (at < reader_.size()) {
+      const Line last = reader_.line(at);
+      Scan s(last.text);
+      spaces(s);
+      if (s.word("End-of-data") || s.word("/&")) at = last.next;
+    }
+    return at;
+  }
+
+  // 'N Integer-header values follow on L lines, Format= (...)' (or Real) at
+  // byte at: where its N values are and how they lie; gives the byte after
+  // their L lines. Text that ends inside them is reported by reading them.
+  std::size_t headerBlock(std::size_t at, const char* kind, const char* lower, HeaderBlock& block) const {
+    const std::string what = std::string("its ") + lower + "-header count";
+    const Line row = expectLine(at, what.c_str());
+    const std::string rowText = clean(row.text);
+    std::string_view countText;
+    std::string_view linesText;
+    std::string_view format;
+    if (!headerCountLine(rowText, kind, countText, linesText, format))
+      reader_.failAt("kavrimo:readHeader", at, "should read 'N %s-header values follow on L lines, Format= (...)'",
+                     kind);
+    const double count = digitsValue(countText);
+    block.layout = reader_.fortran(format, at);
+    const double span = std::ceil(count / static_cast<double>(block.layout.perLine));
+    if (span != digitsValue(linesText) || count < 64)
+      reader_.failAt("kavrimo:readHeader", at, "%s values in %s take %s lines, not %s (and COSMOS has 100)",
+                     wholeText(count).c_str(), std::string(format).c_str(), wholeText(span).c_str(),
+                     std::string(linesText).c_str());
+    block.at = row.next;
+    block.count = sizeOf(count);
+    block.what = lower[0] == 'i' ? "the integer header" : "the real header";
+    std::size_t skipped = 0;
+    const std::size_t lines = sizeOf(span);
+    const std::size_t next = reader_.skip(row.next, lines, &skipped);
+    if (skipped < lines) {
+      std::vector<double> values;
+      headerValues(block, values);
+    }
+    return next;
+  }
+
+  // The values of a header block that headerBlock found.
+  void headerValues(const HeaderBlock& block, std::vector<double>& values) const {
+    const Layout& layout = block.layout;
+    reader_.fixedBlock(block.at, block.count, layout.width, layout.perLine, block.what, values);
+    if (!layout.integer) return;
+    for (std::size_t k = 0; k < values.size(); ++k)
+      if (values[k] != std::round(values[k])) {
+        const std::size_t column = k % layout.perLine * layout.width + 1;
+        reader_.failAt("kavrimo:readValue", reader_.skip(block.at, k / layout.perLine),
+                       "holds %g in columns %zu-%zu, integer %zu of the header, which is not an integer",
+                       values[k], column, column + layout.width - 1, k + 1);
+      }
+  }
+
+  const Reader& reader_;
+  std::vector<Channel>& channels_;
+};
+
+}  // namespace
+
+void readCosmos(const Reader& reader, const Lines&, std::vector<Channel>& channels) {
+  CosmosReader(reader, channels).readAll();
+}
+
+}  // namespace kavrimo::reading

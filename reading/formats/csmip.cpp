@@ -1,0 +1,521 @@
+// CSMIP/CDMG Volume 1 and 2 files, and RENADIC Volume 1 files (CSMIP's
+// layout): channels one after the other, each ended by a line starting '/&'.
+// Volume 1: 13 text lines, 100 integers (16I5), 50 reals (8F10), then a data
+// line ('N Accelerogram points at R pts/sec in units of U. Format: (8f9.6)',
+// or 'N POINTS OF ACCEL DATA EQUALLY SPACED AT DT SEC. (UNITS: U)') and the
+// samples; or, with no data line, (time, acceleration) pairs in g/10, 5 a
+// line (10F7.3): RENADIC's layout (line 8 'UNIVERSIDAD DE CHILE - RENADIC'),
+// read when equally spaced; film digitisations at uneven times are refused.
+// Integer 28 is the number of samples.
+// Volume 2 (line 1 'Corrected accelerogram'): 25 text lines, 100 integers
+// (16I5), 100 reals (8F10; real 61 is dt), the acceleration's data line (its
+// count, unit and format; 8F10.3 when none is given) and samples in cm/s^2,
+// then velocity and displacement blocks, passed over by counting their lines.
+//
+// The header lines are matched left to right as the format's writers lay
+// them out; blanks between words are any of space, tab, CR, LF, VT and FF.
+#include "formats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace kavrimo::reading {
+
+namespace {
+
+using View = std::string_view;
+constexpr std::size_t npos = View::npos;
+
+// White space between header words (NUL is not one, unlike isBlank's).
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isWordChar(char c) { return isLetter(c) || isDigit(c) || c == '_'; }
+
+std::size_t spaces(View s, std::size_t i) {
+  while (i < s.size() && isSpace(s[i])) ++i;
+  return i;
+}
+
+// At least one blank, then literal (any case): the position after it, or npos.
+std::size_t spacedWord(View s, std::size_t i, View literal) {
+  if (i == npos) return npos;
+  const std::size_t j = spaces(s, i);
+  if (j == i || !startsWithNoCase(s.substr(j), literal)) return npos;
+  return j + literal.size();
+}
+
+// One or more digits at i: the position after them, or npos.
+std::size_t someDigits(View s, std::size_t i) {
+  if (i == npos || i >= s.size() || !isDigit(s[i])) return npos;
+  while (i < s.size() && isDigit(s[i])) ++i;
+  return i;
+}
+
+// Leading blanks, then digits: the position after them, or npos; *digits the digits.
+std::size_t leadingCount(View s, View* digits) {
+  const std::size_t from = spaces(s, 0);
+  const std::size_t to = someDigits(s, from);
+  if (to != npos && digits) *digits = s.substr(from, to - from);
+  return to;
+}
+
+// [0-9.]+ at i: the run (empty where there is none).
+View decimalRun(View s, std::size_t i) {
+  if (i == npos) return {};
+  std::size_t j = i;
+  while (j < s.size() && (isDigit(s[j]) || s[j] == '.')) ++j;
+  return s.substr(i, j - i);
+}
+
+// The position in s just after part, a view into s.
+std::size_t endOf(View s, View part) { return static_cast<std::size_t>(part.data() - s.data()) + part.size(); }
+
+// The first count lines of head.
+std::vector<Line> firstLines(const std::vector<Line>& head, std::size_t count) {
+  return std::vector<Line>(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(std::min(count, head.size())));
+}
+
+// A run of digits and points as a number: NaN unless it has digits and at
+// most one point.
+double decimalValue(View run) {
+  std::size_t digits = 0;
+  std::size_t points = 0;
+  for (const char c : run) (c == '.' ? points : digits) += 1;
+  if (digits == 0 || points > 1) return std::nan("");
+  return std::strtod(std::string(run).c_str(), nullptr);
+}
+
+// A count of digits as a number (NaN where there are none).
+double countValue(View digits) {
+  return digits.empty() ? std::nan("") : std::strtod(std::string(digits).c_str(), nullptr);
+}
+
+// ... and with %d: integers in 64 bits as integers, anything else as %g.
+std::string printD(double v) {
+  if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) <= 9223372036854775808.0) {
+    char text[64];
+    const long long n = v >= 9223372036854775807.0 ? 9223372036854775807LL : static_cast<long long>(v);
+    std::snprintf(text, sizeof text, "%lld", n);
+    return text;
+  }
+  return realText(v);
+}
+
+// A header count as a size: counts beyond any file are held at a bound that
+// no file reaches.
+std::size_t countOf(double n) {
+  return n < 9e15 ? static_cast<std::size_t>(n) : static_cast<std::size_t>(9e15);
+}
+
+// Line k (1-based) of the text lines, or the last where there are fewer.
+View textLine(const std::vector<Line>& text, std::size_t k) {
+  if (text.empty()) return {};
+  return text[std::min(k, text.size()) - 1].text;
+}
+
+// The Fortran format in parentheses that ends a data line: '(' [blanks]
+// [digits] [blanks] F|E|I|G|D [blanks] digits [.digits] [blanks] ')' then
+// only blanks; empty where there is none.
+View endingFormat(View s) {
+  for (std::size_t p = s.find('('); p != npos; p = s.find('(', p + 1)) {
+    std::size_t i = spaces(s, p + 1);
+    while (i < s.size() && isDigit(s[i])) ++i;
+    i = spaces(s, i);
+    if (i >= s.size()) continue;
+    const char code = static_cast<char>(s[i] & ~0x20);
+    if (code != 'F' && code != 'E' && code != 'I' && code != 'G' && code != 'D') continue;
+    i = someDigits(s, spaces(s, i + 1));
+    if (i == npos) continue;
+    if (i + 1 < s.size() && s[i] == '.' && isDigit(s[i + 1])) i = someDigits(s, i + 1);
+    i = spaces(s, i);
+    if (i >= s.size() || s[i] != ')') continue;
+    if (spaces(s, i + 1) == s.size()) return s.substr(p, i + 1 - p);
+  }
+  return {};
+}
+
+// The layout of a data line's Fortran format, or fallback where it gives none.
+Layout dataLayout(const Reader& reader, View row, std::size_t width, std::size_t decimals,
+                  std::size_t at) {
+  const View format = endingFormat(row);
+  if (!format.empty()) return reader.fortran(format, at);
+  Layout layout;
+  layout.width = width;
+  layout.perLine = 8;
+  layout.decimals = decimals;
+  return layout;
+}
+
+// The text after a label ('Start time:') and blanks, to the line's end,
+// trimmed: the first place where one of the words, blanks, then second
+// follow each other. Empty where there is none.
+std::string afterLabel(View s, std::initializer_list<View> words, View second) {
+  for (std::size_t p = 0; p < s.size(); ++p)
+    for (const View first : words) {
+      if (!startsWithNoCase(s.substr(p), first)) continue;
+      const std::size_t i = spacedWord(s, p + first.size(), second);
+      if (i != npos) return trimmed(s.substr(spaces(s, i)));
+    }
+  return {};
+}
+
+// What follows the first ':' and blanks, up to two blanks, a '(' or the end.
+std::string componentOf(View s) {
+  const std::size_t colon = s.find(':');
+  if (colon == npos) return {};
+  const std::size_t from = spaces(s, colon + 1);
+  std::size_t q = from;
+  while (q < s.size() && s[q] != '(' && !(q + 1 < s.size() && isSpace(s[q]) && isSpace(s[q + 1]))) ++q;
+  return trimmed(s.substr(from, q - from));
+}
+
+// The magnitude written 'ML: 6.1', 'MS=6.6' or 'Mw = 6.4' (a word starting
+// M, then L, S or W) anywhere in the text lines, each followed by a blank;
+// NaN where there is none.
+double magnitudeOf(const std::vector<Line>& text) {
+  std::string all;
+  for (const Line& row : text) {
+    all += clean(row.text);
+    all += ' ';
+  }
+  const View s(all);
+  for (std::size_t p = 0; p + 1 < s.size(); ++p) {
+    if ((s[p] != 'M' && s[p] != 'm') || (p > 0 && isWordChar(s[p - 1]))) continue;
+    const char kind = static_cast<char>(s[p + 1] & ~0x20);
+    if (kind != 'L' && kind != 'S' && kind != 'W') continue;
+    std::size_t i = spaces(s, p + 2);
+    if (i >= s.size() || (s[i] != ':' && s[i] != '=')) continue;
+    i = spaces(s, i + 1);
+    const std::size_t from = i;
+    while (i < s.size() && isDigit(s[i])) ++i;
+    if (i + 1 < s.size() && s[i] == '.' && isDigit(s[i + 1])) {
+      i = someDigits(s, i + 1);
+      return std::strtod(std::string(s.substr(from, i - from)).c_str(), nullptr);
+    }
+  }
+  return std::nan("");
+}
+
+// The header lines of a channel: from first to the line holding byte at.
+std::vector<Line> headerTo(const Reader& reader, std::size_t first, std::size_t at) {
+  const std::size_t stop = std::min(at + 1, reader.size());
+  const std::size_t ends =
+      first < stop ? static_cast<std::size_t>(std::count(reader.bytes() + first, reader.bytes() + stop, '\n')) : 0;
+  return reader.lines(first, ends + 1);
+}
+
+void keepHeader(const std::vector<Line>& head, Channel& channel) {
+  channel.header.reserve(head.size());
+  for (const Line& row : head) channel.header.push_back(clean(row.text));
+}
+
+// The sample interval checked as addChannel checks it, printed as MATLAB and
+// Octave print it (NaN, Inf).
+void checkDt(const Reader& reader, double dt, std::size_t at) {
+  if (!(dt > 0.0 && std::isfinite(dt)))
+    reader.failAt("kavrimo:readHeader", at, "gives the sample interval %s s, which is not positive and finite",
+                  realText(dt).c_str());
+}
+
+// The line after the header blocks (the data line): row, and next the byte
+// after it; the header's lines in head.
+struct DataLine {
+  Line row;
+  std::size_t next;
+};
+
+DataLine dataLine(const Reader& reader, std::size_t first, std::size_t at, std::size_t lines,
+                  std::vector<Line>& head) {
+  if (head.size() == lines && at == head.back().begin) return {head.back(), head.back().next};
+  head = headerTo(reader, first, at);
+  const Line row = reader.line(at);
+  return {row, row.next};
+}
+
+std::size_t volume1(const Reader& reader, std::size_t at, std::vector<Channel>& channels) {
+  const std::size_t first = at;
+  // 13 text lines, 7 of integers, 7 of reals and the data line.
+  std::vector<Line> head = reader.lines(at, 28);
+  const std::vector<Line> text = firstLines(head, 13);
+  at = reader.skip(at, 13);
+  const bool renadic = text.size() >= 8 && startsWith(trim(text[7].text), "UNIVERSIDAD DE CHILE - RENADIC");
+  std::vector<double> integers;
+  std::vector<double> reals;
+  at = reader.fixedBlock(at, 100, 5, 16, "the integer header (16I5)", integers);
+  at = reader.fixedBlock(at, 50, 10, 8, "the real header (8F10)", reals);
+  const double npts = integers[27];
+  const DataLine data = dataLine(reader, first, at, 28, head);
+  const View row = data.row.text;
+
+  // 'N Accelerogram points at R pts/sec' or 'N POINTS OF ACCEL DATA EQUALLY SPACED AT DT SEC'.
+  View modern;
+  View old;
+  View statedDigits;
+  const std::size_t counted = leadingCount(row, &statedDigits);
+  if (counted != npos) {
+    std::size_t i = spacedWord(row, counted, "Accelerogram");
+    i = spacedWord(row, i, "points");
+    i = spacedWord(row, i, "at");
+    if (i != npos && i < row.size() && isSpace(row[i])) {
+      const View rate = decimalRun(row, spaces(row, i));
+      if (!rate.empty() && startsWithNoCase(row.substr(spaces(row, endOf(row, rate))), "pts/sec"))
+        modern = rate;
+    }
+    i = counted;
+    for (const View word : {"POINTS", "OF", "ACCEL", "DATA", "EQUALLY", "SPACED", "AT"}) i = spacedWord(row, i, word);
+    if (i != npos && i < row.size() && isSpace(row[i])) {
+      const View spacing = decimalRun(row, spaces(row, i));
+      if (!spacing.empty() &&
+          startsWithNoCase(row.substr(spaces(row, endOf(row, spacing))), "SEC"))
+        old = spacing;
+    }
+  }
+  const std::size_t dataAt = at;
+  // The data line's count, when it gives one, against integer 28.
+  double stated = std::nan("");
+  if (counted != npos && counted < row.size() && isSpace(row[counted])) {
+    const std::size_t letter = spaces(row, counted);
+    if (letter < row.size() && isLetter(row[letter])) stated = countValue(statedDigits);
+  }
+  if (!(npts >= 0.0 && npts == std::round(npts)) || (!std::isnan(stated) && stated != npts))
+    reader.failAt("kavrimo:readHeader", dataAt, "counts %s samples, but integer 28 (the number of points) is %s",
+                  realText(stated).c_str(), realText(npts).c_str());
+
+  Channel channel;
+  std::string unitText;
+  const std::size_t count = countOf(npts);
+  if (!modern.empty() || !old.empty()) {
+    if (!modern.empty()) {
+      channel.dt = 1.0 / decimalValue(modern);
+      // 'in units of U', up to 'Format' or the end.
+      for (std::size_t p = findNoCase(row, "in"); p != npos; p = findNoCase(row, "in", p + 1)) {
+        std::size_t i = spacedWord(row, p + 2, "units");
+        i = spacedWord(row, i, "of");
+        if (i == npos || i >= row.size() || !isSpace(row[i])) continue;
+        const std::size_t from = spaces(row, i);
+        std::size_t q = from;
+        for (;;) {
+          const std::size_t r = spaces(row, q);
+          if (r == row.size() || startsWithNoCase(row.substr(r), "Format")) break;
+          q = r > q ? r : q + 1;
+        }
+        unitText = trimmed(row.substr(from, q - from));
+        break;
+      }
+    } else {
+      channel.dt = decimalValue(old);
+      const std::size_t label = findNoCase(row, "UNITS:");
+      if (label != npos) {
+        const std::size_t from = spaces(row, label + 6);
+        const std::size_t to = row.find(')', from);
+        unitText = trimmed(row.substr(from, to == npos ? npos : to - from));
+      }
+    }
+    const Layout layout = dataLayout(reader, row, 9, 6, dataAt);
+    at = reader.numbers(data.next, count, count, layout, "the acceleration samples", channel.samples);
+  } else {
+    // (time, value) pairs, 5 a line.
+    Layout layout;
+    layout.width = 7;
+    layout.perLine = 10;
+    layout.decimals = 3;
+    std::vector<double> pairs;
+    at = reader.numbers(dataAt, 2 * count, 2 * count, layout, "the (time, acceleration) pairs", pairs);
+    channel.dt = reals[2] / npts;  // record length = npts dt
+    const double dt = channel.dt;
+    bool any = false;
+    double off = 0.0;
+    for (std::size_t k = 0; k < count; ++k) {
+      const double d = std::fabs(pairs[2 * k] - pairs[0] - static_cast<double>(k) * dt);
+      if (!std::isnan(d) && (!any || d > off)) {
+        off = d;
+        any = true;
+      }
+    }
+    if (count > 0 && !(any && off <= 0.0005 + 1e-9 * std::fmax(1.0, reals[2]))) {
+      char offText[64] = "NaN";
+      if (any) std::snprintf(offText, sizeof offText, "%.4f", off);
+      reader.failAt("kavrimo:readUneven", dataAt,
+                    "starts (time, acceleration) pairs that are not equally spaced (up to %s s off a %s s grid): an unevenly sampled film record; resample it first",
+                    offText, realText(dt).c_str());
+    }
+    channel.samples.resize(count);
+    for (std::size_t k = 0; k < count; ++k) channel.samples[k] = pairs[2 * k + 1];
+    // 'UNITS OF UNCOR ACCEL ARE SEC AND G/10.' on text line 12.
+    const View units = textLine(text, 12);
+    bool found = false;
+    for (std::size_t p = findNoCase(units, "ACCEL"); p != npos && !found; p = findNoCase(units, "ACCEL", p + 1)) {
+      std::size_t i = spacedWord(units, p + 5, "ARE");
+      i = spacedWord(units, i, "SEC");
+      i = spacedWord(units, i, "AND");
+      if (i == npos || i >= units.size() || !isSpace(units[i])) continue;
+      // The shortest run of non-blanks followed by a blank, or by '.' and a blank.
+      const std::size_t from = spaces(units, i);
+      for (std::size_t q = from + 1; q < units.size() && !isSpace(units[q - 1]); ++q)
+        if (isSpace(units[q]) || (units[q] == '.' && q + 1 < units.size() && isSpace(units[q + 1]))) {
+          unitText = trimmed(units.substr(from, q - from));
+          found = true;
+          break;
+        }
+    }
+    if (unitText.empty()) unitText = "g/10";
+  }
+  const Unit unit = reader.unit(unitText, dataAt);
+  channel.format = "CSMIP";
+  channel.start = afterLabel(textLine(text, 4), {"Start"}, "time:");
+  if (renadic) {
+    channel.format = "RENADIC";
+    // Line 3 up to a '(' or its end.
+    const View when = textLine(text, 3);
+    std::size_t q = 0;
+    for (;;) {
+      const std::size_t r = spaces(when, q);
+      if (r == when.size() || when[r] == '(') break;
+      q = r > q ? r : q + 1;
+    }
+    // A line that starts with its '(' (after blanks) gives '(' as the start.
+    const std::size_t r = spaces(when, q);
+    channel.start = q == 0 && r < when.size() ? std::string("(") : trimmed(when.substr(0, q));
+  }
+  channel.unit = unit.name;
+  channel.factor = unit.factor;
+  channel.station = trimmed(trimmed(textLine(text, 5)) + " / " + trimmed(textLine(text, 6)));
+  channel.stream = trimmed(textLine(text, 7));
+  channel.component = componentOf(textLine(text, 7));
+  channel.event = trimmed(textLine(text, 2));
+  channel.magnitude = magnitudeOf(text);
+  channel.processed = false;
+  keepHeader(head, channel);
+  checkDt(reader, channel.dt, dataAt);
+  reader.addChannel(std::move(channel), dataAt, channels);
+  return at;
+}
+
+std::size_t volume2(const Reader& reader, std::size_t at, std::vector<Channel>& channels) {
+  const std::size_t first = at;
+  // 25 text lines, 7 of integers, 13 of reals and the data line.
+  std::vector<Line> head = reader.lines(at, 46);
+  const std::vector<Line> text = firstLines(head, 25);
+  at = head.size() > 25 ? head[25].begin : reader.skip(at, 25);
+  std::vector<double> integers;
+  std::vector<double> reals;
+  at = reader.fixedBlock(at, 100, 5, 16, "the integer header (16I5)", integers);
+  at = reader.fixedBlock(at, 100, 10, 8, "the real header (8F10)", reals);
+  const std::size_t dataAt = at;
+  const DataLine data = dataLine(reader, first, at, 46, head);
+  const View row = data.row.text;
+
+  // 'N points of accel data equally spaced at DT sec, in U. (F)'.
+  View nptsDigits;
+  View spacing;
+  std::size_t i = leadingCount(row, &nptsDigits);
+  i = spacedWord(row, i, "points");
+  i = spacedWord(row, i, "of");
+  i = spacedWord(row, i, "accel");
+  if (i != npos) {
+    while (i < row.size() && isWordChar(row[i])) ++i;
+    for (const View word : {"data", "equally", "spaced", "at"}) i = spacedWord(row, i, word);
+    if (i != npos && i < row.size() && isSpace(row[i])) spacing = decimalRun(row, spaces(row, i));
+  }
+  if (spacing.empty())  // (a file that ends after the header blocks: its last line)
+    reader.failAt("kavrimo:readHeader", std::min(at, reader.size() - 1), "should read 'N points of accel data equally spaced at DT sec ...': '%s'",
+                  trimmed(row).c_str());
+  const double npts = countValue(nptsDigits);
+  View statedDigits;
+  const View line16 = textLine(text, 16);
+  const std::size_t afterStated = spacedWord(line16, leadingCount(line16, &statedDigits), "points");
+  const double stated = afterStated != npos ? countValue(statedDigits) : std::nan("");
+  if (npts != integers[52] || (!std::isnan(stated) && stated != npts))
+    reader.failAt("kavrimo:readHeader", at, "gives %s samples, but integer 53 gives %s and text line 16 %s",
+                  printD(npts).c_str(), printD(integers[52]).c_str(), printD(stated).c_str());
+  // ', in U' or 'UNITS: U', up to a '.', '(' or ')'.
+  std::string unitText;
+  for (std::size_t p = 0; p < row.size(); ++p) {
+    std::size_t from = npos;
+    if (row[p] == ',') {
+      const std::size_t word = spaces(row, p + 1);
+      if (startsWithNoCase(row.substr(word), "in")) {
+        const std::size_t after = spaces(row, word + 2);
+        if (after > word + 2) from = after;
+      }
+    } else if (startsWithNoCase(row.substr(p), "UNITS:")) {
+      from = spaces(row, p + 6);
+    }
+    if (from == npos) continue;
+    const std::size_t to = row.find_first_of(".()", from);
+    unitText = trimmed(row.substr(from, to == npos ? npos : to - from));
+    break;
+  }
+  const Unit unit = reader.unit(unitText, at);
+  Channel channel;
+  channel.dt = reals[60];
+  if (std::fabs(channel.dt - decimalValue(spacing)) > 0.0005 + 1e-9)
+    reader.failAt("kavrimo:readHeader", at, "gives samples %s s apart, but real 61 gives dt = %s s",
+                  std::string(spacing).c_str(), realText(channel.dt).c_str());
+  const Layout layout = dataLayout(reader, row, 10, 3, at);
+  const std::size_t count = countOf(npts);
+  at = reader.numbers(data.next, count, count, layout, "the acceleration samples", channel.samples);
+  // The velocity and displacement blocks, passed over by their lines.
+  for (const char* quantity : {"veloc", "displ"}) {
+    const Line block = reader.line(at);
+    View digits;
+    std::size_t k = spacedWord(block.text, leadingCount(block.text, &digits), "points");
+    k = spacedWord(block.text, k, "of");
+    k = spacedWord(block.text, k, quantity);
+    if (at >= reader.size() || k == npos) break;
+    const Layout skip = dataLayout(reader, block.text, 10, 3, at);
+    const double span = std::ceil(countValue(digits) / static_cast<double>(skip.perLine));
+    const std::size_t lines = span < static_cast<double>(reader.size()) + 1.0 ? static_cast<std::size_t>(span)
+                                                                             : reader.size() + 1;
+    std::size_t skipped = 0;
+    at = reader.skip(block.next, lines, &skipped);
+    if (skipped < lines)
+      reader.failAt("kavrimo:readCount", reader.size() - 1, "ends the file inside the %s samples", quantity);
+  }
+  channel.format = "CSMIP";
+  channel.unit = unit.name;
+  channel.factor = unit.factor;
+  channel.station = trimmed(trimmed(textLine(text, 6)) + " / " + trimmed(textLine(text, 7)));
+  channel.stream = trimmed(textLine(text, 8));
+  channel.component = componentOf(textLine(text, 8));
+  channel.event = trimmed(textLine(text, 3));
+  channel.magnitude = magnitudeOf(text);
+  channel.start = afterLabel(textLine(text, 5), {"Start", "TRIGGER"}, "time:");
+  channel.processed = true;
+  keepHeader(head, channel);
+  checkDt(reader, channel.dt, dataAt);
+  reader.addChannel(std::move(channel), dataAt, channels);
+  return at;
+}
+
+}  // namespace
+
+void readCsmip(const Reader& reader, const Lines&, std::vector<Channel>& channels) {
+  std::size_t at = 0;
+  while (at < reader.size()) {
+    const Line row = reader.line(at);
+    if (trim(row.text).empty()) {
+      at = row.next;
+      continue;
+    }
+    if (startsWithNoCase(row.text, "Corrected accelerogram"))
+      at = volume2(reader, at, channels);
+    else if (startsWithNoCase(row.text, "Uncorrected Accelerogram Data"))
+      at = volume1(reader, at, channels);
+    else
+      reader.failAt("kavrimo:readHeader", at,
+                    "should start a channel ('Uncorrected Accelerogram Data' or 'Corrected accelerogram')");
+    // The end line of the channel.
+    const Line end = reader.line(at);
+    if (at >= reader.size() || !startsWith(end.text, "/&"))
+      reader.failAt("kavrimo:readCount", std::min(at, reader.size() - 1),
+                    "should end the channel's samples with its '/&' line");
+    at = end.next;
+  }
+}
+
+}  // namespace kavrimo::reading

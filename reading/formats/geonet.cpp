@@ -1,0 +1,154 @@
+// GeoNet (GNS Science) V1A and V2A files: three components one after the
+// other, each 16 text lines (line 1 'Uncorrected' or 'Corrected
+// accelerogram', 13 the component), 40 integers (10I8: 34, 35, 36 the
+// acceleration, velocity and displacement counts), 60 reals (10F8: real 26
+// dt), then the samples, 10 a line in 8 columns: acceleration in mm/s^2,
+// then velocity and displacement (V2A), passed over by counting their lines.
+// V2A records are padded at both ends (integers 32, 33) as the file holds
+// them.
+#include "formats.h"
+
+#include <cmath>
+#include <string>
+
+namespace kavrimo::reading {
+
+namespace {
+
+// White space as a regular expression's \s has it (no NUL).
+
+std::size_t spaces(std::string_view text, std::size_t at) {
+  while (at < text.size() && isSpace(text[at])) ++at;
+  return at;
+}
+
+// The word (up to the next blank) after literal and at least one blank at
+// text[at]; empty where there is none.
+std::string_view wordAfter(std::string_view text, std::size_t at, std::string_view literal) {
+  if (!startsWithNoCase(text.substr(at), literal)) return {};
+  const std::size_t from = spaces(text, at + literal.size());
+  if (from == at + literal.size()) return {};
+  std::size_t end = from;
+  while (end < text.size() && !isSpace(text[end])) ++end;
+  return text.substr(from, end - from);
+}
+
+// Line 1 starts 'Uncorrected accelerogram' or 'Corrected accelerogram'
+// (after blanks, letters in any case); *uncorrected tells which.
+bool startsComponent(std::string_view line, bool* uncorrected) {
+  std::size_t at = spaces(line, 0);
+  *uncorrected = startsWithNoCase(line.substr(at), "uncorrected");
+  if (*uncorrected) at += 2;
+  if (!startsWithNoCase(line.substr(at), "corrected")) return false;
+  const std::size_t from = at + 9;
+  at = spaces(line, from);
+  return at > from && startsWithNoCase(line.substr(at), "accelerogram");
+}
+
+// The word after the first 'accelerogram' that has one (line 1's record name).
+std::string_view streamOf(std::string_view line) {
+  for (std::size_t at = findNoCase(line, "accelerogram"); at != std::string_view::npos;
+       at = findNoCase(line, "accelerogram", at + 1)) {
+    const std::string_view word = wordAfter(line, at, "accelerogram");
+    if (!word.empty()) return word;
+  }
+  return {};
+}
+
+// Line 9's magnitude: the number after the first ' M ' (M in any case).
+std::string_view magnitudeOf(std::string_view line) {
+  for (std::size_t at = 0; at + 1 < line.size(); ++at) {
+    if (!isSpace(line[at]) || (line[at + 1] != 'M' && line[at + 1] != 'm')) continue;
+    const std::size_t from = spaces(line, at + 2);
+    if (from == at + 2) continue;
+    Scan s(line.substr(from));
+    const std::string_view value = s.decimal();
+    if (!value.empty()) return value;
+  }
+  return {};
+}
+
+// Line 10 'Number of points  5800 ...': the count, empty where the line
+// does not start so.
+std::string_view statedPoints(std::string_view line) {
+  std::size_t at = spaces(line, 0);
+  for (const char* word : {"Number", "of", "points"}) {
+    const std::string_view w(word);
+    if (!startsWithNoCase(line.substr(at), w)) return {};
+    const std::size_t from = at + w.size();
+    at = spaces(line, from);
+    if (at == from) return {};
+  }
+  std::size_t end = at;
+  while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+  return line.substr(at, end - at);
+}
+
+}  // namespace
+
+void readGeonet(const Reader& reader, const Lines&, std::vector<Channel>& channels) {
+  Layout layout;
+  layout.width = 8;
+  layout.perLine = 10;
+  std::vector<double> integers;
+  std::vector<double> reals;
+  for (std::size_t at = 0; at < reader.size();) {
+    const std::size_t first = at;
+    // The component's 26 header lines at once: 16 of text, 4 of integers, 6 of reals.
+    const Lines head = reader.lines(at, 26);
+    const std::size_t textLines = head.size() < 16 ? head.size() : 16;
+    at = head.size() > 16 ? head[16].begin : head.back().next;
+    if (textLines == 1 && trim(head[0].text).empty()) break;  // a blank last line
+    bool uncorrected = false;
+    if (textLines < 16 || !startsComponent(head[0].text, &uncorrected))
+      reader.failAt("kavrimo:readHeader", first,
+                    "should start a component ('Corrected accelerogram ...' and 15 more text lines)");
+    at = reader.fixedBlock(at, 40, 8, 10, "the integer header (10I8)", integers);
+    at = reader.fixedBlock(at, 60, 8, 10, "the real header (10F8)", reals);
+    const double counts[3] = {integers[33], integers[34], integers[35]};
+    auto badCounts = [&] {
+      reader.failAt("kavrimo:readHeader", first,
+                    "starts a component whose integers 34-36 (sample counts) are %g %g %g", counts[0],
+                    counts[1], counts[2]);
+    };
+    for (const double c : counts)
+      if (!(c >= 0.0 && c == std::round(c))) badCounts();
+    const double stated = textToDouble(statedPoints(head[9].text));
+    if (!std::isnan(stated) && stated != counts[0])
+      reader.failAt("kavrimo:readHeader", reader.skip(first, 19),
+                    "gives %s acceleration samples in columns 25-32 (integer 34), but line 10 of the component says %s",
+                    integerText(counts[0]).c_str(), integerText(stated).c_str());
+
+    if (!(counts[0] <= kCountLimit)) badCounts();
+    Channel channel;
+    const std::size_t count = static_cast<std::size_t>(counts[0]);
+    at = reader.numbers(at, count, count, layout, "the acceleration samples", channel.samples);
+    // Velocity and displacement, 10 a line: passed over.
+    const double span = std::ceil(counts[1] / 10) + std::ceil(counts[2] / 10);
+    const std::size_t lines = span < kCountLimit ? static_cast<std::size_t>(span) : static_cast<std::size_t>(kCountLimit);
+    std::size_t skipped = 0;
+    at = reader.skip(at, lines, &skipped);
+    if (static_cast<double>(skipped) < span)
+      reader.failAt("kavrimo:readCount", lastByte(reader),
+                    "ends the file inside the %s velocity and %s displacement samples",
+                    integerText(counts[1]).c_str(), integerText(counts[2]).c_str());
+
+    channel.format = "GEONET";
+    channel.unit = "mm/s^2";
+    channel.factor = 1.0 / 9806.65;
+    channel.station =
+        trimmed(std::string(trim(wordAfter(head[1].text, 0, "Site"))) + " " + std::string(head[2].text));
+    channel.stream = trimmed(streamOf(head[0].text));
+    channel.component = trimmed(wordAfter(head[12].text, spaces(head[12].text, 0), "Component"));
+    channel.event = trimmed(head[6].text);
+    channel.magnitude = textToDouble(magnitudeOf(head[8].text));
+    channel.start = trimmed(head[7].text);
+    channel.processed = !uncorrected;
+    for (const Line& line : head) channel.header.push_back(clean(line.text));
+    channel.dt = reals[25];
+    const std::size_t dtAt = head.size() >= 23 ? head[22].begin : reader.skip(first, 22);
+    reader.addChannel(std::move(channel), dtAt, channels);
+  }
+}
+
+}  // namespace kavrimo::reading

@@ -1,0 +1,168 @@
+// USGS SMC files: one acceleration series, cm/s^2. 11 text lines (line 1
+// the volume code and title: 1 UNCORRECTED or 2 CORRECTED ACCELEROGRAM), 48
+// integers (8I10, lines 12-17), 50 reals (5E15.7, lines 18-27), NC comment
+// lines (integer 16), then NV samples (integer 17) in 8 fields of 10 columns
+// a line. dt = 1 / real 2 (samples per second); real 2 holding the missing
+// value (real 1) marks (time, value) pairs of an unevenly sampled film
+// record, which are refused.
+#include "formats.h"
+
+#include <cmath>
+#include <string>
+
+namespace kavrimo::reading {
+
+namespace {
+
+// White space as a regular expression's \s has it (no NUL).
+
+bool isWord(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+std::size_t spaces(std::string_view text, std::size_t at) {
+  while (at < text.size() && isSpace(text[at])) ++at;
+  return at;
+}
+
+// '1 UNCORRECTED ACCELEROGRAM' or '2 CORRECTED ACCELEROGRAM' at the start:
+// the volume code, or 0.
+char volumeOf(std::string_view title) {
+  if (title.empty() || (title[0] != '1' && title[0] != '2')) return 0;
+  Scan s(title.substr(1));
+  auto runOfSpaces = [&] {
+    std::size_t n = 0;
+    while (s.character(' ')) ++n;
+    return n > 0;
+  };
+  if (!runOfSpaces()) return 0;
+  if (!startsWith(s.rest(), "UNCORRECTED") && !startsWith(s.rest(), "CORRECTED")) return 0;
+  s.seek(s.position() + (startsWith(s.rest(), "UN") ? 11 : 9));
+  if (!runOfSpaces() || !startsWith(s.rest(), "ACCELEROGRAM")) return 0;
+  return title[0];
+}
+
+// Line 6 'station = <name> component = <direction>': the name (up to the
+// blanks before the first 'component =') and the direction (to the end, less
+// trailing blanks); false where the line has no such form.
+bool stationAndComponent(std::string_view line, std::string_view& name, std::string_view& component) {
+  for (std::size_t at = findNoCase(line, "station"); at != std::string_view::npos;
+       at = findNoCase(line, "station", at + 1)) {
+    std::size_t k = spaces(line, at + 7);
+    if (k >= line.size() || line[k] != '=') continue;
+    const std::size_t from = spaces(line, k + 1);
+    for (std::size_t c = findNoCase(line, "component", from); c != std::string_view::npos;
+         c = findNoCase(line, "component", c + 1)) {
+      std::size_t e = spaces(line, c + 9);
+      if (e >= line.size() || line[e] != '=') continue;
+      std::size_t stop = c;
+      while (stop > from && isSpace(line[stop - 1])) --stop;
+      name = line.substr(from, stop - from);
+      const std::size_t value = spaces(line, e + 1);
+      std::size_t end = line.size();
+      while (end > value && isSpace(line[end - 1])) --end;
+      component = line.substr(value, end - value);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Line 5 'Moment Mag=      7.1 ...': the number after the first 'mag...='.
+std::string_view magnitudeOf(std::string_view line) {
+  for (std::size_t at = findNoCase(line, "mag"); at != std::string_view::npos;
+       at = findNoCase(line, "mag", at + 1)) {
+    std::size_t k = at + 3;
+    while (k < line.size() && isWord(line[k])) ++k;
+    k = spaces(line, k);
+    if (k >= line.size() || line[k] != '=') continue;
+    Scan s(line.substr(spaces(line, k + 1)));
+    const std::string_view value = s.decimal();
+    if (!value.empty()) return value;
+  }
+  return {};
+}
+
+}  // namespace
+
+void readSmc(const Reader& reader, const Lines& first, std::vector<Channel>& channels) {
+  if (first.size() < 27)
+    reader.fail("kavrimo:readHeader", "'%s' ends inside its 27 header lines of SMC", reader.name());
+  auto begin = [&](std::size_t k) { return first[k - 1].begin; };
+  const std::string title = trimmed(first[0].text);
+  const char volume = volumeOf(title);
+  if (volume == 0)
+    reader.failAt("kavrimo:readQuantity", begin(1),
+                  "is not an UNCORRECTED or CORRECTED ACCELEROGRAM (SMC volume 1 or 2): '%s'", title.c_str());
+  std::vector<double> integers;
+  std::vector<double> reals;
+  reader.fixedBlock(begin(12), 48, 10, 8, "the integer header (8I10)", integers);
+  reader.fixedBlock(begin(18), 50, 15, 5, "the real header (5E15.7)", reals);
+  const double comments = integers[15];
+  const double npts = integers[16];
+  if (!(comments >= 0.0 && comments == std::round(comments) && comments <= 10000.0))
+    reader.failAt("kavrimo:readHeader", begin(13),
+                  "columns 71-80 give %g comment lines (integer 16), not a count", comments);
+  if (!(npts >= 0.0 && npts == std::round(npts) && npts <= kCountLimit))
+    reader.failAt("kavrimo:readHeader", begin(14), "columns 1-10 give %g samples (integer 17), not a count",
+                  npts);
+  const std::size_t count = static_cast<std::size_t>(npts);
+  if (reals[1] == reals[0])
+    reader.failAt("kavrimo:readUneven", begin(18),
+                  "gives no sampling rate (real 2 is the missing value %g): the %zu values are "
+                  "(time, acceleration) pairs of an unevenly sampled film record; resample it first",
+                  reals[0], count);
+  const double rate = reals[1];
+  if (!(rate > 0.0 && std::isfinite(rate)))
+    reader.failAt("kavrimo:readHeader", begin(18),
+                  "columns 16-30 give the sampling rate %g (real 2), which is not positive and finite", rate);
+
+  // Line 27 (the last of the reals) and the comment lines after it.
+  const std::size_t commentCount = static_cast<std::size_t>(comments);
+  const Lines text = reader.lines(begin(27), commentCount + 1);
+  for (std::size_t k = 1; k < text.size(); ++k) {
+    const std::size_t at = spaces(text[k].text, 0);
+    if (at >= text[k].text.size() || text[k].text[at] != '|')
+      reader.failAt("kavrimo:readHeader", text[k].begin,
+                    "is one of %zu comment lines but does not start with '|'", commentCount);
+  }
+  if (text.size() < commentCount + 1)
+    reader.failAt("kavrimo:readHeader", lastByte(reader), "ends the file inside its %zu comment lines",
+                  commentCount);
+  const std::size_t at = text.back().next;
+
+  Channel channel;
+  Layout layout;
+  layout.width = 10;
+  layout.perLine = 8;
+  reader.numbers(at, count, count + 1, layout, "the samples", channel.samples);
+  if (channel.samples.size() > count)
+    reader.failAt("kavrimo:readCount", at, "starts more than the %zu samples of integer 17", count);
+
+  channel.station = trimmed(first[2].text);
+  channel.stream = channel.station;
+  std::string_view name;
+  std::string_view component;
+  if (stationAndComponent(first[5].text, name, component)) {
+    channel.station = trimmed(channel.station + " " + std::string(name));
+    channel.component = clean(component);
+  }
+  channel.event = trimmed(first[3].text);
+  channel.magnitude = textToDouble(magnitudeOf(first[4].text));
+  // Year, day, hour, minute, second and millisecond: a missing one reads as 0.
+  double time[6];
+  for (std::size_t k = 0; k < 6; ++k) time[k] = integers[1 + k] == integers[0] ? 0.0 : integers[1 + k];
+  channel.start = integerText(time[0], 4, true) + ", day " + integerText(time[1], 3, true) + ", " +
+                  integerText(time[2], 2, true) + ":" + integerText(time[3], 2, true) + ":" +
+                  integerText(time[4], 2, true) + "." + integerText(time[5], 3, true) + " UTC";
+  channel.format = "SMC";
+  channel.unit = "cm/s^2";
+  channel.factor = 1.0 / 980.665;
+  channel.processed = volume == '2';
+  for (std::size_t k = 0; k < 27; ++k) channel.header.push_back(clean(first[k].text));
+  for (std::size_t k = 1; k < text.size(); ++k) channel.header.push_back(clean(text[k].text));
+  channel.dt = 1.0 / rate;
+  reader.addChannel(std::move(channel), begin(18), channels);
+}
+
+}  // namespace kavrimo::reading

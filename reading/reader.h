@@ -1,0 +1,206 @@
+// What every format's parser works with: the file's text cut into lines on
+// demand, the failures that name a line, number blocks read with their
+// faults named, header text helpers, acceleration units and Fortran formats.
+// Internal to reading/: the parsers throw ReadError, readRecord catches it.
+#pragma once
+
+#include "record.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// printf-style checking of the failures' formats. MinGW's C++ library uses
+// its own C99 printf (%zu, %lld), which GCC checks as gnu_printf there.
+#if defined(__MINGW32__)
+#define KAVRIMO_READ_PRINTF(f, a) __attribute__((format(gnu_printf, f, a)))
+#elif defined(__GNUC__)
+#define KAVRIMO_READ_PRINTF(f, a) __attribute__((format(printf, f, a)))
+#else
+#define KAVRIMO_READ_PRINTF(f, a)
+#endif
+
+namespace kavrimo::reading {
+
+// A reading's fault, thrown by Reader's failures and caught by readRecord.
+struct ReadError {
+  const char* identifier;  // "kavrimo:read<Reason>" (static)
+  std::string message;     // the whole message, "kavrimo_read: ..."
+};
+
+// One line of the text: bytes [begin, end) without its LF and a CR before it;
+// next is the first byte after its LF (size at the end of the text).
+struct Line {
+  std::size_t begin;
+  std::size_t end;
+  std::size_t next;
+  std::string_view text;  // the raw bytes of [begin, end)
+};
+
+// How a block of numbers lies: width 0 for numbers separated by blanks, else
+// perLine fields of width columns a line; decimals, when above 0, the
+// decimals a real field without a point or exponent has (Fortran's F and E
+// input: 12345 in F10.3 is 12.345). integer: the format's fields are I.
+struct Layout {
+  std::size_t width = 0;
+  std::size_t perLine = 0;
+  std::size_t decimals = 0;
+  bool integer = false;
+};
+
+// An acceleration unit as the readers return it, and its factor to g.
+struct Unit {
+  const char* name;  // "g", "g/10", "cm/s^2", "m/s^2" or "mm/s^2" (static)
+  double factor;
+};
+
+class Reader {
+ public:
+  Reader(const unsigned char bytes[], std::size_t size, const char* name);
+
+  const unsigned char* bytes() const { return bytes_; }
+  std::size_t size() const { return size_; }
+  const char* name() const { return name_; }
+
+  // The line that starts at byte at (at == size gives an empty line at the end).
+  Line line(std::size_t at) const;
+  // The first count lines (fewer where the text ends), cut once.
+  std::vector<Line> lines(std::size_t at, std::size_t count) const;
+  // The first byte after count lines from byte at; *skipped (when not null)
+  // the lines there were, fewer than count where the text ends.
+  std::size_t skip(std::size_t at, std::size_t count, std::size_t* skipped = nullptr) const;
+  // The 1-based number of the line holding byte at (at == size: the last).
+  std::size_t lineNumber(std::size_t at) const;
+
+  // Throws "kavrimo_read: line L of 'name' <format...>", L the line of byte at.
+  [[noreturn]] void failAt(const char* identifier, std::size_t at, const char* format, ...) const
+      KAVRIMO_READ_PRINTF(4, 5);
+  // Throws "kavrimo_read: <format...>" (the format names the file itself).
+  [[noreturn]] void fail(const char* identifier, const char* format, ...) const
+      KAVRIMO_READ_PRINTF(3, 4);
+
+  // Reads up to most numbers from byte at (a line's first byte) into values
+  // (replaced) and gives the first byte of the line after the last one read.
+  // Fewer than least, a field that is not a number, a value too large for a
+  // double and, for fixed widths, a last line holding more than its fields
+  // raise kavrimo:readCount or kavrimo:readValue naming the line (and
+  // columns) and what (e.g. "the acceleration samples").
+  std::size_t numbers(std::size_t at, std::size_t least, std::size_t most, const Layout& layout,
+                      const char* what, std::vector<double>& values) const;
+
+  // A fixed-width header block: count fields of width columns, perLine a
+  // line, that must fill its lines (a blank field would shift the ones after
+  // it); kavrimo:readHeader names a short line. Gives the byte after it.
+  std::size_t fixedBlock(std::size_t at, std::size_t count, std::size_t width,
+                         std::size_t perLine, const char* what, std::vector<double>& values) const;
+
+  // The unit a header spells (gal, cm/sec/sec, g, m/s**2, ...);
+  // kavrimo:readUnit naming the line of byte at for any other.
+  Unit unit(std::string_view spelled, std::size_t at) const;
+
+  // The layout a Fortran FORMAT gives one line ('(8F10.5)', '(10I8)',
+  // '(5(1X,E14.7))': I, F, E, ES, EN, D, G and nX, repeats and groups); a
+  // blank column (nX) joins the field after it. kavrimo:readHeader naming
+  // the line of byte at for fields of several widths or other descriptors.
+  Layout fortran(std::string_view format, std::size_t at) const;
+
+  // Checks dt (kavrimo:readHeader naming the line of byte at unless positive
+  // and finite), multiplies the samples by the channel's factor and adds it.
+  void addChannel(Channel&& channel, std::size_t dtAt, std::vector<Channel>& channels) const;
+
+ private:
+  [[noreturn]] void badField(std::size_t bad, const Layout& layout, const char* what,
+                             std::size_t index, std::size_t least) const;
+  void beyondLast(std::size_t at, std::size_t next, std::size_t count, const Layout& layout,
+                  const char* what) const;
+  void impliedDecimals(std::size_t at, std::size_t next, const Layout& layout,
+                       std::vector<double>& values) const;
+
+  const unsigned char* bytes_;
+  std::size_t size_;
+  const char* name_;
+};
+
+// --- Header text --------------------------------------------------------------
+
+// Blanks as header fields have them: space, tab, CR, LF, VT, FF and NUL.
+bool isBlank(unsigned char c);
+// White space as a regular expression's \s matches it: isBlank without NUL.
+bool isSpace(unsigned char c);
+inline bool isSpace(char c) { return isSpace(static_cast<unsigned char>(c)); }
+// text without its leading and trailing blanks.
+std::string_view trim(std::string_view text);
+// text as the readers return it: bytes outside ASCII read as '?'.
+std::string clean(std::string_view text);
+// clean(trim(text)).
+std::string trimmed(std::string_view text);
+// Columns [from, from + count) of text, 1-based, as far as the text goes
+// (count npos: to its end); empty past its end.
+std::string_view columns(std::string_view text, std::size_t from,
+                         std::size_t count = std::string_view::npos);
+bool startsWith(std::string_view text, std::string_view prefix);
+bool startsWithNoCase(std::string_view text, std::string_view prefix);
+// The offset of needle in text, letters in any case; npos when absent.
+std::size_t findNoCase(std::string_view text, std::string_view needle, std::size_t from = 0);
+bool containsNoCase(std::string_view text, std::string_view needle);
+bool equalsNoCase(std::string_view a, std::string_view b);
+// A whole field as a finite number by numbers.h's grammar (after trimming).
+bool numberOf(std::string_view field, double* value);
+// A whole field as digits only (after trimming), at most 15 of them.
+bool wholeOf(std::string_view field, double* value);
+
+// A left-to-right matcher over one header line, in place of regular
+// expressions: each step consumes what it matches and returns whether it
+// did; a step that fails consumes nothing.
+class Scan {
+ public:
+  explicit Scan(std::string_view text) : text_(text) {}
+  bool done() const { return at_ >= text_.size(); }
+  std::size_t position() const { return at_; }
+  void seek(std::size_t at) { at_ = at < text_.size() ? at : text_.size(); }
+  std::string_view rest() const { return text_.substr(at_); }
+  // \s*: white space (isSpace); how many.
+  std::size_t blanks();
+  // \s+.
+  bool someBlanks() { return blanks() > 0; }
+  // A literal, letters in any case.
+  bool word(std::string_view literal);
+  // One given character (exact case).
+  bool character(char c);
+  // \d{least,most}: the digits, empty when fewer than least.
+  std::string_view digits(std::size_t least = 1, std::size_t most = std::string_view::npos);
+  // [+-]?(\d+\.?\d*|\.\d+)([Ee][+-]?\d+)?: the number's text, empty when none.
+  std::string_view number();
+  // [0-9]*\.?[0-9]+ (a decimal without sign or exponent): its text or empty.
+  std::string_view decimal();
+  // \S+: the text up to the next blank, empty when at a blank or the end.
+  std::string_view token();
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+// --- SMC, ESM, GeoNet and CWB: header numbers as the M readers took them -------
+
+// The byte that names the file's last line in a failure (its last byte).
+std::size_t lastByte(const Reader& reader);
+
+// A header value as Octave's str2double reads it: blanks around it, commas
+// dropped, a sign (and blanks after it), Inf, NaN and NA, digits with a
+// point and an E exponent; NaN for anything else, a value beyond a double's
+// range and a complex number among them.
+double textToDouble(std::string_view text);
+
+// A double as Octave's sprintf prints it with %g (NaN, Inf and -Inf so spelled).
+std::string realText(double value);
+
+// A double as Octave's sprintf prints it with %<width>d (zeros: %0<width>d):
+// a whole value up to 2^63 as an integer (saturated), any other as %g.
+std::string integerText(double value, int width = 0, bool zeros = false);
+
+// The largest count of values read: larger ones are not counts.
+inline constexpr double kCountLimit = 9007199254740992.0;  // 2^53
+
+}  // namespace kavrimo::reading

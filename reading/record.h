@@ -1,0 +1,68 @@
+// Reads a strong-motion record file's text: recognises its format by content
+// (PEER NGA .AT2, USGS SMC, COSMOS Volume 1 and 2, CSMIP/CDMG Volume 1 and
+// 2, K-NET and KiK-net ASCII, ESM/ITACA ASCII, GeoNet V1A/V2A, CWB/CWA
+// ASCII, RENADIC Volume 1) and returns every acceleration channel it holds:
+// the samples in g, the sample interval and what the header says of it.
+//
+// Method: one pass over the caller's bytes. Each format's parser
+// (reading/formats/<format>.cpp) walks its header lines, reads the number
+// blocks by column where the format fixes them (reading/numbers.h) and checks
+// what the header states (counts, intervals, units) as it goes. The first
+// fault ends the reading with a Failure: a "kavrimo:read..." identifier and a
+// message naming the file, the line and, for a field, its columns.
+// Limits: lines end at LF (a CR before it is not part of the line); Ctrl-Z
+// bytes at the very end are end of text; at most kChannelLimit channels.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace kavrimo::reading {
+
+// Room of a Failure's message (bytes with the terminating NUL).
+inline constexpr std::size_t kMessageRoom = 1024;
+
+// The most acceleration channels one file may hold.
+inline constexpr std::size_t kChannelLimit = 1024;
+
+// Why a reading failed: identifier "kavrimo:read<Reason>" and the message.
+struct Failure {
+  const char* identifier = nullptr;  // a static string; null while none
+  char message[kMessageRoom] = {};
+};
+
+// One acceleration channel as the file holds it.
+struct Channel {
+  const char* format = "";  // "AT2", "SMC", "COSMOS", "CSMIP", "KNET", "KIKNET",
+                            // "ESM", "GEONET", "CWB" or "RENADIC" (static)
+  const char* unit = "";    // "g", "g/10", "cm/s^2", "m/s^2", "mm/s^2" or "counts" (static)
+  double factor = 1.0;      // what a sample in unit is multiplied by to give g
+  double dt = 0.0;          // sample interval, s: positive and finite
+  double magnitude;         // the header's magnitude, NaN where it gives none
+  bool processed = false;   // a corrected record
+  bool demeaned = false;    // its mean was removed
+  std::string station;      // as the header names them; "" where it does not
+  std::string stream;
+  std::string component;
+  std::string event;
+  std::string start;
+  std::vector<std::string> header;  // the channel's header lines
+  std::vector<double> samples;      // in g: the file's values times factor
+
+  Channel();
+};
+
+// Reads every acceleration channel of the text bytes[0 .. size-1] into
+// channels (cleared first). name is how messages name the file; format, when
+// not null, is the format to read it as (a Channel::format name; "RENADIC"
+// reads as "CSMIP", "KIKNET" as "KNET"), else it is recognised by content.
+// True when the file was read; false with failure set (channels then
+// cleared). Catches everything it throws, running out of memory included.
+bool readRecord(const unsigned char bytes[],     // in: the file's content (null when size is 0)
+                std::size_t size,                // in: its bytes
+                const char* name,                // in: the file's name, NUL-terminated
+                std::vector<Channel>& channels,  // out: the channels, in the file's order
+                Failure& failure,                // out: why, when false
+                const char* format = nullptr);   // in: the format, or null to recognise it
+}  // namespace kavrimo::reading
