@@ -10,9 +10,9 @@
 //           and interval, else one after another (a column);
 //   table   c x 7: samples, dt, factor to g, magnitude (NaN where none),
 //           processed, demeaned, header lines (h);
-//   text    the channels' text, as character codes (a row): for each channel
-//           its format, unit, station, stream, component, event and start,
-//           then its h header lines;
+//   text    the channels' text, as character codes (a row): each channel's
+//           format, unit, station, stream, component, event and start, then
+//           each channel's h header lines;
 //   pieces  the length of each of those texts, in that order (a row).
 // A file that is not a regular file, cannot be read or cannot be parsed
 // raises the reading's "kavrimo:read..." error; the parse's own objects are
@@ -166,8 +166,9 @@ bool makeOutputs(const std::vector<Channel>& channels, int outputCount, mxArray*
     put(c.component);
     put(c.event);
     put(c.start);
-    for (const std::string& line : c.header) put(line);
   }
+  for (const Channel& c : channels)
+    for (const std::string& line : c.header) put(line);
   outputs[2] = text;
   if (lengths) outputs[3] = lengths;
   return true;

@@ -120,8 +120,9 @@ function [record, dt, meta] = kavrimo_read(file, channel)
                  'identifier', err.identifier));
   end
   % values is n x c when the channels share their count and interval, else
-  % their samples one after another. Each channel's texts are its format,
-  % unit, station, stream, component, event, start, then its header lines.
+  % their samples one after another. The texts are each channel's format,
+  % unit, station, stream, component, event and start, then each channel's
+  % header lines.
   found = size(table, 1);
   if found == 1
     if ~every && channel ~= 1
@@ -166,17 +167,13 @@ function [record, dt, meta] = kavrimo_read(file, channel)
   if nargout > 2
     parts = mat2cell(char(text), 1, pieces);
     parts(pieces == 0) = {''};
-    firsts = cumsum([0; 7 + table(1:end - 1, 7)]);
-    headers = cell(1, found);
-    for k = 1:found
-      headers{k} = parts(firsts(k) + 8:firsts(k) + 7 + table(k, 7))';
-    end
-    at = firsts' + 1;
+    fields = reshape(parts(1:7 * found), 7, found);
+    headers = mat2cell(parts(7 * found + 1:end)', table(:, 7), 1)';
     numbers = num2cell(table');
     flags = num2cell(table(:, 5:6)' ~= 0);
-    meta = struct('format', parts(at), 'unit', parts(at + 1), 'factor', numbers(3, :), ...
-                  'station', parts(at + 2), 'stream', parts(at + 3), 'component', parts(at + 4), ...
-                  'event', parts(at + 5), 'magnitude', numbers(4, :), 'start', parts(at + 6), ...
+    meta = struct('format', fields(1, :), 'unit', fields(2, :), 'factor', numbers(3, :), ...
+                  'station', fields(3, :), 'stream', fields(4, :), 'component', fields(5, :), ...
+                  'event', fields(6, :), 'magnitude', numbers(4, :), 'start', fields(7, :), ...
                   'processed', flags(1, :), 'demeaned', flags(2, :), 'npts', numbers(1, :), ...
                   'channels', found, 'channel', num2cell(1:found), 'header', headers);
     if ~every
