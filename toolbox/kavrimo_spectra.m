@@ -209,8 +209,16 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
     error('kavrimo:inputCount', ...
           'kavrimo_spectra: expected at least 4 inputs (record, dt, periods, zeta), got %d', nargin);
   end
-  parsed = kavrimo_options('kavrimo_spectra', varargin, 5, kavrimo_spectra_options());
-  options = struct('interpolation', parsed.Interpolation, 'rotd', parsed.RotD);
+  known = kavrimo_spectra_options();
+  if (isempty(varargin))
+    % No option given: every option has its default, and there is nothing
+    % to parse or check.
+    options = struct('interpolation', known{strcmp(known(:, 1), 'Interpolation'), 2}, ...
+                     'rotd', known{strcmp(known(:, 1), 'RotD'), 2});
+  else
+    parsed = kavrimo_options('kavrimo_spectra', varargin, 5, known);
+    options = struct('interpolation', parsed.Interpolation, 'rotd', parsed.RotD);
+  end
   check_class(record, 'record (argument 1)');
   check_class(dt, 'dt (argument 2)');
   check_class(periods, 'periods (argument 3)');
@@ -229,7 +237,13 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
           'kavrimo_spectra: record (argument 1) must hold exactly two horizontal components, one per column, with ''RotD''; it has %d', ...
           size(record, 2));
   end
-  bad = find(~isfinite(record), 1);
+  % A sum over each component is finite when every sample is (and may be
+  % infinite when they all are, from overflow): only then is the record
+  % searched for the sample.
+  bad = [];
+  if (~all(isfinite(sum(record, 1))))
+    bad = find(~isfinite(record), 1);
+  end
   if (~isempty(bad))
     [row, column] = ind2sub(size(record), bad);
     error('kavrimo:nonFiniteSample', ...
@@ -280,7 +294,9 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
   scale = pow2(exponent - 1);
   scale(pga == 0) = 1;
   record = record ./ scale;
-  used = unique(factors(~rigid)).';
+  present = false(1, 16);             % the factors in use, in increasing order
+  present(factors(~rigid)) = true;
+  used = find(present);
   threads = single_threaded_fft(fourier && ~isempty(used));
   if (fourier)
     spectrum = padded_spectrum(record);
@@ -309,7 +325,7 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
   % plan per call instead of two, 0.3 ms each at 16,000 samples).
   order = 1:numel(used);
   if (numel(used) > 2 && flip_factor_order())
-    order = fliplr(order);
+    order = order(end:-1:1);
   end
   try
   for which = order
@@ -320,9 +336,10 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
       fine = record;
     end
     pair = [];
+    groups = {find(~rigid & factors == m & jobs == 0), find(~rigid & factors == m & jobs == 1)};
     for k = 1:c
       for job = 0:1
-        group = find(~rigid & factors == m & jobs == job);
+        group = groups{job + 1};
         if (isempty(group))
           continue;
         end
@@ -410,8 +427,12 @@ end
 % So the transforms run on one thread; the setting is put back after them.
 % Returns the count to put back (0: nothing to do, as in MATLAB).
 function threads = single_threaded_fft(wanted)
+  persistent octave;                % whether the host is Octave, asked once
+  if (isempty(octave))
+    octave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
+  end
   threads = 0;
-  if (wanted && exist('OCTAVE_VERSION', 'builtin'))
+  if (wanted && octave)
     try
       threads = fftw('threads');
       if (threads ~= 1)
@@ -445,14 +466,25 @@ end
 % even length whose only prime factors are 2, 3 and 5.
 function spectrum = padded_spectrum(record)
   [n, c] = size(record);
-  total = fft_length(n + 1 + max(64, ceil(n / 16)));
-  spectrum = fft([zeros(1, c); record; zeros(total - n - 1, c)]);
+  % fft pads each column with zeros to the length asked for (along the
+  % columns even for a single row: the rest sample alone when n is 0).
+  spectrum = fft([zeros(1, c); record], padded_length(n), 1);
 end
 
-% The smallest even 2^a 3^b 5^c >= n (a >= 1).
-function best = fft_length(n)
-  base = 5.^(0:ceil(log(n) / log(5))).' * 3.^(0:ceil(log(n) / log(3)));
-  best = min(base(:) .* 2.^max(1, nextpow2(n ./ base(:))));
+% The length to which a record of n samples is padded: the smallest even
+% 2^a 3^b 5^c (a >= 1) >= n + 1 + max(64, ceil(n / 16)). The last one is
+% kept, for the records of one length that follow.
+function total = padded_length(n)
+  persistent lastN lastTotal;
+  if (~isempty(lastN) && lastN == n)
+    total = lastTotal;
+    return;
+  end
+  least = n + 1 + max(64, ceil(n / 16));
+  base = 5.^(0:ceil(log(least) / log(5))).' * 3.^(0:ceil(log(least) / log(3)));
+  total = min(base(:) .* 2.^max(1, nextpow2(least ./ base(:))));
+  lastN = n;
+  lastTotal = total;
 end
 
 % The record interpolated to h = DT/m from its padded spectrum (N x c, N
@@ -475,36 +507,44 @@ function fine = fine_record(spectrum, n, m, forward)
   [N, c] = size(spectrum);
   half = N / 2;
   rows = m * N / 2;                        % R >= N
-  [unit, termWeight, imageWeight] = fine_weights(N, m, forward);
-  terms = spectrum(2:half + 1, :) .* termWeight;        % X(j), j = 1 ... half
-  images = spectrum(N:-1:half + 1, :) .* imageWeight;   % X(M - j)
+  weights = fine_weights(N, m, forward);
+  % Forward, the terms and images trade places.
   if (forward)
-    [terms, images] = deal(images, terms);
+    terms = spectrum(N:-1:half + 1, :) .* weights{3};      % X(M - j), j = 1 ... half
+    images = spectrum(2:half + 1, :) .* weights{2};        % X(j)
+  else
+    terms = spectrum(2:half + 1, :) .* weights{2};
+    images = spectrum(N:-1:half + 1, :) .* weights{3};
   end
   % The transform's input and the fine record are kept for the next call of
   % the same sizes (the last 4 sizes of up to 4 MB together, as for a pair
   % of 16,000 samples at m = 4): fresh memory of this size costs more to
   % touch than to fill. Every call writes the same entries of each, and
   % the rest of Z stays zero, but for Z(half + 1), to which terms are added.
-  persistent keys spare;
+  persistent keys spare next;
   if (isempty(spare))
-    keys = zeros(0, 4);
-    spare = {};
+    keys = zeros(8, 4);                    % one row per slot; 0: empty
+    spare = cell(1, 8);
+    next = 1;
   end
   key = [N, m, c, n];
   k = find(keys(:, 1) == N & keys(:, 2) == m & keys(:, 3) == c & keys(:, 4) == n, 1);
   if (isempty(k))
     Z = complex(zeros(rows, c));
     fine = zeros(m * n, c);
+    k = next;                              % the oldest slot, emptied
+    next = mod(next, 8) + 1;
+    spare{k} = [];
   else
-    [Z, fine] = deal(spare{k}{:});
-    spare(k) = [];                         % so that Z and fine are written in place
-    keys(k, :) = [];
+    Z = spare{k}{1};
+    fine = spare{k}{2};
+    spare{k} = [];                         % so that Z and fine are written in place
     Z(half + 1, :) = 0;
   end
+  keys(k, :) = 0;
   % The Nyquist term (j = half) and its image meet at Z(half) when m = 2.
   Z(rows:-1:rows - half + 1, :) = images;
-  Z(1, :) = spectrum(1, :) * (unit * (1 + 1i));
+  Z(1, :) = spectrum(1, :) * (weights{1} * (1 + 1i));
   Z(2:half, :) = terms(1:half - 1, :);
   Z(half + 1, :) = Z(half + 1, :) + terms(half, :);
   if (forward)
@@ -517,26 +557,27 @@ function fine = fine_record(spectrum, n, m, forward)
   fine(1:2:total, :) = imag(z(1:ceil(total / 2), :));
   fine(2:2:total, :) = real(z(2:floor(total / 2) + 1, :));
   if ((2 * rows + total) * c <= 2^19)
-    keys = [key; keys(1:min(end, 3), :)];
-    spare = [{{Z, fine}}, spare(1:min(end, 3))];
+    keys(k, :) = key;
+    spare{k} = {Z, fine};
   end
 end
 
 % The weights of fine_record for a padded length N, a factor m and a
-% direction: the weight of a term left as it is and those of the terms X(j)
-% and their images X(M - j), j = 1 ... N/2. They depend on nothing else, so
-% the last few are kept: records of one length (a batch, the components of
-% one call, call after call) compute them once per factor, about 0.3 ms each
-% at 16,000 samples.
-function [unit, termWeight, imageWeight] = fine_weights(N, m, forward)
-  persistent keys kept;
+% direction, {unit, termWeight, imageWeight}: the weight of a term left as
+% it is and those of the terms X(j) and their images X(M - j),
+% j = 1 ... N/2. They depend on nothing else, so the last few are kept:
+% records of one length (a batch, the components of one call, call after
+% call) compute them once per factor, about 0.3 ms each at 16,000 samples.
+function weights = fine_weights(N, m, forward)
+  persistent keys kept next;
   if (isempty(kept))
-    keys = zeros(0, 3);
-    kept = {};
+    keys = zeros(8, 3);                    % one row per slot; 0: empty
+    kept = cell(1, 8);
+    next = 1;
   end
   k = find(keys(:, 1) == N & keys(:, 2) == m & keys(:, 3) == forward, 1);
   if (~isempty(k))
-    [unit, termWeight, imageWeight] = deal(kept{k}{:});
+    weights = kept{k};
     return;
   end
   half = N / 2;
@@ -553,12 +594,12 @@ function [unit, termWeight, imageWeight] = fine_weights(N, m, forward)
   % w^j = cos(2 x) + i sin(2 x); 1 + i w^j and 1 + i conj(w^j) times the gain
   across = gain .* (1 - 2 * s2);
   along = gain .* (2 * s .* sqrt(1 - s2));
-  termWeight = complex(gain - along, across);
-  imageWeight = complex(gain + along, across);
+  weights = {unit, complex(gain - along, across), complex(gain + along, across)};
   % Up to 8 sets of up to 4 MB each (0.3 MB at 16,000 samples), the oldest
-  % dropped.
+  % replaced.
   if (half <= 2^17)
-    keys = [N, m, forward; keys(1:min(end, 7), :)];
-    kept = [{{unit, termWeight, imageWeight}}, kept(1:min(end, 7))];
+    keys(next, :) = [N, m, forward];
+    kept{next} = weights;
+    next = mod(next, 8) + 1;
   end
 end
