@@ -517,14 +517,17 @@ function fine = fine_record(spectrum, n, m, forward)
     images = spectrum(N:-1:half + 1, :) .* weights{3};
   end
   % The transform's input and the fine record are kept for the next call of
-  % the same sizes (the last 4 sizes of up to 4 MB together, as for a pair
-  % of 16,000 samples at m = 4): fresh memory of this size costs more to
-  % touch than to fill. Every call writes the same entries of each, and
-  % the rest of Z stays zero, but for Z(half + 1), to which terms are added.
-  persistent keys spare next;
+  % the same sizes: fresh memory of this size costs more to touch than to
+  % fill. Up to 8 sizes (so that one component's and a pair's three factors
+  % fit), each pair of arrays of up to 4 MB (a pair of 16,000 samples at
+  % m = 4), 16 MB together, the oldest dropped first. Every call writes the
+  % same entries of each, and the rest of Z stays zero, but for
+  % Z(half + 1), to which terms are added.
+  persistent keys spare sizes next;
   if (isempty(spare))
     keys = zeros(8, 4);                    % one row per slot; 0: empty
     spare = cell(1, 8);
+    sizes = zeros(1, 8);                   % doubles held per slot
     next = 1;
   end
   key = [N, m, c, n];
@@ -535,6 +538,7 @@ function fine = fine_record(spectrum, n, m, forward)
     k = next;                              % the oldest slot, emptied
     next = mod(next, 8) + 1;
     spare{k} = [];
+    sizes(k) = 0;
   else
     Z = spare{k}{1};
     fine = spare{k}{2};
@@ -556,9 +560,22 @@ function fine = fine_record(spectrum, n, m, forward)
   total = m * n;
   fine(1:2:total, :) = imag(z(1:ceil(total / 2), :));
   fine(2:2:total, :) = real(z(2:floor(total / 2) + 1, :));
-  if ((2 * rows + total) * c <= 2^19)
+  held = (2 * rows + total) * c;
+  if (held <= 2^19)
     keys(k, :) = key;
     spare{k} = {Z, fine};
+    sizes(k) = held;
+    j = next;
+    while (sum(sizes) > 2^21)
+      if (j ~= k)
+        keys(j, :) = 0;
+        spare{j} = [];
+        sizes(j) = 0;
+      end
+      j = mod(j, 8) + 1;
+    end
+  else
+    sizes(k) = 0;
   end
 end
 
