@@ -69,9 +69,6 @@ inline double wholeNumberValue(const mxArray* array, const char* name, const cha
   return x;
 }
 
-// Checks that each of the n samples of each of the components (stored one
-// after another) is finite; the first that is not is named by its 1-based
-// index, and its component's when there are several.
 // True when each of the n values is finite: x - x is +0 for a finite x and
 // NaN for an infinite or NaN one, and a sum with a NaN term is NaN (a sum of
 // zeros never overflows). No branch per value and four independent sums: a
@@ -80,7 +77,7 @@ inline double wholeNumberValue(const mxArray* array, const char* name, const cha
 inline bool allFinite(const double* values, std::int32_t n) {
   double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
   std::int32_t i = 0;
-  for (; i + 4 <= n; i += 4) {
+  for (; n - i >= 4; i += 4) {
     s0 += values[i] - values[i];
     s1 += values[i + 1] - values[i + 1];
     s2 += values[i + 2] - values[i + 2];
@@ -90,6 +87,9 @@ inline bool allFinite(const double* values, std::int32_t n) {
   return (s0 + s1) + (s2 + s3) == 0.0;
 }
 
+// Checks that each of the n samples of each of the components (stored one
+// after another) is finite; the first that is not is named by its 1-based
+// index, and its component's when there are several.
 inline void requireFiniteSamples(const double* samples, std::int32_t n, int components,
                                  const char* name) {
   for (int c = 0; c < components; ++c) {
