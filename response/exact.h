@@ -73,6 +73,18 @@ void exactSpectra(const double record[],   // in: n samples
                   double sv[],             // out: nT x nZ peak relative velocities
                   double sa[]);            // out: nT x nZ peak absolute accelerations
 
+// The n samples of a record held in pairs by a complex sequence z (the
+// transform that interpolates a record to a finer step gives its samples
+// so): z[j] = x(2j) + i x(2j + 1), x(k) the record at time k h and x(0) the
+// rest point before the first sample. Sample i of the record (time (i + 1) h,
+// i = 0 ... n - 1) is thus odd[i / 2] for even i and even[(i + 1) / 2] for
+// odd i: even and odd, the real and imaginary parts of z, must hold
+// n / 2 + 1 and (n + 1) / 2 values. Copies only; nothing for n <= 0.
+void unpackSamples(const double even[],  // in: real parts of z, x(0), x(2), x(4), ...
+                   const double odd[],   // in: imaginary parts of z, x(1), x(3), ...
+                   std::int32_t n,       // in: number of samples
+                   double record[]);     // out: n samples, x(1) ... x(n)
+
 // The response history of one oscillator at the record's samples, for
 // quantities that combine several records' responses (rotated components):
 // pseudoAcceleration[i] = omega^2 u and absAcceleration[i] = the absolute

@@ -330,31 +330,32 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
   try
   for which = order
     m = used(which);
+    group = find(~rigid & factors == m);
     if (fourier)
-      fine = fine_record(spectrum, n, m, mod(numel(used) - which, 2) == 0);
+      % Every component's fine record at once, as the real and imaginary
+      % parts of their transform, which the compiled entry unpacks; [sd sv
+      % sa] of each component side by side.
+      z = fine_transform(spectrum, m, mod(numel(used) - which, 2) == 0);
+      peaks = kavrimo_spectra_mex(real(z), imag(z), m * n, dt / m, periods(group), zetas, jobs(group));
+      if (rotd)
+        fine = fine_samples(z, m * n);
+      end
     else
       fine = record;
+      peaks = zeros(numel(group), 3 * nZ * c);
+      for k = 1:c
+        peaks(:, 3 * nZ * (k - 1) + (1:3 * nZ)) = kavrimo_spectra_mex(record(:, k), dt, periods(group), zetas, 0);
+      end
     end
-    pair = [];
-    groups = {find(~rigid & factors == m & jobs == 0), find(~rigid & factors == m & jobs == 1)};
     for k = 1:c
-      for job = 0:1
-        group = groups{job + 1};
-        if (isempty(group))
-          continue;
-        end
-        peaks = kavrimo_spectra_mex(fine(:, k), dt / m, periods(group), zetas, job);
-        sd(group, :, k) = scale(k) * peaks(:, 1:nZ);
-        sv(group, :, k) = scale(k) * peaks(:, nZ + 1:2 * nZ);
-        sa(group, :, k) = scale(k) * peaks(:, 2 * nZ + 1:3 * nZ);
-      end
-      if (rotd)
-        pair(:, k) = fine(:, k) * (scale(k) / rotdScale);
-      end
+      at = 3 * nZ * (k - 1);
+      sd(group, :, k) = scale(k) * peaks(:, at + (1:nZ));
+      sv(group, :, k) = scale(k) * peaks(:, at + nZ + (1:nZ));
+      sa(group, :, k) = scale(k) * peaks(:, at + 2 * nZ + (1:nZ));
     end
     if (rotd)
       % [psa sa], each nZ * nP columns, damping ratios varying fastest.
-      group = find(~rigid & factors == m);
+      pair = fine .* (scale / rotdScale);
       [peaks, rotdAngle(group, :)] = kavrimo_rotd_mex(pair, dt / m, periods(group), zetas, percentiles);
       peaks = rotdScale * peaks;
       rotdPsa(group, :, :) = reshape(peaks(:, 1:nZ * nP), [numel(group), nZ, nP]);
@@ -487,15 +488,16 @@ function total = padded_length(n)
   lastTotal = total;
 end
 
-% The record interpolated to h = DT/m from its padded spectrum (N x c, N
-% even, one column per component; m >= 2): the m*n fine samples at h,
-% 2 h, ..., n*DT of each component, as a column each. The fine spectrum X
-% is the record's extended with zeros to M = m*N terms (the Nyquist term
-% split between its two images, so the result is real and, up to the
-% pre-emphasis, passes through the samples), each frequency f divided by
-% the attenuation sinc(f*h)^2 that a load linear between the fine samples
-% gives. Being real, the fine record comes from one complex transform of
-% R = M/2 terms: Z(k) = E(k) + i O(k), with
+% The transform that interpolates the record to h = DT/m, from its padded
+% spectrum (N x c, N even, one column per component; m >= 2): an R x c
+% complex z whose real and imaginary parts hold, in turn, the fine samples
+% at 0, h, 2 h, ... of each component (fine_samples takes them out). The
+% fine spectrum X is the record's extended with zeros to M = m*N terms (the
+% Nyquist term split between its two images, so the result is real and, up
+% to the pre-emphasis, passes through the samples), each frequency f
+% divided by the attenuation sinc(f*h)^2 that a load linear between the
+% fine samples gives. Being real, the fine record comes from one complex
+% transform of R = M/2 terms: Z(k) = E(k) + i O(k), with
 %   E(k) = (X(k) + X(k + R)) / 2,  O(k) = (X(k) - X(k + R)) w^k / 2,
 % w = exp(2 pi i / M), has the even fine samples as the real part of its
 % inverse transform z and the odd ones as the imaginary part. A term X(j)
@@ -503,7 +505,7 @@ end
 % image X(M - j) adds X(M - j) (1 + i conj(w^j)) / 2 to Z(R - j). With
 % forward true z is fft(Zr / R) instead, Zr(k) = Z(-k mod R): the same
 % terms with their places mirrored.
-function fine = fine_record(spectrum, n, m, forward)
+function z = fine_transform(spectrum, m, forward)
   [N, c] = size(spectrum);
   half = N / 2;
   rows = m * N / 2;                        % R >= N
@@ -516,33 +518,30 @@ function fine = fine_record(spectrum, n, m, forward)
     terms = spectrum(2:half + 1, :) .* weights{2};
     images = spectrum(N:-1:half + 1, :) .* weights{3};
   end
-  % The transform's input and the fine record are kept for the next call of
-  % the same sizes: fresh memory of this size costs more to touch than to
-  % fill. Up to 8 sizes (so that one component's and a pair's three factors
-  % fit), each pair of arrays of up to 4 MB (a pair of 16,000 samples at
-  % m = 4), 16 MB together, the oldest dropped first. Every call writes the
-  % same entries of each, and the rest of Z stays zero, but for
-  % Z(half + 1), to which terms are added.
+  % The transform's input is kept for the next call of the same size:
+  % fresh memory of this size costs more to touch than to fill. Up to 8
+  % sizes (so that one component's and a pair's three factors fit), each of
+  % up to 4 MB (a pair of 16,000 samples at m = 4), 16 MB together, the
+  % oldest dropped first. Every call writes the same entries, and the rest
+  % of Z stays zero, but for Z(half + 1), to which terms are added.
   persistent keys spare sizes next;
   if (isempty(spare))
-    keys = zeros(8, 4);                    % one row per slot; 0: empty
+    keys = zeros(8, 3);                    % one row per slot; 0: empty
     spare = cell(1, 8);
     sizes = zeros(1, 8);                   % doubles held per slot
     next = 1;
   end
-  key = [N, m, c, n];
-  k = find(keys(:, 1) == N & keys(:, 2) == m & keys(:, 3) == c & keys(:, 4) == n, 1);
+  key = [N, m, c];
+  k = find(keys(:, 1) == N & keys(:, 2) == m & keys(:, 3) == c, 1);
   if (isempty(k))
     Z = complex(zeros(rows, c));
-    fine = zeros(m * n, c);
     k = next;                              % the oldest slot, emptied
     next = mod(next, 8) + 1;
     spare{k} = [];
     sizes(k) = 0;
   else
-    Z = spare{k}{1};
-    fine = spare{k}{2};
-    spare{k} = [];                         % so that Z and fine are written in place
+    Z = spare{k};
+    spare{k} = [];                         % so that Z is written in place
     Z(half + 1, :) = 0;
   end
   keys(k, :) = 0;
@@ -556,14 +555,10 @@ function fine = fine_record(spectrum, n, m, forward)
   else
     z = ifft(Z);
   end
-  % Fine sample k (k = 1 ... m n, at k h) is imag(z(k/2 - 1/2)) or real(z(k/2)).
-  total = m * n;
-  fine(1:2:total, :) = imag(z(1:ceil(total / 2), :));
-  fine(2:2:total, :) = real(z(2:floor(total / 2) + 1, :));
-  held = (2 * rows + total) * c;
+  held = 2 * rows * c;
   if (held <= 2^19)
     keys(k, :) = key;
-    spare{k} = {Z, fine};
+    spare{k} = Z;
     sizes(k) = held;
     j = next;
     while (sum(sizes) > 2^21)
@@ -579,7 +574,16 @@ function fine = fine_record(spectrum, n, m, forward)
   end
 end
 
-% The weights of fine_record for a padded length N, a factor m and a
+% The first total fine samples (at h, 2 h, ..., total h) of each component
+% from their transform z (fine_transform): sample k is imag(z(k/2 + 1/2))
+% for odd k and real(z(k/2 + 1)) for even k.
+function fine = fine_samples(z, total)
+  fine = zeros(total, size(z, 2));
+  fine(1:2:total, :) = imag(z(1:ceil(total / 2), :));
+  fine(2:2:total, :) = real(z(2:floor(total / 2) + 1, :));
+end
+
+% The weights of fine_transform for a padded length N, a factor m and a
 % direction, {unit, termWeight, imageWeight}: the weight of a term left as
 % it is and those of the terms X(j) and their images X(M - j),
 % j = 1 ... N/2. They depend on nothing else, so the last few are kept:

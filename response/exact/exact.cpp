@@ -133,6 +133,15 @@ void exactSpectra(const double record[], std::int32_t n, double h, const double 
   detail::exactSpectraAtLevel(level, record, n, h, periods, nT, zetas, nZ, sampling, sd, sv, sa);
 }
 
+void unpackSamples(const double even[], const double odd[], std::int32_t n, double record[]) {
+  std::int32_t i = 0;
+  for (std::int32_t j = 0; n - i >= 2; ++j, i += 2) {
+    record[i] = odd[j];
+    record[i + 1] = even[j + 1];
+  }
+  if (i < n) record[i] = odd[i / 2];
+}
+
 void exactHistory(const double record[], std::int32_t n, double h, double period, double zeta,
                   double pseudoAcceleration[], double absAcceleration[]) {
   detail::history(record, n, h, period, zeta, pseudoAcceleration, absAcceleration);
