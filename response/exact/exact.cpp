@@ -82,7 +82,11 @@ void exactSpectraAtLevel(SimdLevel level, const double record[], std::int32_t n,
                          PeakSampling sampling, double sd[], double sv[], double sa[]) {
   if (nT <= 0 || nZ <= 0) return;
   const ExactLevel& lv = kLevels[static_cast<std::int32_t>(level)];
-  const double rigidPeak = n >= 1 ? recordPeak(record, n) : 0.0;
+  // The record's largest magnitude, for the zero periods only (a pass over
+  // the record that most calls, with no zero period, need not make).
+  bool anyRigid = false;
+  for (std::int32_t t = 0; t < nT; ++t) anyRigid = anyRigid || periods[t] == 0.0;
+  const double rigidPeak = anyRigid && n >= 1 ? recordPeak(record, n) : 0.0;
   ExactLaneConstants lanes;
   ExactLanePeaks peaks;
   std::size_t pair[kMaxExactLanes];  // output index of each lane in use
