@@ -104,6 +104,21 @@ void exactSpectraAtLevel(SimdLevel level, const double record[], std::int32_t n,
     }
     count = 0;
   };
+  // A pass over the record with one vector of lanes costs about as much as
+  // one with two (the recurrence's latency, not the arithmetic, bounds it):
+  // where the pairs left would end in such a pass (one vector more than a
+  // block holds), the last two blocks share them, two or more vectors each.
+  std::int32_t rigidCount = 0;
+  for (std::int32_t t = 0; t < nT; ++t) rigidCount += periods[t] == 0.0 ? 1 : 0;
+  std::int64_t left = static_cast<std::int64_t>(nT - rigidCount) * nZ;  // pairs not yet in a block
+  const std::int32_t blockVectors = lv.blockLanes / lv.width;
+  const auto blockLimit = [&]() {
+    const std::int64_t vectors = (left + lv.width - 1) / lv.width;
+    return blockVectors >= 3 && vectors == blockVectors + 1
+               ? static_cast<std::int32_t>(vectors / 2) * lv.width
+               : lv.blockLanes;
+  };
+  std::int32_t limit = blockLimit();
   for (std::int32_t z = 0; z < nZ; ++z) {
     for (std::int32_t t = 0; t < nT; ++t) {
       const auto k = static_cast<std::size_t>(t) + static_cast<std::size_t>(nT) * static_cast<std::size_t>(z);
@@ -118,7 +133,11 @@ void exactSpectraAtLevel(SimdLevel level, const double record[], std::int32_t n,
       setLane(lanes, count, stepMapFor(H, zetas[z]), zetas[z] * 2.0, H);
       omega[count] = w;
       pair[count++] = k;
-      if (count == lv.blockLanes) runBlock();
+      --left;
+      if (count == limit) {
+        runBlock();
+        limit = blockLimit();
+      }
     }
   }
   if (count > 0) runBlock();

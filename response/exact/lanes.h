@@ -53,7 +53,7 @@ void runLanes(const double record[], std::int32_t n, PeakSampling sampling, cons
               std::int32_t count, ExactLanePeaks& peaks);
 }  // namespace exact_sse2
 namespace exact_avx2 {
-inline constexpr std::int32_t kWidth = 4, kGroups = 3, kBetweenGroups = 2, kBlockLanes = kWidth * kGroups;
+inline constexpr std::int32_t kWidth = 4, kGroups = 3, kBetweenGroups = 3, kBlockLanes = kWidth * kGroups;
 void runLanes(const double record[], std::int32_t n, PeakSampling sampling, const ExactLaneConstants& lanes,
               std::int32_t count, ExactLanePeaks& peaks);
 }  // namespace exact_avx2
