@@ -273,9 +273,9 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
     pga = max(abs(record), [], 1);
   end
 
-  sd = zeros(nT, nZ, c);
-  sv = zeros(nT, nZ, c);
-  sa = zeros(nT, nZ, c);
+  % Each period's [sd sv sa] of every component side by side, scaled back
+  % once all are in (zero for a zero period).
+  found = zeros(nT, 3 * nZ * c);
   rigid = periods == 0;
   factors = ones(nT, 1);
   jobs = zeros(nT, 1);          % 0: peaks at the samples, 1: also between them
@@ -340,18 +340,12 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
       if (rotd)
         fine = fine_samples(z, m * n);
       end
+      found(group, :) = peaks;
     else
       fine = record;
-      peaks = zeros(numel(group), 3 * nZ * c);
       for k = 1:c
-        peaks(:, 3 * nZ * (k - 1) + (1:3 * nZ)) = kavrimo_spectra_mex(record(:, k), dt, periods(group), zetas, 0);
+        found(group, 3 * nZ * (k - 1) + (1:3 * nZ)) = kavrimo_spectra_mex(record(:, k), dt, periods(group), zetas, 0);
       end
-    end
-    for k = 1:c
-      at = 3 * nZ * (k - 1);
-      sd(group, :, k) = scale(k) * peaks(:, at + (1:nZ));
-      sv(group, :, k) = scale(k) * peaks(:, at + nZ + (1:nZ));
-      sa(group, :, k) = scale(k) * peaks(:, at + 2 * nZ + (1:nZ));
     end
     if (rotd)
       % [psa sa], each nZ * nP columns, damping ratios varying fastest.
@@ -367,6 +361,10 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
     rethrow(err);
   end
   restore_fft_threads(threads);
+  found = reshape(found, [nT, nZ, 3, c]) .* reshape(scale, [1, 1, 1, c]);
+  sd = reshape(found(:, :, 1, :), [nT, nZ, c]);
+  sv = reshape(found(:, :, 2, :), [nT, nZ, c]);
+  sa = reshape(found(:, :, 3, :), [nT, nZ, c]);
 
   omega = zeros(nT, 1);
   omega(~rigid) = 2 * pi ./ periods(~rigid);
