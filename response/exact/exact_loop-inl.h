@@ -233,9 +233,10 @@ inline constexpr std::int32_t kChunk = 16;
 // chunks keep no step at all, so a quicker pass goes first: it advances the
 // state and keeps only the largest magnitudes of y1, y2, y2' and a at the
 // chunk's states, with no test and no branch per step, and bounds every
-// state's reaches from them (chunkReaches); where no bound exceeds its peak
-// in any lane, no step would be kept and the chunk is done, and otherwise it
-// runs again from its start as above. Measured on fine records at 2 to 64
+// state's reaches from them (chunkReaches); in a vector where no bound
+// exceeds its peak in any lane, no step would be kept and the chunk is done,
+// and only the other vectors run it again from its start as above (one
+// vector's growing peaks do not make its neighbours in the pass run again). Measured on fine records at 2 to 64
 // samples per period, the quick pass took about a third off the loop; the
 // bounds from the largest magnitudes instead of the largest reaches (about
 // a third fewer operations per step, 4 % of a real call's chunks run again
@@ -300,24 +301,33 @@ void betweenSamplesLoop(const double record[], std::int32_t n, const ExactLaneCo
       state[g].dA = Ops::add(state[g].y2, Ops::mul(c.twoZeta, state[g].d2));
       largest[g] = chunkReaches<Ops>(c, largestY1[g], largestY2[g], largestA[g], largestD2[g]);
     }
+    bool again[G];  // the vectors whose bounds exceed a peak
     bool quiet = true;
 #pragma GCC unroll 16
-    for (std::size_t g = 0; g < G; ++g) quiet = quiet && !Ops::any(exceeds<Ops>(largest[g], peaks[g]));
+    for (std::size_t g = 0; g < G; ++g) {
+      again[g] = Ops::any(exceeds<Ops>(largest[g], peaks[g]));
+      quiet = quiet && !again[g];
+    }
     if (quiet) [[likely]] continue;
-    // Otherwise the chunk again from its start, keeping its steps.
+    // Otherwise the chunk again from its start, keeping its steps, for those
+    // vectors only: the others are done, as above.
 #pragma GCC unroll 16
-    for (std::size_t g = 0; g < G; ++g) copyState<Ops>(state[g], chunkStart[g]);
+    for (std::size_t g = 0; g < G; ++g)
+      if (again[g]) copyState<Ops>(state[g], chunkStart[g]);
     pPrev = chunkStartP;
     typename Ops::Mask startExceeds[G];  // at the last sample
 #pragma GCC unroll 16
     for (std::size_t g = 0; g < G; ++g) {
       count[g] = 0;
-      startExceeds[g] = exceeds<Ops>(reachesOf<Ops>(ExactVector<Ops>(lanes, first + g * W), state[g]), peaks[g]);
+      startExceeds[g] = Ops::greater(zero, zero);  // no lane
+      if (again[g])
+        startExceeds[g] = exceeds<Ops>(reachesOf<Ops>(ExactVector<Ops>(lanes, first + g * W), state[g]), peaks[g]);
     }
     for (std::int32_t i = start; i < end; ++i) {
       const V p = Ops::sub(negZero, Ops::broadcast(record + i));
 #pragma GCC unroll 16
       for (std::size_t g = 0; g < G; ++g) {
+        if (!again[g]) continue;
         const ExactVector<Ops> c(lanes, first + g * W);
         const SampleState<Ops> to = stepFrom<Ops>(c, state[g], pPrev, p);
         const auto endExceeds = exceeds<Ops>(reachesOf<Ops>(c, to), peaks[g]);
