@@ -32,7 +32,7 @@
 // scalar naming a job, jobs a vector of one per period. The second block
 // creates the zero-filled output, stores it in outputs[0] and runs the
 // kernel straight into its storage (the second form through scratch from
-// mxMalloc: one record, the periods of one job, their peaks).
+// mxMalloc: the periods of one job and their peaks).
 //
 // The gateway holds nothing that needs unwinding (the host frees what
 // mxMalloc gave when the call ends, by an error included), so the host's
@@ -204,9 +204,9 @@ void run(const Call& call, mxArray* outputs[], const mxArray* inputs[]) {
                         call.nZ, samplingOf(call.job), peaks, peaks + block, peaks + 2 * block);
 }
 
-// The second form: for each record, its samples unpacked into scratch, then
-// the periods of each job together through the kernel, their peaks put in
-// their rows.
+// The second form: for each record, read where even and odd hold it, the
+// periods of each job together through the kernel, their peaks put in their
+// rows.
 void runPaired(const Call& call, mxArray* outputs[], const mxArray* inputs[]) {
   outputs[0] = mxCreateDoubleMatrix_700(call.nT, kSpectraPerDamping * call.nZ * call.records, mxREAL);
   double* out = mxGetPr(outputs[0]);
@@ -216,15 +216,13 @@ void runPaired(const Call& call, mxArray* outputs[], const mxArray* inputs[]) {
   const auto rows = static_cast<std::size_t>(call.rows);
   const double* periods = mxGetPr(inputs[pairedPeriods]);
   const double* jobs = mxGetPr(inputs[pairedJobs]);
-  auto* record = static_cast<double*>(
-      mxMalloc(static_cast<std::size_t>(call.n > 0 ? call.n : 1) * sizeof(double)));
   auto* chosen = static_cast<double*>(mxMalloc(nT * sizeof(double)));
   auto* at = static_cast<std::size_t*>(mxMalloc(nT * sizeof(std::size_t)));
   auto* found = static_cast<double*>(mxMalloc(kSpectraPerDamping * nT * nZ * sizeof(double)));
   for (std::int32_t k = 0; k < call.records; ++k) {
     const std::size_t column = static_cast<std::size_t>(k) * rows;
-    kavrimo::unpackSamples(mxGetPr(inputs[pairedEven]) + column, mxGetPr(inputs[pairedOdd]) + column,
-                           call.n, record);
+    const double* even = mxGetPr(inputs[pairedEven]) + column;
+    const double* odd = mxGetPr(inputs[pairedOdd]) + column;
     double* spectra = out + static_cast<std::size_t>(k) * kSpectraPerDamping * nZ * nT;
     for (int code = jobAtSamples; code < jobCount; ++code) {
       const double job = code;
@@ -237,9 +235,9 @@ void runPaired(const Call& call, mxArray* outputs[], const mxArray* inputs[]) {
       if (count == 0) continue;
       // [sd sv sa] of the chosen periods, count x 3 nZ, into their rows.
       const std::size_t part = count * nZ;
-      kavrimo::exactSpectra(record, call.n, call.h, chosen, static_cast<std::int32_t>(count),
-                            mxGetPr(inputs[pairedDamping]), call.nZ, samplingOf(job), found,
-                            found + part, found + 2 * part);
+      kavrimo::exactSpectraOfPairs(even, odd, call.n, call.h, chosen, static_cast<std::int32_t>(count),
+                                   mxGetPr(inputs[pairedDamping]), call.nZ, samplingOf(job), found,
+                                   found + part, found + 2 * part);
       for (std::size_t j = 0; j < kSpectraPerDamping * nZ; ++j)
         for (std::size_t r = 0; r < count; ++r) spectra[at[r] + nT * j] = found[r + count * j];
     }
@@ -247,7 +245,6 @@ void runPaired(const Call& call, mxArray* outputs[], const mxArray* inputs[]) {
   mxFree(found);
   mxFree(at);
   mxFree(chosen);
-  mxFree(record);
 }
 
 }  // namespace

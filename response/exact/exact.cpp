@@ -21,9 +21,20 @@ namespace {
 #include "common/exact_step-inl.h"
 #include "exact/exact_loop-inl.h"
 
-void runScalarLane(const double record[], std::int32_t n, PeakSampling sampling, const ExactLaneConstants& lanes,
-                   std::int32_t count, ExactLanePeaks& peaks) {
-  exactBlock<ScalarOps, 1, 1>(record, n, sampling, lanes, count, peaks);
+void runScalarLane(const ExactSamples& samples, std::int32_t n, PeakSampling sampling,
+                   const ExactLaneConstants& lanes, std::int32_t count, ExactLanePeaks& peaks) {
+  exactBlock<ScalarOps, 1, 1>(samples, n, sampling, lanes, count, peaks);
+}
+
+// The largest magnitude of the record's samples, as recordPeak takes it.
+double samplesPeak(const ExactSamples& samples, std::int32_t n) {
+  if (samples.record != nullptr) return recordPeak(samples.record, n);
+  double peak = magnitude(*sampleAt<true>(samples, 0));
+  for (std::int32_t i = 0; i < n; ++i) {
+    const double m = magnitude(*sampleAt<true>(samples, i));
+    if (m > peak) peak = m;
+  }
+  return peak;
 }
 
 // Beyond this step H = omega h (a period below 4 h) the cubic through a
@@ -77,16 +88,18 @@ constexpr ExactLevel kLevels[kSimdLevelCount] = {kScalar, kSse2, kAvx2, kAvx2};
 
 }  // namespace
 
-void exactSpectraAtLevel(SimdLevel level, const double record[], std::int32_t n, double h,
-                         const double periods[], std::int32_t nT, const double zetas[], std::int32_t nZ,
-                         PeakSampling sampling, double sd[], double sv[], double sa[]) {
+namespace {
+
+void spectraAtLevel(SimdLevel level, const ExactSamples& record, std::int32_t n, double h,
+                    const double periods[], std::int32_t nT, const double zetas[], std::int32_t nZ,
+                    PeakSampling sampling, double sd[], double sv[], double sa[]) {
   if (nT <= 0 || nZ <= 0) return;
   const ExactLevel& lv = kLevels[static_cast<std::int32_t>(level)];
   // The record's largest magnitude, for the zero periods only (a pass over
   // the record that most calls, with no zero period, need not make).
   bool anyRigid = false;
   for (std::int32_t t = 0; t < nT; ++t) anyRigid = anyRigid || periods[t] == 0.0;
-  const double rigidPeak = anyRigid && n >= 1 ? recordPeak(record, n) : 0.0;
+  const double rigidPeak = anyRigid && n >= 1 ? samplesPeak(record, n) : 0.0;
   ExactLaneConstants lanes;
   ExactLanePeaks peaks;
   std::size_t pair[kMaxExactLanes];  // output index of each lane in use
@@ -143,6 +156,22 @@ void exactSpectraAtLevel(SimdLevel level, const double record[], std::int32_t n,
   if (count > 0) runBlock();
 }
 
+}  // namespace
+
+void exactSpectraAtLevel(SimdLevel level, const double record[], std::int32_t n, double h,
+                         const double periods[], std::int32_t nT, const double zetas[], std::int32_t nZ,
+                         PeakSampling sampling, double sd[], double sv[], double sa[]) {
+  spectraAtLevel(level, ExactSamples{record, nullptr, nullptr}, n, h, periods, nT, zetas, nZ, sampling, sd,
+                 sv, sa);
+}
+
+void exactPairsAtLevel(SimdLevel level, const double even[], const double odd[], std::int32_t n, double h,
+                       const double periods[], std::int32_t nT, const double zetas[], std::int32_t nZ,
+                       PeakSampling sampling, double sd[], double sv[], double sa[]) {
+  spectraAtLevel(level, ExactSamples{nullptr, even, odd}, n, h, periods, nT, zetas, nZ, sampling, sd, sv,
+                 sa);
+}
+
 }  // namespace kavrimo::detail
 
 namespace kavrimo {
@@ -156,13 +185,12 @@ void exactSpectra(const double record[], std::int32_t n, double h, const double 
   detail::exactSpectraAtLevel(level, record, n, h, periods, nT, zetas, nZ, sampling, sd, sv, sa);
 }
 
-void unpackSamples(const double even[], const double odd[], std::int32_t n, double record[]) {
-  std::int32_t i = 0;
-  for (std::int32_t j = 0; n - i >= 2; ++j, i += 2) {
-    record[i] = odd[j];
-    record[i + 1] = even[j + 1];
-  }
-  if (i < n) record[i] = odd[i / 2];
+void exactSpectraOfPairs(const double even[], const double odd[], std::int32_t n, double h,
+                         const double periods[], std::int32_t nT, const double zetas[], std::int32_t nZ,
+                         PeakSampling sampling, double sd[], double sv[], double sa[]) {
+  const double steps = static_cast<double>(n) * nT * nZ;
+  const detail::SimdLevel level = detail::callLevel(steps, detail::kExactTopLevel);
+  detail::exactPairsAtLevel(level, even, odd, n, h, periods, nT, zetas, nZ, sampling, sd, sv, sa);
 }
 
 void exactHistory(const double record[], std::int32_t n, double h, double period, double zeta,
