@@ -574,11 +574,33 @@ end
 
 % The first total fine samples (at h, 2 h, ..., total h) of each component
 % from their transform z (fine_transform): sample k is imag(z(k/2 + 1/2))
-% for odd k and real(z(k/2 + 1)) for even k.
+% for odd k and real(z(k/2 + 1)) for even k. As for the transform's input,
+% the arrays of the last 4 sizes of up to 4 MB each are kept and written in
+% place (every call writes each element).
 function fine = fine_samples(z, total)
-  fine = zeros(total, size(z, 2));
+  c = size(z, 2);
+  persistent keys spare next;
+  if (isempty(spare))
+    keys = zeros(4, 2);                    % one row per slot; 0: empty
+    spare = cell(1, 4);
+    next = 1;
+  end
+  k = find(keys(:, 1) == total & keys(:, 2) == c, 1);
+  if (isempty(k))
+    fine = zeros(total, c);
+    k = next;
+    next = mod(next, 4) + 1;
+  else
+    fine = spare{k};
+  end
+  keys(k, :) = 0;
+  spare{k} = [];                           % so that fine is written in place
   fine(1:2:total, :) = imag(z(1:ceil(total / 2), :));
   fine(2:2:total, :) = real(z(2:floor(total / 2) + 1, :));
+  if (total * c <= 2^19)
+    keys(k, :) = [total, c];
+    spare{k} = fine;
+  end
 end
 
 % The weights of fine_transform for a padded length N, a factor m and a
