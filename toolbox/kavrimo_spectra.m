@@ -153,13 +153,13 @@
 %   ratios and the periods of one factor share a fine record. In Octave the
 %   transforms run on one FFTW thread (the session's setting is put back).
 %   The fine records' weights and arrays of the last few record lengths and
-%   factors are kept between calls (those of up to 4 MB; clear kavrimo_spectra
-%   frees them). On a 16,396-sample record at DT = 0.005 s with 111 periods
-%   from 0.01 to 10 s it takes about 8.5 ms, about 5 times as long as
-%   kavrimo, 1.8 times that at three damping ratios; 'none' about as long
-%   as kavrimo. 'RotD' on two such components makes the call about 2.9
-%   times as long with 'fourier', and 4.7 times with 'none' (whose spectra
-%   alone are very cheap).
+%   factors are kept between calls (those of up to 4 MB, 16 MB together;
+%   clear kavrimo_spectra frees them). On a 16,396-sample record at
+%   DT = 0.005 s with 111 periods from 0.01 to 10 s it takes about 6.5 to
+%   7 ms, about 4 times as long as kavrimo, 1.85 times that at three damping
+%   ratios; 'none' about as long as kavrimo. 'RotD' on two such components
+%   makes the call about 3.4 times as long with 'fourier', and 5.5 times
+%   with 'none' (whose spectra alone are very cheap).
 %
 %   Bad input: an error whose identifier starts with "kavrimo:" and whose
 %   message names the argument:
@@ -199,11 +199,12 @@
 %   See also kavrimo, kavrimo_read_at2.
 
 % The compiled parts are the MEX modules beside this file:
-% kavrimo_spectra_mex (one fine record, a group of periods and every damping
-% ratio per call) and, for 'RotD', kavrimo_rotd_mex (the fine record pair, the
-% same group, every damping ratio and percentile; period 0 gives the rotated
-% peaks of the records themselves). Everything else, the FFT included, is
-% done here.
+% kavrimo_spectra_mex (every component's fine record as the real and
+% imaginary parts of its transform, a group of periods with their jobs and
+% every damping ratio per call; with 'none', one record) and, for 'RotD',
+% kavrimo_rotd_mex (the fine record pair, the same group, every damping
+% ratio and percentile; period 0 gives the rotated peaks of the records
+% themselves). Everything else, the FFT included, is done here.
 function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
   if (nargin < 4)
     error('kavrimo:inputCount', ...
