@@ -508,7 +508,37 @@ function z = fine_transform(spectrum, m, forward)
   [N, c] = size(spectrum);
   half = N / 2;
   rows = m * N / 2;                        % R >= N
-  weights = fine_weights(N, m, forward);
+  % The weights and the transform's input are kept for the next call of the
+  % same sizes: the weights cost about 0.3 ms to compute at 16,000 samples,
+  % and fresh memory of the input's size costs more to touch than to fill.
+  % Up to 8 sizes (so that one component's and a pair's three factors fit),
+  % each of up to 4 MB (a pair of 16,000 samples at m = 4), 16 MB together,
+  % the oldest dropped first. Every call writes the same entries of Z, and
+  % the rest stays zero, but for Z(half + 1), to which terms are added.
+  persistent codes counts kept sizes next;
+  if (isempty(kept))
+    codes = zeros(1, 8);                   % N, m and the direction per slot; 0: empty
+    counts = zeros(1, 8);                  % components per slot
+    kept = cell(1, 8);                     % {weights, Z}
+    sizes = zeros(1, 8);                   % doubles held per slot
+    next = 1;
+  end
+  code = (N * 32 + m) * 2 + forward;       % exact: m <= 16, N < 2^40
+  k = find(codes == code & counts == c, 1);
+  if (isempty(k))
+    weights = fine_weights(N, m, forward);
+    Z = complex(zeros(rows, c));
+    k = next;                              % the oldest slot, emptied
+    next = mod(next, 8) + 1;
+    kept{k} = [];
+    sizes(k) = 0;
+  else
+    weights = kept{k}{1};
+    Z = kept{k}{2};
+    kept{k} = [];                          % so that Z is written in place
+    Z(half + 1, :) = 0;
+  end
+  codes(k) = 0;
   % Forward, the terms and images trade places.
   if (forward)
     terms = spectrum(N:-1:half + 1, :) .* weights{3};      % X(M - j), j = 1 ... half
@@ -517,33 +547,6 @@ function z = fine_transform(spectrum, m, forward)
     terms = spectrum(2:half + 1, :) .* weights{2};
     images = spectrum(N:-1:half + 1, :) .* weights{3};
   end
-  % The transform's input is kept for the next call of the same size:
-  % fresh memory of this size costs more to touch than to fill. Up to 8
-  % sizes (so that one component's and a pair's three factors fit), each of
-  % up to 4 MB (a pair of 16,000 samples at m = 4), 16 MB together, the
-  % oldest dropped first. Every call writes the same entries, and the rest
-  % of Z stays zero, but for Z(half + 1), to which terms are added.
-  persistent keys spare sizes next;
-  if (isempty(spare))
-    keys = zeros(8, 3);                    % one row per slot; 0: empty
-    spare = cell(1, 8);
-    sizes = zeros(1, 8);                   % doubles held per slot
-    next = 1;
-  end
-  key = [N, m, c];
-  k = find(keys(:, 1) == N & keys(:, 2) == m & keys(:, 3) == c, 1);
-  if (isempty(k))
-    Z = complex(zeros(rows, c));
-    k = next;                              % the oldest slot, emptied
-    next = mod(next, 8) + 1;
-    spare{k} = [];
-    sizes(k) = 0;
-  else
-    Z = spare{k};
-    spare{k} = [];                         % so that Z is written in place
-    Z(half + 1, :) = 0;
-  end
-  keys(k, :) = 0;
   % The Nyquist term (j = half) and its image meet at Z(half) when m = 2.
   Z(rows:-1:rows - half + 1, :) = images;
   Z(1, :) = spectrum(1, :) * (weights{1} * (1 + 1i));
@@ -554,16 +557,17 @@ function z = fine_transform(spectrum, m, forward)
   else
     z = ifft(Z);
   end
-  held = 2 * rows * c;
+  held = (2 * rows + 2 * N) * c;           % Z and the weights
   if (held <= 2^19)
-    keys(k, :) = key;
-    spare{k} = Z;
+    codes(k) = code;
+    counts(k) = c;
+    kept{k} = {weights, Z};
     sizes(k) = held;
     j = next;
     while (sum(sizes) > 2^21)
       if (j ~= k)
-        keys(j, :) = 0;
-        spare{j} = [];
+        codes(j) = 0;
+        kept{j} = [];
         sizes(j) = 0;
       end
       j = mod(j, 8) + 1;
@@ -607,21 +611,8 @@ end
 % The weights of fine_transform for a padded length N, a factor m and a
 % direction, {unit, termWeight, imageWeight}: the weight of a term left as
 % it is and those of the terms X(j) and their images X(M - j),
-% j = 1 ... N/2. They depend on nothing else, so the last few are kept:
-% records of one length (a batch, the components of one call, call after
-% call) compute them once per factor, about 0.3 ms each at 16,000 samples.
+% j = 1 ... N/2. They depend on nothing else (fine_transform keeps them).
 function weights = fine_weights(N, m, forward)
-  persistent keys kept next;
-  if (isempty(kept))
-    keys = zeros(8, 3);                    % one row per slot; 0: empty
-    kept = cell(1, 8);
-    next = 1;
-  end
-  k = find(keys(:, 1) == N & keys(:, 2) == m & keys(:, 3) == forward, 1);
-  if (~isempty(k))
-    weights = kept{k};
-    return;
-  end
   half = N / 2;
   rows = m * N / 2;
   x = (pi / (N * m)) * (1:half).';         % pi f h for f = j / (N DT), j = 1 ... half
@@ -637,11 +628,4 @@ function weights = fine_weights(N, m, forward)
   across = gain .* (1 - 2 * s2);
   along = gain .* (2 * s .* sqrt(1 - s2));
   weights = {unit, complex(gain - along, across), complex(gain + along, across)};
-  % Up to 8 sets of up to 4 MB each (0.3 MB at 16,000 samples), the oldest
-  % replaced.
-  if (half <= 2^17)
-    keys(next, :) = [N, m, forward];
-    kept{next} = weights;
-    next = mod(next, 8) + 1;
-  end
 end
