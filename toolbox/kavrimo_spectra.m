@@ -536,7 +536,11 @@ function z = fine_transform(spectrum, m, forward)
     weights = kept{k}{1};
     Z = kept{k}{2};
     kept{k} = [];                          % so that Z is written in place
-    Z(half + 1, :) = 0;
+    if (isempty(Z))                        % the weights alone were kept
+      Z = complex(zeros(rows, c));
+    else
+      Z(half + 1, :) = 0;
+    end
   end
   codes(k) = 0;
   % Forward, the terms and images trade places.
@@ -557,7 +561,13 @@ function z = fine_transform(spectrum, m, forward)
   else
     z = ifft(Z);
   end
-  held = (2 * rows + 2 * N) * c;           % Z and the weights
+  % Z and the weights, or where Z is larger than 4 MB the weights alone
+  % (up to 4 MB: records of up to about 250,000 samples).
+  held = 2 * rows * c + 2 * N;
+  if (held > 2^19)
+    Z = [];
+    held = 2 * N;
+  end
   if (held <= 2^19)
     codes(k) = code;
     counts(k) = c;
