@@ -155,10 +155,10 @@
 %   The fine records' weights and arrays of the last few record lengths and
 %   factors are kept between calls (those of up to 4 MB, 16 MB together;
 %   clear kavrimo_spectra frees them). On a 16,396-sample record at
-%   DT = 0.005 s with 111 periods from 0.01 to 10 s it takes about 6.5 to
-%   7 ms, about 4 times as long as kavrimo, 1.85 times that at three damping
+%   DT = 0.005 s with 111 periods from 0.01 to 10 s it takes about 6.5 ms,
+%   about 3.9 times as long as kavrimo, 1.9 times that at three damping
 %   ratios; 'none' about as long as kavrimo. 'RotD' on two such components
-%   makes the call about 3.4 times as long with 'fourier', and 5.5 times
+%   makes the call about 3.5 times as long with 'fourier', and 5.5 times
 %   with 'none' (whose spectra alone are very cheap).
 %
 %   Bad input: an error whose identifier starts with "kavrimo:" and whose
