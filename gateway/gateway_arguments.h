@@ -69,6 +69,24 @@ inline double wholeNumberValue(const mxArray* array, const char* name, const cha
   return x;
 }
 
+// True when each of the n values is finite: x - x is +0 for a finite x and
+// NaN for an infinite or NaN one, and a sum with a NaN term is NaN (a sum of
+// zeros never overflows). No branch per value and four independent sums: a
+// few times quicker than testing each value, which matters for the long fine
+// records that kavrimo_spectra passes.
+inline bool allFinite(const double* values, std::int32_t n) {
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  std::int32_t i = 0;
+  for (; n - i >= 4; i += 4) {
+    s0 += values[i] - values[i];
+    s1 += values[i + 1] - values[i + 1];
+    s2 += values[i + 2] - values[i + 2];
+    s3 += values[i + 3] - values[i + 3];
+  }
+  for (; i < n; ++i) s0 += values[i] - values[i];
+  return (s0 + s1) + (s2 + s3) == 0.0;
+}
+
 // Checks that each of the n samples of each of the components (stored one
 // after another) is finite; the first that is not is named by its 1-based
 // index, and its component's when there are several.
@@ -76,6 +94,8 @@ inline void requireFiniteSamples(const double* samples, std::int32_t n, int comp
                                  const char* name) {
   for (int c = 0; c < components; ++c) {
     const double* component = samples + static_cast<std::size_t>(c) * static_cast<std::size_t>(n);
+    if (allFinite(component, n)) continue;
+    // Some sample is not finite: the first is named.
     for (std::int32_t i = 0; i < n; ++i) {
       if (std::isfinite(component[i])) continue;
       if (components == 1)

@@ -73,6 +73,27 @@ void exactSpectra(const double record[],   // in: n samples
                   double sv[],             // out: nT x nZ peak relative velocities
                   double sa[]);            // out: nT x nZ peak absolute accelerations
 
+// exactSpectra of a record of n samples held in pairs by a complex sequence
+// z (the transform that interpolates a record to a finer step gives its
+// samples so), read where they are: z[j] = x(2j) + i x(2j + 1), x(k) the
+// record at time k h and x(0) the rest point before the first sample, so
+// that sample i of the record (time (i + 1) h, i = 0 ... n - 1) is odd[i / 2]
+// for even i and even[(i + 1) / 2] for odd i; even and odd, the real and
+// imaginary parts of z, must hold n / 2 + 1 and (n + 1) / 2 values. The same
+// bits as exactSpectra of the samples copied out in order.
+void exactSpectraOfPairs(const double even[],     // in: n / 2 + 1 real parts
+                         const double odd[],      // in: (n + 1) / 2 imaginary parts
+                         std::int32_t n,          // in: number of samples
+                         double h,                // in: time step of the record
+                         const double periods[],  // in: nT natural periods, h's unit, >= 0
+                         std::int32_t nT,         // in: number of periods
+                         const double zetas[],    // in: nZ damping ratios, 0 <= zeta < 1
+                         std::int32_t nZ,         // in: number of damping ratios
+                         PeakSampling sampling,   // in: where the peaks are taken
+                         double sd[],             // out: nT x nZ peak relative displacements
+                         double sv[],             // out: nT x nZ peak relative velocities
+                         double sa[]);            // out: nT x nZ peak absolute accelerations
+
 // The response history of one oscillator at the record's samples, for
 // quantities that combine several records' responses (rotated components):
 // pseudoAcceleration[i] = omega^2 u and absAcceleration[i] = the absolute

@@ -28,4 +28,19 @@ void exactSpectraAtLevel(SimdLevel level,         // in: instruction set level
                          double sv[],             // out: nT x nZ peak relative velocities
                          double sa[]);            // out: nT x nZ peak absolute accelerations
 
+// exactSpectraOfPairs at the given level, as exactSpectraAtLevel.
+void exactPairsAtLevel(SimdLevel level,         // in: instruction set level
+                       const double even[],     // in: n / 2 + 1 real parts
+                       const double odd[],      // in: (n + 1) / 2 imaginary parts
+                       std::int32_t n,          // in: number of samples
+                       double h,                // in: time step of the record
+                       const double periods[],  // in: nT natural periods
+                       std::int32_t nT,         // in: number of periods
+                       const double zetas[],    // in: nZ damping ratios
+                       std::int32_t nZ,         // in: number of damping ratios
+                       PeakSampling sampling,   // in: where the peaks are taken
+                       double sd[],             // out: nT x nZ peak relative displacements
+                       double sv[],             // out: nT x nZ peak relative velocities
+                       double sa[]);            // out: nT x nZ peak absolute accelerations
+
 }  // namespace kavrimo::detail

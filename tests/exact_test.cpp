@@ -16,6 +16,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,39 @@ TEST_P(ExactLevel, GivesTheScalarBits) {
       for (std::size_t k = 0; k < scalar.sd.size(); ++k) {
         SCOPED_TRACE(std::to_string(shape.nT) + " x " + std::to_string(shape.nZ) + ", pair " +
                      std::to_string(k) + ", sampling " + std::to_string(static_cast<int>(sampling)));
+        EXPECT_EQ(bits(got.sd[k]), bits(scalar.sd[k]));
+        EXPECT_EQ(bits(got.sv[k]), bits(scalar.sv[k]));
+        EXPECT_EQ(bits(got.sa[k]), bits(scalar.sa[k]));
+      }
+    }
+  }
+}
+
+// A record held in pairs by a transform's real (even) and imaginary (odd)
+// parts, sample i at time (i + 1) h being element i + 1 of even[0], odd[0],
+// even[1], odd[1], ...: at every level, the scalar bits of the record laid out
+// in order, for odd and even lengths; even[0], the rest point, is never read
+// (a NaN there would show).
+TEST_P(ExactLevel, PairsGiveTheScalarBitsOfTheRecordInOrder) {
+  const SimdLevel level = GetParam();
+  const std::vector<double> periods = {0.37, 0.0, 2.5, 1e-4, 0.05, 0.011, 7.0, 0.2, 0.9,
+                                       0.0, 3.3, 0.13, 1.7, 0.6, 0.02, 5.1, 0.31};
+  const std::vector<double> zetas = {0.05, 0.0, 0.2};
+  for (const std::size_t n : {std::size_t{1199}, std::size_t{1200}}) {
+    const std::vector<double> x = whiteNoise(35, static_cast<int>(n));
+    std::vector<double> even(n / 2 + 1), odd((n + 1) / 2);
+    even[0] = std::numeric_limits<double>::quiet_NaN();
+    for (std::size_t i = 0; i < n; ++i) (i % 2 == 0 ? odd[i / 2] : even[(i + 1) / 2]) = x[i];
+    for (PeakSampling sampling : {PeakSampling::atSamples, PeakSampling::betweenSamples}) {
+      const Spectra scalar = spectraAtLevel(SimdLevel::scalar, x, 0.01, periods, zetas, sampling);
+      Spectra got(periods.size() * zetas.size());
+      kavrimo::detail::exactPairsAtLevel(level, even.data(), odd.data(), static_cast<std::int32_t>(n), 0.01,
+                                         periods.data(), static_cast<std::int32_t>(periods.size()), zetas.data(),
+                                         static_cast<std::int32_t>(zetas.size()), sampling, got.sd.data(),
+                                         got.sv.data(), got.sa.data());
+      for (std::size_t k = 0; k < scalar.sd.size(); ++k) {
+        SCOPED_TRACE("n " + std::to_string(n) + ", pair " + std::to_string(k) + ", sampling " +
+                     std::to_string(static_cast<int>(sampling)));
         EXPECT_EQ(bits(got.sd[k]), bits(scalar.sd[k]));
         EXPECT_EQ(bits(got.sv[k]), bits(scalar.sv[k]));
         EXPECT_EQ(bits(got.sa[k]), bits(scalar.sa[k]));

@@ -180,6 +180,121 @@ TEST(SpectraGateway, EmptyListsAndRecords) {
   for (const double v : empty.values) EXPECT_EQ(v, 0.0);
 }
 
+// The second form: records held in pairs by the real (even) and imaginary
+// (odd) parts of a rows x c transform, sample k of a column's record being
+// element k of the sequence even(0), odd(0), even(1), odd(1), ..., a job per
+// period. Each record's [sd sv sa] must be the kernel's on that record, each
+// period alone with its own job, bit for bit.
+TEST(SpectraGateway, PairedRecordsAreTheKernelsOnEachRecordBitForBit) {
+  const std::vector<double> periods = {0.0, 0.003, 0.02, 0.1, 0.5, 2.0, 0.7};
+  const std::vector<double> jobs = {1.0, 1.0, 0.0, 1.0, 0.0, 0.0, 1.0};
+  const std::vector<double> zetas = {0.0, 0.05, 0.3};
+  const double h = 0.002;
+  struct Shape {
+    const char* name;
+    int rows;
+    int records;
+    int n;
+  };
+  const Shape shapes[] = {
+      {"two records, n = 2 rows - 1 (the most)", 300, 2, 599},
+      {"three records, n even", 300, 3, 450},
+      {"one record, n = 1", 1, 1, 1},
+      {"n = 0", 40, 2, 0},
+  };
+  for (const Shape& shape : shapes) {
+    const std::vector<double> even = record(shape.rows * shape.records);
+    std::vector<double> odd = record(shape.rows * shape.records + 7);
+    odd.erase(odd.begin(), odd.begin() + 7);
+    const Outcome outcome = callGateway(
+        1, {doubles({shape.rows, shape.records}, even), doubles({shape.rows, shape.records}, odd),
+            scalar(shape.n), scalar(h), row(periods), column(zetas), row(jobs)});
+    ASSERT_TRUE(outcome.returned) << shape.name << ": " << outcome.identifier;
+    const std::size_t nT = periods.size(), columns = 3 * zetas.size();
+    ASSERT_EQ(outcome.dims, (std::vector<int>{static_cast<int>(nT), static_cast<int>(columns) * shape.records}))
+        << shape.name;
+    for (int k = 0; k < shape.records; ++k) {
+      std::vector<double> sequence;
+      for (int j = 0; j < shape.rows; ++j) {
+        sequence.push_back(even[static_cast<std::size_t>(k * shape.rows + j)]);
+        sequence.push_back(odd[static_cast<std::size_t>(k * shape.rows + j)]);
+      }
+      const std::vector<double> x(sequence.begin() + 1, sequence.begin() + 1 + shape.n);
+      for (std::size_t t = 0; t < nT; ++t) {
+        const auto sampling =
+            jobs[t] == 0.0 ? kavrimo::PeakSampling::atSamples : kavrimo::PeakSampling::betweenSamples;
+        const std::vector<double> expected = kernel(x, h, {periods[t]}, zetas, sampling);
+        for (std::size_t j = 0; j < columns; ++j) {
+          const double got = outcome.values[t + nT * (static_cast<std::size_t>(k) * columns + j)];
+          EXPECT_EQ(std::memcmp(&got, &expected[j], sizeof(double)), 0)
+              << shape.name << ", record " << k + 1 << ", period " << t + 1 << ", column " << j + 1;
+        }
+      }
+    }
+  }
+  // Empty lists and no record.
+  const Arg pairs = doubles({20, 2}, record(40));
+  struct Empty {
+    const char* name;
+    std::vector<Arg> args;
+    std::vector<int> dims;
+  };
+  const Empty empties[] = {
+      {"no period", {pairs, pairs, scalar(39.0), scalar(h), doubles({0, 0}, {}), row(zetas), doubles({1, 0}, {})}, {0, 18}},
+      {"no damping ratio", {pairs, pairs, scalar(39.0), scalar(h), row({0.1}), doubles({0, 1}, {}), scalar(1.0)}, {1, 0}},
+      {"no record", {doubles({0, 0}, {}), doubles({0, 0}, {}), scalar(0.0), scalar(h), row({0.1}), row(zetas), scalar(0.0)}, {1, 0}},
+  };
+  for (const Empty& e : empties) {
+    const Outcome outcome = callGateway(1, e.args);
+    ASSERT_TRUE(outcome.returned) << e.name << ": " << outcome.identifier;
+    EXPECT_EQ(outcome.dims, e.dims) << e.name;
+  }
+}
+
+TEST(SpectraGateway, BadPairedInputIsAnError) {
+  const Arg even = doubles({50, 2}, record(100));
+  const Arg odd = doubles({50, 2}, record(100));
+  const Arg n = scalar(99.0);
+  const Arg h = scalar(0.004);
+  const Arg per = row({0.0, 0.1, 1.0});
+  const Arg zet = row({0.02, 0.05});
+  const Arg jobs = row({0.0, 1.0, 0.0});
+  std::vector<double> withInf = record(100);
+  withInf[99] = -kInf;
+  struct Case {
+    const char* name;
+    int outputCount;
+    std::vector<Arg> args;
+    const char* identifier;
+  };
+  const Case cases[] = {
+      {"8 inputs", 1, {even, odd, n, h, per, zet, jobs, jobs}, "kavrimo:inputCount"},
+      {"2 outputs", 2, {even, odd, n, h, per, zet, jobs}, "kavrimo:outputCount"},
+      {"complex odd", 1, {even, classed(odd, standinDouble, true), n, h, per, zet, jobs}, "kavrimo:complex"},
+      {"single n", 1, {even, odd, classed(n, standinSingle), h, per, zet, jobs}, "kavrimo:notDouble"},
+      {"3-D even", 1, {doubles({50, 1, 2}, record(100)), odd, n, h, per, zet, jobs}, "kavrimo:record"},
+      {"odd of another size", 1, {even, doubles({100, 1}, record(100)), n, h, per, zet, jobs}, "kavrimo:record"},
+      {"-Inf in even", 1, {doubles({50, 2}, withInf), odd, n, h, per, zet, jobs}, "kavrimo:nonFiniteSample"},
+      {"n = 2 rows", 1, {even, odd, scalar(100.0), h, per, zet, jobs}, "kavrimo:count"},
+      {"n < 0", 1, {even, odd, scalar(-1.0), h, per, zet, jobs}, "kavrimo:count"},
+      {"n a fraction", 1, {even, odd, scalar(2.5), h, per, zet, jobs}, "kavrimo:count"},
+      {"n NaN", 1, {even, odd, scalar(kNaN), h, per, zet, jobs}, "kavrimo:count"},
+      {"n = 1 with no row", 1, {doubles({0, 2}, {}), doubles({0, 2}, {}), scalar(1.0), h, per, zet, jobs}, "kavrimo:count"},
+      {"h = 0", 1, {even, odd, n, scalar(0.0), per, zet, jobs}, "kavrimo:timeStep"},
+      {"negative period", 1, {even, odd, n, h, row({0.1, -0.1, 1.0}), zet, jobs}, "kavrimo:period"},
+      {"zeta 1", 1, {even, odd, n, h, per, scalar(1.0), jobs}, "kavrimo:damping"},
+      {"a job short", 1, {even, odd, n, h, per, zet, row({0.0, 1.0})}, "kavrimo:job"},
+      {"a job matrix", 1, {even, odd, n, h, per, zet, doubles({3, 2}, {0, 0, 0, 0, 0, 0})}, "kavrimo:job"},
+      {"job 2", 1, {even, odd, n, h, per, zet, row({0.0, 2.0, 0.0})}, "kavrimo:job"},
+      {"job NaN", 1, {even, odd, n, h, per, zet, row({0.0, 1.0, kNaN})}, "kavrimo:job"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = callGateway(c.outputCount, c.args);
+    EXPECT_FALSE(outcome.returned) << c.name;
+    EXPECT_EQ(outcome.identifier, c.identifier) << c.name;
+  }
+}
+
 TEST(SpectraGateway, BadInputIsAnError) {
   const Arg rec = column(record(100));
   const Arg h = scalar(0.004);

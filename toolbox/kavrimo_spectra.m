@@ -153,13 +153,13 @@
 %   ratios and the periods of one factor share a fine record. In Octave the
 %   transforms run on one FFTW thread (the session's setting is put back).
 %   The fine records' weights and arrays of the last few record lengths and
-%   factors are kept between calls (those of up to 4 MB; clear kavrimo_spectra
-%   frees them). On a 16,396-sample record at DT = 0.005 s with 111 periods
-%   from 0.01 to 10 s it takes about 8.5 ms, about 5 times as long as
-%   kavrimo, 1.8 times that at three damping ratios; 'none' about as long
-%   as kavrimo. 'RotD' on two such components makes the call about 2.9
-%   times as long with 'fourier', and 4.7 times with 'none' (whose spectra
-%   alone are very cheap).
+%   factors are kept between calls (those of up to 4 MB, 16 MB together;
+%   clear kavrimo_spectra frees them). On a 16,396-sample record at
+%   DT = 0.005 s with 111 periods from 0.01 to 10 s it takes about 6.5 ms,
+%   about 3.9 times as long as kavrimo, 1.9 times that at three damping
+%   ratios; 'none' about as long as kavrimo. 'RotD' on two such components
+%   makes the call about 3.5 times as long with 'fourier', and 5.5 times
+%   with 'none' (whose spectra alone are very cheap).
 %
 %   Bad input: an error whose identifier starts with "kavrimo:" and whose
 %   message names the argument:
@@ -199,18 +199,27 @@
 %   See also kavrimo, kavrimo_read_at2.
 
 % The compiled parts are the MEX modules beside this file:
-% kavrimo_spectra_mex (one fine record, a group of periods and every damping
-% ratio per call) and, for 'RotD', kavrimo_rotd_mex (the fine record pair, the
-% same group, every damping ratio and percentile; period 0 gives the rotated
-% peaks of the records themselves). Everything else, the FFT included, is
-% done here.
+% kavrimo_spectra_mex (every component's fine record as the real and
+% imaginary parts of its transform, a group of periods with their jobs and
+% every damping ratio per call; with 'none', one record) and, for 'RotD',
+% kavrimo_rotd_mex (the fine record pair, the same group, every damping
+% ratio and percentile; period 0 gives the rotated peaks of the records
+% themselves). Everything else, the FFT included, is done here.
 function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
   if (nargin < 4)
     error('kavrimo:inputCount', ...
           'kavrimo_spectra: expected at least 4 inputs (record, dt, periods, zeta), got %d', nargin);
   end
-  parsed = kavrimo_options('kavrimo_spectra', varargin, 5, kavrimo_spectra_options());
-  options = struct('interpolation', parsed.Interpolation, 'rotd', parsed.RotD);
+  known = kavrimo_spectra_options();
+  if (isempty(varargin))
+    % No option given: every option has its default, and there is nothing
+    % to parse or check.
+    options = struct('interpolation', known{strcmp(known(:, 1), 'Interpolation'), 2}, ...
+                     'rotd', known{strcmp(known(:, 1), 'RotD'), 2});
+  else
+    parsed = kavrimo_options('kavrimo_spectra', varargin, 5, known);
+    options = struct('interpolation', parsed.Interpolation, 'rotd', parsed.RotD);
+  end
   check_class(record, 'record (argument 1)');
   check_class(dt, 'dt (argument 2)');
   check_class(periods, 'periods (argument 3)');
@@ -229,7 +238,13 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
           'kavrimo_spectra: record (argument 1) must hold exactly two horizontal components, one per column, with ''RotD''; it has %d', ...
           size(record, 2));
   end
-  bad = find(~isfinite(record), 1);
+  % A sum over each component is finite when every sample is (and may be
+  % infinite when they all are, from overflow): only then is the record
+  % searched for the sample.
+  bad = [];
+  if (~all(isfinite(sum(record, 1))))
+    bad = find(~isfinite(record), 1);
+  end
   if (~isempty(bad))
     [row, column] = ind2sub(size(record), bad);
     error('kavrimo:nonFiniteSample', ...
@@ -259,9 +274,9 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
     pga = max(abs(record), [], 1);
   end
 
-  sd = zeros(nT, nZ, c);
-  sv = zeros(nT, nZ, c);
-  sa = zeros(nT, nZ, c);
+  % Each period's [sd sv sa] of every component side by side, scaled back
+  % once all are in (zero for a zero period).
+  found = zeros(nT, 3 * nZ * c);
   rigid = periods == 0;
   factors = ones(nT, 1);
   jobs = zeros(nT, 1);          % 0: peaks at the samples, 1: also between them
@@ -280,7 +295,9 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
   scale = pow2(exponent - 1);
   scale(pga == 0) = 1;
   record = record ./ scale;
-  used = unique(factors(~rigid)).';
+  present = false(1, 16);             % the factors in use, in increasing order
+  present(factors(~rigid)) = true;
+  used = find(present);
   threads = single_threaded_fft(fourier && ~isempty(used));
   if (fourier)
     spectrum = padded_spectrum(record);
@@ -309,35 +326,31 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
   % plan per call instead of two, 0.3 ms each at 16,000 samples).
   order = 1:numel(used);
   if (numel(used) > 2 && flip_factor_order())
-    order = fliplr(order);
+    order = order(end:-1:1);
   end
   try
   for which = order
     m = used(which);
+    group = find(~rigid & factors == m);
     if (fourier)
-      fine = fine_record(spectrum, n, m, mod(numel(used) - which, 2) == 0);
+      % Every component's fine record at once, as the real and imaginary
+      % parts of their transform, which the compiled entry unpacks; [sd sv
+      % sa] of each component side by side.
+      z = fine_transform(spectrum, m, mod(numel(used) - which, 2) == 0);
+      peaks = kavrimo_spectra_mex(real(z), imag(z), m * n, dt / m, periods(group), zetas, jobs(group));
+      if (rotd)
+        fine = fine_samples(z, m * n);
+      end
+      found(group, :) = peaks;
     else
       fine = record;
-    end
-    pair = [];
-    for k = 1:c
-      for job = 0:1
-        group = find(~rigid & factors == m & jobs == job);
-        if (isempty(group))
-          continue;
-        end
-        peaks = kavrimo_spectra_mex(fine(:, k), dt / m, periods(group), zetas, job);
-        sd(group, :, k) = scale(k) * peaks(:, 1:nZ);
-        sv(group, :, k) = scale(k) * peaks(:, nZ + 1:2 * nZ);
-        sa(group, :, k) = scale(k) * peaks(:, 2 * nZ + 1:3 * nZ);
-      end
-      if (rotd)
-        pair(:, k) = fine(:, k) * (scale(k) / rotdScale);
+      for k = 1:c
+        found(group, 3 * nZ * (k - 1) + (1:3 * nZ)) = kavrimo_spectra_mex(record(:, k), dt, periods(group), zetas, 0);
       end
     end
     if (rotd)
       % [psa sa], each nZ * nP columns, damping ratios varying fastest.
-      group = find(~rigid & factors == m);
+      pair = fine .* (scale / rotdScale);
       [peaks, rotdAngle(group, :)] = kavrimo_rotd_mex(pair, dt / m, periods(group), zetas, percentiles);
       peaks = rotdScale * peaks;
       rotdPsa(group, :, :) = reshape(peaks(:, 1:nZ * nP), [numel(group), nZ, nP]);
@@ -349,6 +362,10 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
     rethrow(err);
   end
   restore_fft_threads(threads);
+  found = reshape(found, [nT, nZ, 3, c]) .* reshape(scale, [1, 1, 1, c]);
+  sd = reshape(found(:, :, 1, :), [nT, nZ, c]);
+  sv = reshape(found(:, :, 2, :), [nT, nZ, c]);
+  sa = reshape(found(:, :, 3, :), [nT, nZ, c]);
 
   omega = zeros(nT, 1);
   omega(~rigid) = 2 * pi ./ periods(~rigid);
@@ -410,8 +427,12 @@ end
 % So the transforms run on one thread; the setting is put back after them.
 % Returns the count to put back (0: nothing to do, as in MATLAB).
 function threads = single_threaded_fft(wanted)
+  persistent octave;                % whether the host is Octave, asked once
+  if (isempty(octave))
+    octave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
+  end
   threads = 0;
-  if (wanted && exist('OCTAVE_VERSION', 'builtin'))
+  if (wanted && octave)
     try
       threads = fftw('threads');
       if (threads ~= 1)
@@ -445,25 +466,37 @@ end
 % even length whose only prime factors are 2, 3 and 5.
 function spectrum = padded_spectrum(record)
   [n, c] = size(record);
-  total = fft_length(n + 1 + max(64, ceil(n / 16)));
-  spectrum = fft([zeros(1, c); record; zeros(total - n - 1, c)]);
+  % fft pads each column with zeros to the length asked for (along the
+  % columns even for a single row: the rest sample alone when n is 0).
+  spectrum = fft([zeros(1, c); record], padded_length(n), 1);
 end
 
-% The smallest even 2^a 3^b 5^c >= n (a >= 1).
-function best = fft_length(n)
-  base = 5.^(0:ceil(log(n) / log(5))).' * 3.^(0:ceil(log(n) / log(3)));
-  best = min(base(:) .* 2.^max(1, nextpow2(n ./ base(:))));
+% The length to which a record of n samples is padded: the smallest even
+% 2^a 3^b 5^c (a >= 1) >= n + 1 + max(64, ceil(n / 16)). The last one is
+% kept, for the records of one length that follow.
+function total = padded_length(n)
+  persistent lastN lastTotal;
+  if (~isempty(lastN) && lastN == n)
+    total = lastTotal;
+    return;
+  end
+  least = n + 1 + max(64, ceil(n / 16));
+  base = 5.^(0:ceil(log(least) / log(5))).' * 3.^(0:ceil(log(least) / log(3)));
+  total = min(base(:) .* 2.^max(1, nextpow2(least ./ base(:))));
+  lastN = n;
+  lastTotal = total;
 end
 
-% The record interpolated to h = DT/m from its padded spectrum (N x c, N
-% even, one column per component; m >= 2): the m*n fine samples at h,
-% 2 h, ..., n*DT of each component, as a column each. The fine spectrum X
-% is the record's extended with zeros to M = m*N terms (the Nyquist term
-% split between its two images, so the result is real and, up to the
-% pre-emphasis, passes through the samples), each frequency f divided by
-% the attenuation sinc(f*h)^2 that a load linear between the fine samples
-% gives. Being real, the fine record comes from one complex transform of
-% R = M/2 terms: Z(k) = E(k) + i O(k), with
+% The transform that interpolates the record to h = DT/m, from its padded
+% spectrum (N x c, N even, one column per component; m >= 2): an R x c
+% complex z whose real and imaginary parts hold, in turn, the fine samples
+% at 0, h, 2 h, ... of each component (fine_samples takes them out). The
+% fine spectrum X is the record's extended with zeros to M = m*N terms (the
+% Nyquist term split between its two images, so the result is real and, up
+% to the pre-emphasis, passes through the samples), each frequency f
+% divided by the attenuation sinc(f*h)^2 that a load linear between the
+% fine samples gives. Being real, the fine record comes from one complex
+% transform of R = M/2 terms: Z(k) = E(k) + i O(k), with
 %   E(k) = (X(k) + X(k + R)) / 2,  O(k) = (X(k) - X(k + R)) w^k / 2,
 % w = exp(2 pi i / M), has the even fine samples as the real part of its
 % inverse transform z and the odd ones as the imaginary part. A term X(j)
@@ -471,40 +504,56 @@ end
 % image X(M - j) adds X(M - j) (1 + i conj(w^j)) / 2 to Z(R - j). With
 % forward true z is fft(Zr / R) instead, Zr(k) = Z(-k mod R): the same
 % terms with their places mirrored.
-function fine = fine_record(spectrum, n, m, forward)
+function z = fine_transform(spectrum, m, forward)
   [N, c] = size(spectrum);
   half = N / 2;
   rows = m * N / 2;                        % R >= N
-  [unit, termWeight, imageWeight] = fine_weights(N, m, forward);
-  terms = spectrum(2:half + 1, :) .* termWeight;        % X(j), j = 1 ... half
-  images = spectrum(N:-1:half + 1, :) .* imageWeight;   % X(M - j)
-  if (forward)
-    [terms, images] = deal(images, terms);
+  % The weights and the transform's input are kept for the next call of the
+  % same sizes: the weights cost about 0.3 ms to compute at 16,000 samples,
+  % and fresh memory of the input's size costs more to touch than to fill.
+  % Up to 8 sizes (so that one component's and a pair's three factors fit),
+  % each of up to 4 MB (a pair of 16,000 samples at m = 4), 16 MB together,
+  % the oldest dropped first. Every call writes the same entries of Z, and
+  % the rest stays zero, but for Z(half + 1), to which terms are added.
+  persistent codes counts kept sizes next;
+  if (isempty(kept))
+    codes = zeros(1, 8);                   % N, m and the direction per slot; 0: empty
+    counts = zeros(1, 8);                  % components per slot
+    kept = cell(1, 8);                     % {weights, Z}
+    sizes = zeros(1, 8);                   % doubles held per slot
+    next = 1;
   end
-  % The transform's input and the fine record are kept for the next call of
-  % the same sizes (the last 4 sizes of up to 4 MB together, as for a pair
-  % of 16,000 samples at m = 4): fresh memory of this size costs more to
-  % touch than to fill. Every call writes the same entries of each, and
-  % the rest of Z stays zero, but for Z(half + 1), to which terms are added.
-  persistent keys spare;
-  if (isempty(spare))
-    keys = zeros(0, 4);
-    spare = {};
-  end
-  key = [N, m, c, n];
-  k = find(keys(:, 1) == N & keys(:, 2) == m & keys(:, 3) == c & keys(:, 4) == n, 1);
+  code = (N * 32 + m) * 2 + forward;       % exact: m <= 16, N < 2^40
+  k = find(codes == code & counts == c, 1);
   if (isempty(k))
+    weights = fine_weights(N, m, forward);
     Z = complex(zeros(rows, c));
-    fine = zeros(m * n, c);
+    k = next;                              % the oldest slot, emptied
+    next = mod(next, 8) + 1;
+    kept{k} = [];
+    sizes(k) = 0;
   else
-    [Z, fine] = deal(spare{k}{:});
-    spare(k) = [];                         % so that Z and fine are written in place
-    keys(k, :) = [];
-    Z(half + 1, :) = 0;
+    weights = kept{k}{1};
+    Z = kept{k}{2};
+    kept{k} = [];                          % so that Z is written in place
+    if (isempty(Z))                        % the weights alone were kept
+      Z = complex(zeros(rows, c));
+    else
+      Z(half + 1, :) = 0;
+    end
+  end
+  codes(k) = 0;
+  % Forward, the terms and images trade places.
+  if (forward)
+    terms = spectrum(N:-1:half + 1, :) .* weights{3};      % X(M - j), j = 1 ... half
+    images = spectrum(2:half + 1, :) .* weights{2};        % X(j)
+  else
+    terms = spectrum(2:half + 1, :) .* weights{2};
+    images = spectrum(N:-1:half + 1, :) .* weights{3};
   end
   % The Nyquist term (j = half) and its image meet at Z(half) when m = 2.
   Z(rows:-1:rows - half + 1, :) = images;
-  Z(1, :) = spectrum(1, :) * (unit * (1 + 1i));
+  Z(1, :) = spectrum(1, :) * (weights{1} * (1 + 1i));
   Z(2:half, :) = terms(1:half - 1, :);
   Z(half + 1, :) = Z(half + 1, :) + terms(half, :);
   if (forward)
@@ -512,33 +561,68 @@ function fine = fine_record(spectrum, n, m, forward)
   else
     z = ifft(Z);
   end
-  % Fine sample k (k = 1 ... m n, at k h) is imag(z(k/2 - 1/2)) or real(z(k/2)).
-  total = m * n;
-  fine(1:2:total, :) = imag(z(1:ceil(total / 2), :));
-  fine(2:2:total, :) = real(z(2:floor(total / 2) + 1, :));
-  if ((2 * rows + total) * c <= 2^19)
-    keys = [key; keys(1:min(end, 3), :)];
-    spare = [{{Z, fine}}, spare(1:min(end, 3))];
+  % Z and the weights, or where Z is larger than 4 MB the weights alone
+  % (up to 4 MB: records of up to about 250,000 samples).
+  held = 2 * rows * c + 2 * N;
+  if (held > 2^19)
+    Z = [];
+    held = 2 * N;
+  end
+  if (held <= 2^19)
+    codes(k) = code;
+    counts(k) = c;
+    kept{k} = {weights, Z};
+    sizes(k) = held;
+    j = next;
+    while (sum(sizes) > 2^21)
+      if (j ~= k)
+        codes(j) = 0;
+        kept{j} = [];
+        sizes(j) = 0;
+      end
+      j = mod(j, 8) + 1;
+    end
+  else
+    sizes(k) = 0;
   end
 end
 
-% The weights of fine_record for a padded length N, a factor m and a
-% direction: the weight of a term left as it is and those of the terms X(j)
-% and their images X(M - j), j = 1 ... N/2. They depend on nothing else, so
-% the last few are kept: records of one length (a batch, the components of
-% one call, call after call) compute them once per factor, about 0.3 ms each
-% at 16,000 samples.
-function [unit, termWeight, imageWeight] = fine_weights(N, m, forward)
-  persistent keys kept;
-  if (isempty(kept))
-    keys = zeros(0, 3);
-    kept = {};
+% The first total fine samples (at h, 2 h, ..., total h) of each component
+% from their transform z (fine_transform): sample k is imag(z(k/2 + 1/2))
+% for odd k and real(z(k/2 + 1)) for even k. As for the transform's input,
+% the arrays of the last 4 sizes of up to 4 MB each are kept and written in
+% place (every call writes each element).
+function fine = fine_samples(z, total)
+  c = size(z, 2);
+  persistent keys spare next;
+  if (isempty(spare))
+    keys = zeros(4, 2);                    % one row per slot; 0: empty
+    spare = cell(1, 4);
+    next = 1;
   end
-  k = find(keys(:, 1) == N & keys(:, 2) == m & keys(:, 3) == forward, 1);
-  if (~isempty(k))
-    [unit, termWeight, imageWeight] = deal(kept{k}{:});
-    return;
+  k = find(keys(:, 1) == total & keys(:, 2) == c, 1);
+  if (isempty(k))
+    fine = zeros(total, c);
+    k = next;
+    next = mod(next, 4) + 1;
+  else
+    fine = spare{k};
   end
+  keys(k, :) = 0;
+  spare{k} = [];                           % so that fine is written in place
+  fine(1:2:total, :) = imag(z(1:ceil(total / 2), :));
+  fine(2:2:total, :) = real(z(2:floor(total / 2) + 1, :));
+  if (total * c <= 2^19)
+    keys(k, :) = [total, c];
+    spare{k} = fine;
+  end
+end
+
+% The weights of fine_transform for a padded length N, a factor m and a
+% direction, {unit, termWeight, imageWeight}: the weight of a term left as
+% it is and those of the terms X(j) and their images X(M - j),
+% j = 1 ... N/2. They depend on nothing else (fine_transform keeps them).
+function weights = fine_weights(N, m, forward)
   half = N / 2;
   rows = m * N / 2;
   x = (pi / (N * m)) * (1:half).';         % pi f h for f = j / (N DT), j = 1 ... half
@@ -553,12 +637,5 @@ function [unit, termWeight, imageWeight] = fine_weights(N, m, forward)
   % w^j = cos(2 x) + i sin(2 x); 1 + i w^j and 1 + i conj(w^j) times the gain
   across = gain .* (1 - 2 * s2);
   along = gain .* (2 * s .* sqrt(1 - s2));
-  termWeight = complex(gain - along, across);
-  imageWeight = complex(gain + along, across);
-  % Up to 8 sets of up to 4 MB each (0.3 MB at 16,000 samples), the oldest
-  % dropped.
-  if (half <= 2^17)
-    keys = [N, m, forward; keys(1:min(end, 7), :)];
-    kept = [{{unit, termWeight, imageWeight}}, kept(1:min(end, 7))];
-  end
+  weights = {unit, complex(gain - along, across), complex(gain + along, across)};
 end

@@ -21,9 +21,20 @@ namespace {
 #include "common/exact_step-inl.h"
 #include "exact/exact_loop-inl.h"
 
-void runScalarLane(const double record[], std::int32_t n, PeakSampling sampling, const ExactLaneConstants& lanes,
-                   std::int32_t count, ExactLanePeaks& peaks) {
-  exactBlock<ScalarOps, 1, 1>(record, n, sampling, lanes, count, peaks);
+void runScalarLane(const ExactSamples& samples, std::int32_t n, PeakSampling sampling,
+                   const ExactLaneConstants& lanes, std::int32_t count, ExactLanePeaks& peaks) {
+  exactBlock<ScalarOps, 1, 1>(samples, n, sampling, lanes, count, peaks);
+}
+
+// The largest magnitude of the record's samples, as recordPeak takes it.
+double samplesPeak(const ExactSamples& samples, std::int32_t n) {
+  if (samples.record != nullptr) return recordPeak(samples.record, n);
+  double peak = magnitude(*sampleAt<true>(samples, 0));
+  for (std::int32_t i = 0; i < n; ++i) {
+    const double m = magnitude(*sampleAt<true>(samples, i));
+    if (m > peak) peak = m;
+  }
+  return peak;
 }
 
 // Beyond this step H = omega h (a period below 4 h) the cubic through a
@@ -77,12 +88,18 @@ constexpr ExactLevel kLevels[kSimdLevelCount] = {kScalar, kSse2, kAvx2, kAvx2};
 
 }  // namespace
 
-void exactSpectraAtLevel(SimdLevel level, const double record[], std::int32_t n, double h,
-                         const double periods[], std::int32_t nT, const double zetas[], std::int32_t nZ,
-                         PeakSampling sampling, double sd[], double sv[], double sa[]) {
+namespace {
+
+void spectraAtLevel(SimdLevel level, const ExactSamples& record, std::int32_t n, double h,
+                    const double periods[], std::int32_t nT, const double zetas[], std::int32_t nZ,
+                    PeakSampling sampling, double sd[], double sv[], double sa[]) {
   if (nT <= 0 || nZ <= 0) return;
   const ExactLevel& lv = kLevels[static_cast<std::int32_t>(level)];
-  const double rigidPeak = n >= 1 ? recordPeak(record, n) : 0.0;
+  // The record's largest magnitude, for the zero periods only (a pass over
+  // the record that most calls, with no zero period, need not make).
+  bool anyRigid = false;
+  for (std::int32_t t = 0; t < nT; ++t) anyRigid = anyRigid || periods[t] == 0.0;
+  const double rigidPeak = anyRigid && n >= 1 ? samplesPeak(record, n) : 0.0;
   ExactLaneConstants lanes;
   ExactLanePeaks peaks;
   std::size_t pair[kMaxExactLanes];  // output index of each lane in use
@@ -100,6 +117,21 @@ void exactSpectraAtLevel(SimdLevel level, const double record[], std::int32_t n,
     }
     count = 0;
   };
+  // A pass over the record with one vector of lanes costs about as much as
+  // one with two (the recurrence's latency, not the arithmetic, bounds it):
+  // where the pairs left would end in such a pass (one vector more than a
+  // block holds), the last two blocks share them, two or more vectors each.
+  std::int32_t rigidCount = 0;
+  for (std::int32_t t = 0; t < nT; ++t) rigidCount += periods[t] == 0.0 ? 1 : 0;
+  std::int64_t left = static_cast<std::int64_t>(nT - rigidCount) * nZ;  // pairs not yet in a block
+  const std::int32_t blockVectors = lv.blockLanes / lv.width;
+  const auto blockLimit = [&]() {
+    const std::int64_t vectors = (left + lv.width - 1) / lv.width;
+    return blockVectors >= 3 && vectors == blockVectors + 1
+               ? static_cast<std::int32_t>(vectors / 2) * lv.width
+               : lv.blockLanes;
+  };
+  std::int32_t limit = blockLimit();
   for (std::int32_t z = 0; z < nZ; ++z) {
     for (std::int32_t t = 0; t < nT; ++t) {
       const auto k = static_cast<std::size_t>(t) + static_cast<std::size_t>(nT) * static_cast<std::size_t>(z);
@@ -114,10 +146,30 @@ void exactSpectraAtLevel(SimdLevel level, const double record[], std::int32_t n,
       setLane(lanes, count, stepMapFor(H, zetas[z]), zetas[z] * 2.0, H);
       omega[count] = w;
       pair[count++] = k;
-      if (count == lv.blockLanes) runBlock();
+      --left;
+      if (count == limit) {
+        runBlock();
+        limit = blockLimit();
+      }
     }
   }
   if (count > 0) runBlock();
+}
+
+}  // namespace
+
+void exactSpectraAtLevel(SimdLevel level, const double record[], std::int32_t n, double h,
+                         const double periods[], std::int32_t nT, const double zetas[], std::int32_t nZ,
+                         PeakSampling sampling, double sd[], double sv[], double sa[]) {
+  spectraAtLevel(level, ExactSamples{record, nullptr, nullptr}, n, h, periods, nT, zetas, nZ, sampling, sd,
+                 sv, sa);
+}
+
+void exactPairsAtLevel(SimdLevel level, const double even[], const double odd[], std::int32_t n, double h,
+                       const double periods[], std::int32_t nT, const double zetas[], std::int32_t nZ,
+                       PeakSampling sampling, double sd[], double sv[], double sa[]) {
+  spectraAtLevel(level, ExactSamples{nullptr, even, odd}, n, h, periods, nT, zetas, nZ, sampling, sd, sv,
+                 sa);
 }
 
 }  // namespace kavrimo::detail
@@ -131,6 +183,14 @@ void exactSpectra(const double record[], std::int32_t n, double h, const double 
   const double steps = static_cast<double>(n) * nT * nZ;
   const detail::SimdLevel level = detail::callLevel(steps, detail::kExactTopLevel);
   detail::exactSpectraAtLevel(level, record, n, h, periods, nT, zetas, nZ, sampling, sd, sv, sa);
+}
+
+void exactSpectraOfPairs(const double even[], const double odd[], std::int32_t n, double h,
+                         const double periods[], std::int32_t nT, const double zetas[], std::int32_t nZ,
+                         PeakSampling sampling, double sd[], double sv[], double sa[]) {
+  const double steps = static_cast<double>(n) * nT * nZ;
+  const detail::SimdLevel level = detail::callLevel(steps, detail::kExactTopLevel);
+  detail::exactPairsAtLevel(level, even, odd, n, h, periods, nT, zetas, nZ, sampling, sd, sv, sa);
 }
 
 void exactHistory(const double record[], std::int32_t n, double h, double period, double zeta,

@@ -22,9 +22,9 @@ static_assert(Avx2Ops::kWidth == exact_avx2::kWidth);
 
 }  // namespace
 
-void exact_avx2::runLanes(const double record[], std::int32_t n, PeakSampling sampling,
+void exact_avx2::runLanes(const ExactSamples& samples, std::int32_t n, PeakSampling sampling,
                           const ExactLaneConstants& lanes, std::int32_t count, ExactLanePeaks& peaks) {
-  exactBlock<Avx2Ops, exact_avx2::kGroups, exact_avx2::kBetweenGroups>(record, n, sampling, lanes, count, peaks);
+  exactBlock<Avx2Ops, exact_avx2::kGroups, exact_avx2::kBetweenGroups>(samples, n, sampling, lanes, count, peaks);
 }
 
 }  // namespace kavrimo::detail

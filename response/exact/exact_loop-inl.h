@@ -184,10 +184,21 @@ inline void storePeaks(const Peaks<Ops>& peaks, std::size_t at, ExactLanePeaks& 
   Ops::store(out.absAcc + at, peaks.a);
 }
 
+// Where sample i of the record is (ExactSamples): kPaired, in the pairs of a
+// transform's parts.
+template <bool kPaired>
+inline const double* sampleAt(const ExactSamples& samples, std::int32_t i) {
+  if constexpr (kPaired) {
+    return (i & 1) != 0 ? samples.even + ((i + 1) >> 1) : samples.odd + (i >> 1);
+  } else {
+    return samples.record + i;
+  }
+}
+
 // One pass over the record for G vectors of lanes from lane `first` on, all
 // from rest, peaks at samples.
-template <class Ops, std::size_t G>
-void atSamplesLoop(const double record[], std::int32_t n, const ExactLaneConstants& lanes, std::size_t first,
+template <class Ops, std::size_t G, bool kPaired>
+void atSamplesLoop(const ExactSamples& samples, std::int32_t n, const ExactLaneConstants& lanes, std::size_t first,
                    ExactLanePeaks& out) {
   using V = typename Ops::V;
   constexpr auto W = static_cast<std::size_t>(Ops::kWidth);
@@ -202,7 +213,7 @@ void atSamplesLoop(const double record[], std::int32_t n, const ExactLaneConstan
   }
   V pPrev = zero;
   for (std::int32_t i = 0; i < n; ++i) {
-    const V p = Ops::sub(negZero, Ops::broadcast(record + i));
+    const V p = Ops::sub(negZero, Ops::broadcast(sampleAt<kPaired>(samples, i)));
 #pragma GCC unroll 16
     for (std::size_t g = 0; g < G; ++g) {
       const ExactVector<Ops> c(lanes, first + g * W);
@@ -233,15 +244,18 @@ inline constexpr std::int32_t kChunk = 16;
 // chunks keep no step at all, so a quicker pass goes first: it advances the
 // state and keeps only the largest magnitudes of y1, y2, y2' and a at the
 // chunk's states, with no test and no branch per step, and bounds every
-// state's reaches from them (chunkReaches); where no bound exceeds its peak
-// in any lane, no step would be kept and the chunk is done, and otherwise it
-// runs again from its start as above. Measured on fine records at 2 to 64
-// samples per period, the quick pass took about a third off the loop; the
-// bounds from the largest magnitudes instead of the largest reaches (about
-// a third fewer operations per step, 4 % of a real call's chunks run again
-// instead of 1.5 %) and two vectors per pass another fifth.
-template <class Ops, std::size_t G>
-void betweenSamplesLoop(const double record[], std::int32_t n, const ExactLaneConstants& lanes,
+// state's reaches from them (chunkReaches); in a vector where no bound
+// exceeds its peak in any lane, no step would be kept and the chunk is done,
+// and only the other vectors run it again from its start as above (one
+// vector's growing peaks do not make its neighbours in the pass run again).
+// Measured on fine records at 2 to 64 samples per period, the quick pass
+// took about a third off the loop; the bounds from the largest magnitudes
+// instead of the largest reaches (about a third fewer operations per step,
+// 4 % of a real call's chunks run again instead of 1.5 %) and two vectors
+// per pass another fifth; running again only the vectors that need it,
+// about a fifth more.
+template <class Ops, std::size_t G, bool kPaired>
+void betweenSamplesLoop(const ExactSamples& samples, std::int32_t n, const ExactLaneConstants& lanes,
                         std::size_t first, ExactLanePeaks& out) {
   using V = typename Ops::V;
   constexpr auto W = static_cast<std::size_t>(Ops::kWidth);
@@ -279,7 +293,7 @@ void betweenSamplesLoop(const double record[], std::int32_t n, const ExactLaneCo
     }
     const V chunkStartP = pPrev;
     for (std::int32_t i = start; i < end; ++i) {
-      const V p = Ops::sub(negZero, Ops::broadcast(record + i));
+      const V p = Ops::sub(negZero, Ops::broadcast(sampleAt<kPaired>(samples, i)));
 #pragma GCC unroll 16
       for (std::size_t g = 0; g < G; ++g) {
         const ExactVector<Ops> c(lanes, first + g * W);
@@ -300,24 +314,33 @@ void betweenSamplesLoop(const double record[], std::int32_t n, const ExactLaneCo
       state[g].dA = Ops::add(state[g].y2, Ops::mul(c.twoZeta, state[g].d2));
       largest[g] = chunkReaches<Ops>(c, largestY1[g], largestY2[g], largestA[g], largestD2[g]);
     }
+    bool again[G];  // the vectors whose bounds exceed a peak
     bool quiet = true;
 #pragma GCC unroll 16
-    for (std::size_t g = 0; g < G; ++g) quiet = quiet && !Ops::any(exceeds<Ops>(largest[g], peaks[g]));
+    for (std::size_t g = 0; g < G; ++g) {
+      again[g] = Ops::any(exceeds<Ops>(largest[g], peaks[g]));
+      quiet = quiet && !again[g];
+    }
     if (quiet) [[likely]] continue;
-    // Otherwise the chunk again from its start, keeping its steps.
+    // Otherwise the chunk again from its start, keeping its steps, for those
+    // vectors only: the others are done, as above.
 #pragma GCC unroll 16
-    for (std::size_t g = 0; g < G; ++g) copyState<Ops>(state[g], chunkStart[g]);
+    for (std::size_t g = 0; g < G; ++g)
+      if (again[g]) copyState<Ops>(state[g], chunkStart[g]);
     pPrev = chunkStartP;
     typename Ops::Mask startExceeds[G];  // at the last sample
 #pragma GCC unroll 16
     for (std::size_t g = 0; g < G; ++g) {
       count[g] = 0;
-      startExceeds[g] = exceeds<Ops>(reachesOf<Ops>(ExactVector<Ops>(lanes, first + g * W), state[g]), peaks[g]);
+      startExceeds[g] = Ops::greater(zero, zero);  // no lane
+      if (again[g])
+        startExceeds[g] = exceeds<Ops>(reachesOf<Ops>(ExactVector<Ops>(lanes, first + g * W), state[g]), peaks[g]);
     }
     for (std::int32_t i = start; i < end; ++i) {
-      const V p = Ops::sub(negZero, Ops::broadcast(record + i));
+      const V p = Ops::sub(negZero, Ops::broadcast(sampleAt<kPaired>(samples, i)));
 #pragma GCC unroll 16
       for (std::size_t g = 0; g < G; ++g) {
+        if (!again[g]) continue;
         const ExactVector<Ops> c(lanes, first + g * W);
         const SampleState<Ops> to = stepFrom<Ops>(c, state[g], pPrev, p);
         const auto endExceeds = exceeds<Ops>(reachesOf<Ops>(c, to), peaks[g]);
@@ -341,35 +364,35 @@ void betweenSamplesLoop(const double record[], std::int32_t n, const ExactLaneCo
   for (std::size_t g = 0; g < G; ++g) storePeaks<Ops>(peaks[g], first + g * W, out);
 }
 
-template <class Ops, std::size_t G, bool kBetweenSamples>
-void exactLoop(const double record[], std::int32_t n, const ExactLaneConstants& lanes, std::size_t first,
+template <class Ops, std::size_t G, bool kBetweenSamples, bool kPaired>
+void exactLoop(const ExactSamples& samples, std::int32_t n, const ExactLaneConstants& lanes, std::size_t first,
                ExactLanePeaks& out) {
   if constexpr (kBetweenSamples) {
-    betweenSamplesLoop<Ops, G>(record, n, lanes, first, out);
+    betweenSamplesLoop<Ops, G, kPaired>(samples, n, lanes, first, out);
   } else {
-    atSamplesLoop<Ops, G>(record, n, lanes, first, out);
+    atSamplesLoop<Ops, G, kPaired>(samples, n, lanes, first, out);
   }
 }
 
 // exactLoop for the fewest vectors (up to G) that hold the lanes from first on.
-template <class Ops, std::size_t G, bool kBetweenSamples>
-void exactGroups(const double record[], std::int32_t n, const ExactLaneConstants& lanes, std::size_t first,
+template <class Ops, std::size_t G, bool kBetweenSamples, bool kPaired>
+void exactGroups(const ExactSamples& samples, std::int32_t n, const ExactLaneConstants& lanes, std::size_t first,
                  std::int32_t groups, ExactLanePeaks& peaks) {
   if constexpr (G > 1) {
     if (groups < static_cast<std::int32_t>(G)) {
-      exactGroups<Ops, G - 1, kBetweenSamples>(record, n, lanes, first, groups, peaks);
+      exactGroups<Ops, G - 1, kBetweenSamples, kPaired>(samples, n, lanes, first, groups, peaks);
       return;
     }
   }
-  exactLoop<Ops, G, kBetweenSamples>(record, n, lanes, first, peaks);
+  exactLoop<Ops, G, kBetweenSamples, kPaired>(samples, n, lanes, first, peaks);
 }
 
 // A block's lanes, G vectors per pass over the record at most: up to
 // AtGroups for peaks at samples, BetweenGroups for peaks between them (whose
 // loop holds more state).
-template <class Ops, std::size_t AtGroups, std::size_t BetweenGroups>
-void exactBlock(const double record[], std::int32_t n, PeakSampling sampling, const ExactLaneConstants& lanes,
-                std::int32_t count, ExactLanePeaks& peaks) {
+template <class Ops, std::size_t AtGroups, std::size_t BetweenGroups, bool kPaired>
+void exactBlockOf(const ExactSamples& samples, std::int32_t n, PeakSampling sampling,
+                  const ExactLaneConstants& lanes, std::int32_t count, ExactLanePeaks& peaks) {
   const bool between = sampling == PeakSampling::betweenSamples;
   const auto perPass = static_cast<std::int32_t>(between ? BetweenGroups : AtGroups);
   const std::int32_t groups = (count + Ops::kWidth - 1) / Ops::kWidth;
@@ -377,9 +400,20 @@ void exactBlock(const double record[], std::int32_t n, PeakSampling sampling, co
     const auto first = static_cast<std::size_t>(done * Ops::kWidth);
     const std::int32_t left = groups - done;
     if (between) {
-      exactGroups<Ops, BetweenGroups, true>(record, n, lanes, first, left, peaks);
+      exactGroups<Ops, BetweenGroups, true, kPaired>(samples, n, lanes, first, left, peaks);
     } else {
-      exactGroups<Ops, AtGroups, false>(record, n, lanes, first, left, peaks);
+      exactGroups<Ops, AtGroups, false, kPaired>(samples, n, lanes, first, left, peaks);
     }
+  }
+}
+
+// The same, the record read in order or in pairs as samples say.
+template <class Ops, std::size_t AtGroups, std::size_t BetweenGroups>
+void exactBlock(const ExactSamples& samples, std::int32_t n, PeakSampling sampling, const ExactLaneConstants& lanes,
+                std::int32_t count, ExactLanePeaks& peaks) {
+  if (samples.record != nullptr) {
+    exactBlockOf<Ops, AtGroups, BetweenGroups, false>(samples, n, sampling, lanes, count, peaks);
+  } else {
+    exactBlockOf<Ops, AtGroups, BetweenGroups, true>(samples, n, sampling, lanes, count, peaks);
   }
 }

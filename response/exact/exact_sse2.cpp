@@ -21,9 +21,9 @@ static_assert(Sse2Ops::kWidth == exact_sse2::kWidth);
 
 }  // namespace
 
-void exact_sse2::runLanes(const double record[], std::int32_t n, PeakSampling sampling,
+void exact_sse2::runLanes(const ExactSamples& samples, std::int32_t n, PeakSampling sampling,
                           const ExactLaneConstants& lanes, std::int32_t count, ExactLanePeaks& peaks) {
-  exactBlock<Sse2Ops, exact_sse2::kGroups, exact_sse2::kBetweenGroups>(record, n, sampling, lanes, count, peaks);
+  exactBlock<Sse2Ops, exact_sse2::kGroups, exact_sse2::kBetweenGroups>(samples, n, sampling, lanes, count, peaks);
 }
 
 }  // namespace kavrimo::detail

@@ -35,10 +35,20 @@ struct ExactLanePeaks {
   double y1[kMaxExactLanes], y2[kMaxExactLanes], absAcc[kMaxExactLanes];
 };
 
+// Where the lanes read the record: its samples in order (record), or, with
+// record null, held in pairs by the real and imaginary parts of a transform
+// (even, odd), sample i being odd[i / 2] for even i and even[(i + 1) / 2] for
+// odd i, as unpackSamples lays them out.
+struct ExactSamples {
+  const double* record;
+  const double* even;
+  const double* odd;
+};
+
 // Runs every lane of a block from rest over the record (no sample is read for
 // n <= 0) and stores each lane's peaks, for lanes 0 ... count rounded up to
 // whole vectors.
-using ExactLaneKernel = void (*)(const double record[],             // in: n samples
+using ExactLaneKernel = void (*)(const ExactSamples& samples,       // in: n samples
                                  std::int32_t n,                    // in: number of samples
                                  PeakSampling sampling,             // in: where the peaks are taken
                                  const ExactLaneConstants& lanes,   // in: run constants per lane
@@ -49,12 +59,12 @@ using ExactLaneKernel = void (*)(const double record[],             // in: n sam
 // record, kBetweenGroups for betweenSamples, tuned by measurement.
 namespace exact_sse2 {
 inline constexpr std::int32_t kWidth = 2, kGroups = 4, kBetweenGroups = 1, kBlockLanes = kWidth * kGroups;
-void runLanes(const double record[], std::int32_t n, PeakSampling sampling, const ExactLaneConstants& lanes,
+void runLanes(const ExactSamples& samples, std::int32_t n, PeakSampling sampling, const ExactLaneConstants& lanes,
               std::int32_t count, ExactLanePeaks& peaks);
 }  // namespace exact_sse2
 namespace exact_avx2 {
-inline constexpr std::int32_t kWidth = 4, kGroups = 3, kBetweenGroups = 2, kBlockLanes = kWidth * kGroups;
-void runLanes(const double record[], std::int32_t n, PeakSampling sampling, const ExactLaneConstants& lanes,
+inline constexpr std::int32_t kWidth = 4, kGroups = 3, kBetweenGroups = 3, kBlockLanes = kWidth * kGroups;
+void runLanes(const ExactSamples& samples, std::int32_t n, PeakSampling sampling, const ExactLaneConstants& lanes,
               std::int32_t count, ExactLanePeaks& peaks);
 }  // namespace exact_avx2
 

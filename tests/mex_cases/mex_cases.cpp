@@ -263,6 +263,9 @@ std::vector<MexCase> spectraMexCases() {
   const InputArray zetas = row({0.0, 0.02, 0.05, 0.2, 0.9});
   const InputArray atSamples = scalar(0.0);
   const InputArray between = scalar(1.0);
+  const InputArray even = doubles({600, 2}, groundRecord(1200, 5));
+  const InputArray odd = doubles({600, 2}, groundRecord(1200, 6));
+  const InputArray jobs = row({0.0, 1.0, 1.0, 0.0, 1.0, 0.0, 1.0});
   return {
       // The spectra, bit for bit: nT x 3 nZ.
       returns("peaks_at_samples", 1, {rec, h, per, zetas, atSamples}, 7, 15, 1500, 7),
@@ -314,6 +317,20 @@ std::vector<MexCase> spectraMexCases() {
       raises("zeta_one", 1, {rec, h, per, scalar(1.0), between}, "kavrimo:damping",
              "zetas (argument 4)"),
       raises("job_two", 1, {rec, h, per, zetas, scalar(2.0)}, "kavrimo:job", "job (argument 5)"),
+
+      // The second form: two records of 1199 samples held in pairs by the
+      // real and imaginary parts of a 600 x 2 transform, a job per period.
+      returns("paired_records", 1, {even, odd, scalar(1199.0), h, per, zetas, jobs}, 7, 30, 1199, 7),
+      raises("paired_count_too_large", 1, {even, odd, scalar(1200.0), h, per, zetas, jobs},
+             "kavrimo:count", "n (argument 3)"),
+      raises("paired_odd_of_another_size", 1,
+             {even, doubles({600, 1}, groundRecord(600, 6)), scalar(1199.0), h, per, zetas, jobs},
+             "kavrimo:record", "odd (argument 2)"),
+      raises("paired_nan_in_odd", 1, {even, withSample(odd, 900, kNaN), scalar(1199.0), h, per, zetas, jobs},
+             "kavrimo:nonFiniteSample", "odd (argument 2) sample 901 is NaN"),
+      raises("paired_jobs_one_short", 1,
+             {even, odd, scalar(1199.0), h, per, zetas, row({0.0, 1.0, 1.0, 0.0, 1.0, 0.0})},
+             "kavrimo:job", "jobs (argument 7)"),
   };
 }
 

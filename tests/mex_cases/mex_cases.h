@@ -93,7 +93,8 @@ struct MexCase {
 std::vector<MexCase> mexCases();
 
 // kavrimo_spectra_mex's cases (record, h, periods, zetas, job; one nT x 3 nZ
-// output), in a fixed order. A returned case asks for at most one output, so
+// output; and the second form, even, odd, n, h, periods, zetas, jobs; one
+// nT x 3 nZ c output), in a fixed order. A returned case asks for at most one output, so
 // outputsMade below holds for it too.
 std::vector<MexCase> spectraMexCases();
 

@@ -166,4 +166,35 @@ kavrimo_check("mex: empty lists give an empty output", ...
               isequal(size(kavrimo_spectra_mex(rec, dt, [], [0.05 0.1], 0)), [0 6]) ...
               && isequal(size(kavrimo_spectra_mex(rec, dt, [0.1 0.2], [], 0)), [2 0]));
 
+% The second form, records held in pairs by the real and imaginary parts of
+% a transform, here in the real host: each record's [sd sv sa] the first
+% form's on the unpacked record, a job per period; and its own checks.
+zt = complex(sin((1:160)' * [0.11 0.23]), cos((1:160)' * [0.07 0.31]));
+fineCount = 2 * 160 - 1;
+per = [0 0.01 0.05 0.3];
+jobsPer = [1 1 0 0];
+paired = kavrimo_spectra_mex(real(zt), imag(zt), fineCount, dt / 4, per, [0.02 0.05], jobsPer);
+same = isequal(size(paired), [4 12]);
+for k = 1:2
+  sequence = reshape([real(zt(:, k)) imag(zt(:, k))].', [], 1);
+  x = sequence(2:fineCount + 1);
+  for t = 1:4
+    one = kavrimo_spectra_mex(x, dt / 4, per(t), [0.02 0.05], jobsPer(t));
+    same = same && isequal(paired(t, 6 * (k - 1) + (1:6)), one);
+  end
+end
+kavrimo_check("mex, paired: each record's spectra are the first form's", same);
+pairedArgs = {real(zt), imag(zt), fineCount, dt / 4, per, [0.02 0.05], jobsPer};
+withPaired = @(k, v) [pairedArgs(1:k - 1), {v}, pairedArgs(k + 1:end)];
+pairedBad = {
+  "mex, paired: n = 2 R",          withPaired(3, 320),              "kavrimo:count",     "n (argument 3)"
+  "mex, paired: odd of 1 column",  withPaired(2, imag(zt(:, 1))),   "kavrimo:record",    "odd (argument 2)"
+  "mex, paired: complex even",     withPaired(1, zt),               "kavrimo:complex",   "even (argument 1)"
+  "mex, paired: jobs one short",   withPaired(7, [1 1 0]),          "kavrimo:job",       "jobs (argument 7)"
+};
+for i = 1:rows(pairedBad)
+  a = pairedBad{i, 2};
+  kavrimo_expect_error(pairedBad{i, 1}, pairedBad{i, 3}, pairedBad{i, 4}, @() kavrimo_spectra_mex(a{:}));
+end
+
 kavrimo_check("summary");
