@@ -149,7 +149,8 @@ inline void plainPass(const typename Ops::V x[], const typename Ops::V y[], doub
 // stored once for kPoints points. Each lane computes the plain method's
 // |x cos + y sin| and keeps it by the same rule, and each peak is the
 // largest of the same values (all >= +0) whatever their order: the same bits.
-template <class Ops>
+// Point i is (a[kStride i], b[kStride i]).
+template <class Ops, std::int32_t kStride = 1>
 void plainPeaks(const double a[], const double b[], std::int32_t n, double peaks[]) {
   using V = typename Ops::V;
   constexpr std::int32_t kPoints = 4;
@@ -159,13 +160,13 @@ void plainPeaks(const double a[], const double b[], std::int32_t n, double peaks
   for (; i + kPoints <= n; i += kPoints) {
     V x[kPoints], y[kPoints];
     for (std::int32_t k = 0; k < kPoints; ++k) {
-      x[k] = Ops::broadcast(a + i + k);
-      y[k] = Ops::broadcast(b + i + k);
+      x[k] = Ops::broadcast(a + kStride * (i + k));
+      y[k] = Ops::broadcast(b + kStride * (i + k));
     }
     plainPass<Ops, kPoints>(x, y, peaks);
   }
   for (; i < n; ++i) {
-    const V x[1] = {Ops::broadcast(a + i)}, y[1] = {Ops::broadcast(b + i)};
+    const V x[1] = {Ops::broadcast(a + kStride * i)}, y[1] = {Ops::broadcast(b + kStride * i)};
     plainPass<Ops, 1>(x, y, peaks);
   }
 }
@@ -216,4 +217,66 @@ std::int32_t filterGivenExtremes(const double a[], const double b[], std::int32_
   }
   plainPeaks<Ops>(keptA, keptB, m, peaks);
   return m;
+}
+
+// Whether each of kWidth points (x[j], y[j]) is strictly inside every edge
+// of the octagon: insideOctagon's products, differences and comparisons in
+// lanes of points, the outcomes as bits (bit j: point j).
+template <class Ops>
+inline int insideOctagonBits(const Octagon& o, typename Ops::V x, typename Ops::V y) {
+  typename Ops::Mask all = Ops::greater(Ops::sub(Ops::mul(Ops::set1(o.ex[0]), y), Ops::mul(Ops::set1(o.ey[0]), x)),
+                                        Ops::set1(o.h[0]));
+#pragma GCC unroll 8
+  for (int k = 1; k < kVertices; ++k) {
+    const typename Ops::V cross = Ops::sub(Ops::mul(Ops::set1(o.ex[k]), y), Ops::mul(Ops::set1(o.ey[k]), x));
+    all = Ops::bitAnd(all, Ops::greater(cross, Ops::set1(o.h[k])));
+  }
+  return Ops::maskBits(all);
+}
+
+// The peaks of one trajectory from its candidates (rotd/lanes.h), whose
+// octagon is that of all of them: those outside it, moved to the front of
+// the candidates, then the plain method on them. The candidates go kWidth at
+// a time through the octagon's test in lanes (the points of two vectors of
+// pairs, their x and y gathered), each written back and kept by the count
+// alone; the rest one by one.
+template <class Ops>
+void candidatePeaks(Candidates& t, double peaks[]) {
+  if (t.filter == Filter::zero) {
+    std::fill(peaks, peaks + kRotationAngles, 0.0);
+    return;
+  }
+  double* const p = t.points;
+  std::int32_t m = t.count;
+  if (t.filter == Filter::octagon) {
+    const Octagon& o = t.octagon;
+    constexpr std::int32_t W = Ops::kWidth;
+    static_assert(W == 2 || W == 4);
+    m = 0;
+    std::int32_t c = 0;
+    for (; c + W <= t.count; c += W) {
+      const typename Ops::V v0 = Ops::load(p + 2 * c), v1 = Ops::load(p + 2 * c + W);
+      const int inside = insideOctagonBits<Ops>(o, Ops::lowerOfPairs(v0, v1), Ops::upperOfPairs(v0, v1));
+      // Point c + j of v0's pair j is in lane 2j, of v1's in lane 2j + 1.
+      Ops::template storePair<0>(p + 2 * m, v0);
+      m += (inside & 1) == 0;
+      if constexpr (W == 4) {
+        Ops::template storePair<1>(p + 2 * m, v0);
+        m += (inside & 4) == 0;
+      }
+      Ops::template storePair<0>(p + 2 * m, v1);
+      m += (inside & 2) == 0;
+      if constexpr (W == 4) {
+        Ops::template storePair<1>(p + 2 * m, v1);
+        m += (inside & 8) == 0;
+      }
+    }
+    for (; c < t.count; ++c) {
+      const double x = p[2 * c], y = p[2 * c + 1];
+      p[2 * m] = x;
+      p[2 * m + 1] = y;
+      m += !insideOctagon<Ops>(o, x, y);
+    }
+  }
+  plainPeaks<Ops, 2>(p, p + 1, m, peaks);
 }

@@ -138,21 +138,30 @@ Extremes locate(const double a[], const double b[], std::int32_t n, const Trajec
 // The octagon of the extreme points (n >= 1), in counter-clockwise order of
 // their directions (0, 45, ..., 315 degrees), and its box.
 Filter buildOctagon(const double a[], const double b[], const Extremes& e, Octagon& o) {
-  const double xMin = e.loV[0], xMax = e.hiV[0], yMin = e.loV[2], yMax = e.hiV[2];
+  const std::int32_t order[kVertices] = {e.hi[0], e.hi[1], e.hi[2], e.hi[3],
+                                         e.lo[0], e.lo[1], e.lo[2], e.lo[3]};
+  double px[kVertices], py[kVertices];
+  for (int k = 0; k < kVertices; ++k) {
+    px[k] = a[order[k]];
+    py[k] = b[order[k]];
+  }
+  return buildOctagon(px, py, e.loV[0], e.hiV[0], e.loV[2], e.hiV[2], o);
+}
+
+Filter buildOctagon(const double px[kVertices], const double py[kVertices], double xMin, double xMax,
+                    double yMin, double yMax, Octagon& o) {
   const double R = std::max(std::max(std::fabs(xMax), std::fabs(xMin)),
                             std::max(std::fabs(yMax), std::fabs(yMin)));
   if (R == 0.0) return Filter::zero;
   if (!(R >= kSmallestScale && R <= kLargestScale)) return Filter::everySample;
 
-  const std::int32_t order[kVertices] = {e.hi[0], e.hi[1], e.hi[2], e.hi[3],
-                                         e.lo[0], e.lo[1], e.lo[2], e.lo[3]};
   const double merge = kMergeDistance * R;
   double vx[kVertices], vy[kVertices];
   int count = 0;
-  for (std::int32_t i : order) {
-    if (count > 0 && magnitude1(a[i] - vx[count - 1], b[i] - vy[count - 1]) < merge) continue;
-    vx[count] = a[i];
-    vy[count] = b[i];
+  for (int k = 0; k < kVertices; ++k) {
+    if (count > 0 && magnitude1(px[k] - vx[count - 1], py[k] - vy[count - 1]) < merge) continue;
+    vx[count] = px[k];
+    vy[count] = py[k];
     ++count;
   }
   while (count > 1 && magnitude1(vx[count - 1] - vx[0], vy[count - 1] - vy[0]) < merge) --count;

@@ -18,14 +18,16 @@ namespace {
 #include "rotd/filter-inl.h"
 #include "rotd/histories-inl.h"
 
-static_assert(Sse2Ops::kWidth == 2 * rotd_sse2::kOscillators);
+static_assert(rotd_sse2::kOscillators % (Sse2Ops::kWidth / 2) == 0);
 
 }  // namespace
 
 void rotd_sse2::histories(const double a[], const double b[], std::int32_t n, const StepConstants oscillators[],
-                          RotdHistories out[]) {
-  historiesWithExtremes<Sse2Ops>(a, b, n, oscillators, out);
+                          Candidates out[]) {
+  historiesWithCandidates<Sse2Ops, rotd_sse2::kOscillators / (Sse2Ops::kWidth / 2)>(a, b, n, oscillators, out);
 }
+
+void rotd_sse2::candidatePeaks(Candidates& c, double peaks[]) { detail::candidatePeaks<Sse2Ops>(c, peaks); }
 
 TrajectoryExtremes rotd_sse2::extremes(const double a[], const double b[], std::int32_t n) {
   return findExtremes<Sse2Ops>(a, b, n);
