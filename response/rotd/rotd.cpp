@@ -236,10 +236,38 @@ void rotatedPeaksPlain(const double a[], const double b[], std::int32_t n, doubl
 
 void rotdPercentiles(const double peaks[], const double percentiles[], std::int32_t nP,
                      double out[]) {
+  constexpr std::int32_t last = kRotationAngles - 1;
+  // The ranks x of the percentiles, and the order statistics they need (k and
+  // k + 1): for a few, each put in its place by a selection over what lies
+  // above the one before (each s_k is the same value however it is found);
+  // for more, the whole sort.
+  constexpr std::int32_t kFewRanks = 8;
+  std::int32_t ranks[kFewRanks];
+  std::int32_t nRanks = 0;
+  bool few = nP <= kFewRanks / 2;
+  for (std::int32_t j = 0; j < nP && few; ++j) {
+    const auto k = static_cast<std::int32_t>((percentiles[j] * last) / 100.0);
+    for (std::int32_t r = k; r <= std::min(k + 1, last); ++r) {
+      // In increasing order, each once.
+      std::int32_t at = nRanks;
+      while (at > 0 && ranks[at - 1] > r) --at;
+      if (at > 0 && ranks[at - 1] == r) continue;
+      std::copy_backward(ranks + at, ranks + nRanks, ranks + nRanks + 1);
+      ranks[at] = r;
+      ++nRanks;
+    }
+  }
   double s[kRotationAngles];
   std::copy(peaks, peaks + kRotationAngles, s);
-  std::sort(s, s + kRotationAngles);
-  constexpr std::int32_t last = kRotationAngles - 1;
+  if (few) {
+    std::int32_t from = 0;
+    for (std::int32_t i = 0; i < nRanks; ++i) {
+      std::nth_element(s + from, s + ranks[i], s + kRotationAngles);
+      from = ranks[i] + 1;
+    }
+  } else {
+    std::sort(s, s + kRotationAngles);
+  }
   for (std::int32_t j = 0; j < nP; ++j) {
     const double x = (percentiles[j] * last) / 100.0;
     const auto k = static_cast<std::int32_t>(x);  // x >= 0: truncation is floor
