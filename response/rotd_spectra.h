@@ -32,10 +32,11 @@
 namespace kavrimo {
 
 // Doubles of scratch that rotdSpectra needs: room for every sample of both
-// trajectories of each of four oscillators (run together on AVX2) as
-// candidates, 2n doubles each, and nP percentiles.
+// trajectories of each of two oscillators (run together on AVX2) as
+// candidates, 2n doubles each, the two components' samples side by side
+// (2n) and nP percentiles.
 constexpr std::size_t rotdSpectraScratch(std::int32_t n, std::int32_t nP) {
-  return 16 * static_cast<std::size_t>(n < 0 ? 0 : n) + static_cast<std::size_t>(nP < 0 ? 0 : nP);
+  return 10 * static_cast<std::size_t>(n < 0 ? 0 : n) + static_cast<std::size_t>(nP < 0 ? 0 : nP);
 }
 
 // Pair (i, j) and percentile k are element i + nT * (j + nZ * k) of psa and

@@ -7,7 +7,7 @@
 // kept only outside it (Candidates, rotd/lanes.h); the octagons are rebuilt
 // from the kept points every kCandidatesBlock samples. Not a self-contained
 // header: included inside an anonymous namespace after an Ops type with
-// pairs, swapPairs, negate, maskBits, storePair and broadcastPair (simd/),
+// pairs, swapPairs, maskBits, storePair and broadcastPair (simd/),
 // common/exact_step-inl.h, <algorithm>, <limits> and rotd/lanes.h.
 
 // The running extremes of candidates, kWidth / 2 points per vector in lane
@@ -183,14 +183,13 @@ inline void keepOutside(typename Ops::V v, typename Ops::V lo, typename Ops::V h
 // k = g kWidth / 2 + q in lane pair q of vector g, with its trajectories in
 // out[2k] and out[2k + 1].
 template <class Ops, std::size_t G>
-void historiesWithCandidates(const double a[], const double b[], std::int32_t n, const StepConstants oscillators[],
+void historiesWithCandidates(const double loads[], std::int32_t n, const StepConstants oscillators[],
                              Candidates out[]) {
   using V = typename Ops::V;
   static_assert(Ops::kWidth % 2 == 0);
   constexpr std::size_t K = Ops::kWidth / 2;  // oscillators per vector
   StepVector<Ops> c[G];
   for (std::size_t g = 0; g < G; ++g) c[g] = stepVector<Ops>(oscillators + g * K, 2);
-  const V negativeZero = Ops::set1(-0.0);
   // Boxes of each vector's pseudo (0) and absolute (1) acceleration
   // trajectories, and where each trajectory's next point goes.
   double lo[G][2][Ops::kWidth], hi[G][2][Ops::kWidth];
@@ -221,14 +220,13 @@ void historiesWithCandidates(const double a[], const double b[], std::int32_t n,
       absHi[g] = Ops::load(hi[g][1]);
     }
     for (std::int32_t i = start; i < end; ++i) {
-      const V p = Ops::sub(negativeZero, Ops::pairs(a[i], b[i]));
+      const V p = Ops::broadcastPair(loads + 2 * i);
 #pragma GCC unroll 4
       for (std::size_t g = 0; g < G; ++g) {
         exactStep<Ops>(c[g], pPrev, p, y1[g], y2[g]);
-        // The absolute acceleration -(y1 + 2 zeta y2), negated by its sign bit.
-        const V acceleration = Ops::negate(negAbsAcceleration<Ops>(c[g], y1[g], y2[g]));
+        // y1 + 2 zeta y2: the absolute acceleration negated.
         keepOutside<Ops>(y1[g], pseudoLo[g], pseudoHi[g], pseudoAt[g]);
-        keepOutside<Ops>(acceleration, absLo[g], absHi[g], absAt[g]);
+        keepOutside<Ops>(negAbsAcceleration<Ops>(c[g], y1[g], y2[g]), absLo[g], absHi[g], absAt[g]);
       }
       pPrev = p;
     }

@@ -89,16 +89,19 @@ Filter buildOctagon(const double px[kVertices], const double py[kVertices], doub
                     double yMin, double yMax, Octagon& o);
 
 // The kernels of one level. histories runs oscillators of them (lane pairs
-// of a vector) from rest under both components (n >= 1), run constants in
+// of a vector) from rest under both components (n >= 1), given as their
+// loads p = -x, loads[2i] = -0.0 - a[i] and loads[2i + 1] = -0.0 - b[i] (as
+// exactHistoryPair's recurrence negates them), run constants in
 // oscillators[k], leaving oscillator k's candidates in out[2k] (its
 // pseudo-acceleration trajectory) and out[2k + 1] (its absolute
-// acceleration's), each with 2n doubles at points: the states of
-// exactHistoryPair, to the bit. peaks takes one trajectory's candidates to
+// acceleration's, negated: the same peaks at every angle, since
+// |(-x) c + (-y) s| is |x c + y s| to the bit), each with 2n doubles at
+// points: the states of exactHistoryPair, to the bit. peaks takes one trajectory's candidates to
 // its peaks at every angle, as rotatedPeaks gives them over all its samples.
 // extremes is rotatedPeaks' first pass (n >= 1); filter is
 // rotatedPeaksGivenExtremes.
-using HistoriesKernel = void (*)(const double a[], const double b[], std::int32_t n,
-                                 const StepConstants oscillators[], Candidates out[]);
+using HistoriesKernel = void (*)(const double loads[], std::int32_t n, const StepConstants oscillators[],
+                                 Candidates out[]);
 using CandidatePeaksKernel = void (*)(Candidates& c, double peaks[]);
 using ExtremesKernel = TrajectoryExtremes (*)(const double a[], const double b[], std::int32_t n);
 using FilterKernel = std::int32_t (*)(const double a[], const double b[], std::int32_t n,
@@ -110,18 +113,16 @@ std::int32_t filter(const double a[], const double b[], std::int32_t n, const Tr
                     double peaks[], double scratch[]);
 }  // namespace rotd_scalar
 namespace rotd_sse2 {
-inline constexpr std::int32_t kOscillators = 2;
-void histories(const double a[], const double b[], std::int32_t n, const StepConstants oscillators[],
-               Candidates out[]);
+inline constexpr std::int32_t kOscillators = 1;
+void histories(const double loads[], std::int32_t n, const StepConstants oscillators[], Candidates out[]);
 void candidatePeaks(Candidates& c, double peaks[]);
 TrajectoryExtremes extremes(const double a[], const double b[], std::int32_t n);
 std::int32_t filter(const double a[], const double b[], std::int32_t n, const TrajectoryExtremes& extremes,
                     double peaks[], double scratch[]);
 }  // namespace rotd_sse2
 namespace rotd_avx2 {
-inline constexpr std::int32_t kOscillators = 4;
-void histories(const double a[], const double b[], std::int32_t n, const StepConstants oscillators[],
-               Candidates out[]);
+inline constexpr std::int32_t kOscillators = 2;
+void histories(const double loads[], std::int32_t n, const StepConstants oscillators[], Candidates out[]);
 void candidatePeaks(Candidates& c, double peaks[]);
 TrajectoryExtremes extremes(const double a[], const double b[], std::int32_t n);
 std::int32_t filter(const double a[], const double b[], std::int32_t n, const TrajectoryExtremes& extremes,

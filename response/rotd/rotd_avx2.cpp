@@ -22,9 +22,9 @@ static_assert(rotd_avx2::kOscillators % (Avx2Ops::kWidth / 2) == 0);
 
 }  // namespace
 
-void rotd_avx2::histories(const double a[], const double b[], std::int32_t n, const StepConstants oscillators[],
+void rotd_avx2::histories(const double loads[], std::int32_t n, const StepConstants oscillators[],
                           Candidates out[]) {
-  historiesWithCandidates<Avx2Ops, rotd_avx2::kOscillators / (Avx2Ops::kWidth / 2)>(a, b, n, oscillators, out);
+  historiesWithCandidates<Avx2Ops, rotd_avx2::kOscillators / (Avx2Ops::kWidth / 2)>(loads, n, oscillators, out);
 }
 
 void rotd_avx2::candidatePeaks(Candidates& c, double peaks[]) { detail::candidatePeaks<Avx2Ops>(c, peaks); }

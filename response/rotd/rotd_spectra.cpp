@@ -45,7 +45,7 @@ constexpr RotdLevel kLevels[kSimdLevelCount] = {kScalar, kSse2, kAvx2, kAvx2};
 const RotdLevel& levelOf(SimdLevel level) { return kLevels[static_cast<std::int32_t>(level)]; }
 
 // Most oscillators that one pass of the histories runs.
-constexpr std::int32_t kMaxOscillators = 4;
+constexpr std::int32_t kMaxOscillators = 2;
 static_assert(kSse2.oscillators <= kMaxOscillators && kAvx2.oscillators <= kMaxOscillators);
 
 // The percentiles of one trajectory pair's rotated peaks into out[stride k].
@@ -81,16 +81,17 @@ void rotdSpectraAtLevel(SimdLevel level, const double a[], const double b[], std
   const RotdLevel& lv = levelOf(level);
   const std::size_t samples = n < 0 ? 0 : static_cast<std::size_t>(n);
   // The candidates of each of up to two oscillators' two trajectories (2n
-  // each); or one oscillator's four histories and the filter's 2n survivors.
-  // Then the percentiles' values.
+  // each), or one oscillator's four histories and the filter's 2n survivors;
+  // the loads of the history loops (2n); the percentiles' values.
   Candidates run[2 * kMaxOscillators];
   for (std::size_t t = 0; t < 2 * kMaxOscillators; ++t) run[t].points = scratch + 2 * t * samples;
+  double* const loads = scratch + 4 * kMaxOscillators * samples;
   double* const pseudoA = scratch;
   double* const pseudoB = scratch + samples;
   double* const absA = scratch + 2 * samples;
   double* const absB = scratch + 3 * samples;
   double* const survivors = scratch + 4 * samples;                 // 2n
-  double* const values = scratch + 4 * kMaxOscillators * samples;  // nP
+  double* const values = loads + 2 * samples;  // nP
   const std::size_t stride = static_cast<std::size_t>(nT) * static_cast<std::size_t>(nZ);
   double peaks[kRotationAngles];
   // Pair (i, j)'s percentiles and direction from the peaks of its two
@@ -107,6 +108,12 @@ void rotdSpectraAtLevel(SimdLevel level, const double a[], const double b[], std
     // A zero period's psa is 0 at every angle: its direction is the ground's.
     if (angle != nullptr && rigid) angle[at] = rotdMaximumAngle(peaks);
   };
+  if (lv.histories != nullptr) {
+    for (std::size_t i = 0; i < samples; ++i) {
+      loads[2 * i] = -0.0 - a[i];
+      loads[2 * i + 1] = -0.0 - b[i];
+    }
+  }
   for (std::int32_t j = 0; j < nZ; ++j) {
     for (std::int32_t i = 0; i < nT; ++i) {
       if (n > 0 && periods[i] > 0.0 && lv.histories != nullptr) {
@@ -119,7 +126,7 @@ void rotdSpectraAtLevel(SimdLevel level, const double a[], const double b[], std
           ++count;
         }
         for (std::int32_t k = count; k < lv.oscillators; ++k) oscillators[k] = oscillators[count - 1];
-        lv.histories(a, b, n, oscillators, run);
+        lv.histories(loads, n, oscillators, run);
         for (std::int32_t k = 0; k < count; ++k) {
           lv.candidatePeaks(run[2 * k], peaks);
           finish(i + k, j, [&] { lv.candidatePeaks(run[2 * k + 1], peaks); });

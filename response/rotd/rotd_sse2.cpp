@@ -22,9 +22,9 @@ static_assert(rotd_sse2::kOscillators % (Sse2Ops::kWidth / 2) == 0);
 
 }  // namespace
 
-void rotd_sse2::histories(const double a[], const double b[], std::int32_t n, const StepConstants oscillators[],
+void rotd_sse2::histories(const double loads[], std::int32_t n, const StepConstants oscillators[],
                           Candidates out[]) {
-  historiesWithCandidates<Sse2Ops, rotd_sse2::kOscillators / (Sse2Ops::kWidth / 2)>(a, b, n, oscillators, out);
+  historiesWithCandidates<Sse2Ops, rotd_sse2::kOscillators / (Sse2Ops::kWidth / 2)>(loads, n, oscillators, out);
 }
 
 void rotd_sse2::candidatePeaks(Candidates& c, double peaks[]) { detail::candidatePeaks<Sse2Ops>(c, peaks); }
