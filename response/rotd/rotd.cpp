@@ -262,8 +262,16 @@ void rotdPercentiles(const double peaks[], const double percentiles[], std::int3
   if (few) {
     std::int32_t from = 0;
     for (std::int32_t i = 0; i < nRanks; ++i) {
-      std::nth_element(s + from, s + ranks[i], s + kRotationAngles);
-      from = ranks[i] + 1;
+      // The next rank up, and the largest, are one pass each.
+      const std::int32_t r = ranks[i];
+      if (r == from) {
+        std::iter_swap(s + r, std::min_element(s + r, s + kRotationAngles));
+      } else if (r == last) {
+        std::iter_swap(s + r, std::max_element(s + from, s + kRotationAngles));
+      } else {
+        std::nth_element(s + from, s + r, s + kRotationAngles);
+      }
+      from = r + 1;
     }
   } else {
     std::sort(s, s + kRotationAngles);
