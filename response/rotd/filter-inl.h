@@ -130,32 +130,75 @@ TrajectoryExtremes findExtremes(const double a[], const double b[], std::int32_t
   return t;
 }
 
+// The peaks by the rotation table's symmetry: for d = 1 ... 44 the angles d,
+// 180 - d, 90 - d and 90 + d have (cos, sin) (c_d, s_d), (-c_d, s_d),
+// (s_d, c_d) and (-s_d, c_d) exactly (the table's other octants are swaps and
+// negations of its first), so their |x cos + y sin| are |xc + ys|, |ys - xc|,
+// |xs + yc| and |yc - xs| from four products, to the bit: x (-c) rounds to
+// -(x c), and a sum rounds alike in either order. The angles 0, 90, 45 and
+// 135 are taken as the table gives them. Entry j of each side is d = j + 1.
+struct SymmetricPeaks {
+  static constexpr std::int32_t kSide = 44;
+  double d[kSide], opposite[kSide], below90[kSide], above90[kSide];  // d, 180 - d, 90 - d, 90 + d
+  double axes[4];                                                   // 0, 90, 45, 135
+};
+inline constexpr std::int32_t kAxes[4] = {0, 90, 45, 135};
+
 // P points (x[k], y[k] in every lane) into the running peaks of every angle.
 template <class Ops, std::int32_t P>
-inline void plainPass(const typename Ops::V x[], const typename Ops::V y[], double peaks[]) {
+inline void plainPass(const typename Ops::V x[], const typename Ops::V y[], const double axisCosine[],
+                      const double axisSine[], SymmetricPeaks& q) {
   using V = typename Ops::V;
-  for (std::int32_t d = 0; d < kRotationAngles; d += Ops::kWidth) {
-    const V c = Ops::load(rotationTable.cosine + d), s = Ops::load(rotationTable.sine + d);
-    V peak = Ops::load(peaks + d);
+  constexpr std::int32_t W = Ops::kWidth;
+  static_assert(SymmetricPeaks::kSide % W == 0 && 4 % W == 0);
+  for (std::int32_t j = 0; j < SymmetricPeaks::kSide; j += W) {
+    const V c = Ops::load(rotationTable.cosine + 1 + j), s = Ops::load(rotationTable.sine + 1 + j);
+    V p0 = Ops::load(q.d + j), p1 = Ops::load(q.opposite + j);
+    V p2 = Ops::load(q.below90 + j), p3 = Ops::load(q.above90 + j);
+#pragma GCC unroll 8
+    for (std::int32_t k = 0; k < P; ++k) {
+      const V xc = Ops::mul(x[k], c), ys = Ops::mul(y[k], s), xs = Ops::mul(x[k], s), yc = Ops::mul(y[k], c);
+      p0 = Ops::maxFirst(Ops::abs(Ops::add(xc, ys)), p0);
+      p1 = Ops::maxFirst(Ops::abs(Ops::sub(ys, xc)), p1);
+      p2 = Ops::maxFirst(Ops::abs(Ops::add(xs, yc)), p2);
+      p3 = Ops::maxFirst(Ops::abs(Ops::sub(yc, xs)), p3);
+    }
+    Ops::store(q.d + j, p0);
+    Ops::store(q.opposite + j, p1);
+    Ops::store(q.below90 + j, p2);
+    Ops::store(q.above90 + j, p3);
+  }
+  for (std::int32_t j = 0; j < 4; j += W) {
+    const V c = Ops::load(axisCosine + j), s = Ops::load(axisSine + j);
+    V peak = Ops::load(q.axes + j);
 #pragma GCC unroll 8
     for (std::int32_t k = 0; k < P; ++k)
       peak = Ops::maxFirst(Ops::abs(Ops::add(Ops::mul(x[k], c), Ops::mul(y[k], s))), peak);
-    Ops::store(peaks + d, peak);
+    Ops::store(q.axes + j, peak);
   }
 }
 
 // rotatedPeaksPlain's peaks in lanes of angles, kPoints points per pass over
 // the angles, so that each vector of cosines, sines and peaks is loaded and
 // stored once for kPoints points. Each lane computes the plain method's
-// |x cos + y sin| and keeps it by the same rule, and each peak is the
-// largest of the same values (all >= +0) whatever their order: the same bits.
-// Point i is (a[kStride i], b[kStride i]).
+// |x cos + y sin| (by the symmetry above) and keeps it by the same rule, and
+// each peak is the largest of the same values (all >= +0) whatever their
+// order: the same bits. Point i is (a[kStride i], b[kStride i]).
 template <class Ops, std::int32_t kStride = 1>
 void plainPeaks(const double a[], const double b[], std::int32_t n, double peaks[]) {
   using V = typename Ops::V;
   constexpr std::int32_t kPoints = 4;
-  static_assert(kRotationAngles % Ops::kWidth == 0);
-  std::fill(peaks, peaks + kRotationAngles, 0.0);
+  SymmetricPeaks q;
+  std::fill(q.d, q.d + SymmetricPeaks::kSide, 0.0);
+  std::fill(q.opposite, q.opposite + SymmetricPeaks::kSide, 0.0);
+  std::fill(q.below90, q.below90 + SymmetricPeaks::kSide, 0.0);
+  std::fill(q.above90, q.above90 + SymmetricPeaks::kSide, 0.0);
+  std::fill(q.axes, q.axes + 4, 0.0);
+  double axisCosine[4], axisSine[4];
+  for (std::int32_t j = 0; j < 4; ++j) {
+    axisCosine[j] = rotationTable.cosine[kAxes[j]];
+    axisSine[j] = rotationTable.sine[kAxes[j]];
+  }
   std::int32_t i = 0;
   for (; i + kPoints <= n; i += kPoints) {
     V x[kPoints], y[kPoints];
@@ -163,12 +206,19 @@ void plainPeaks(const double a[], const double b[], std::int32_t n, double peaks
       x[k] = Ops::broadcast(a + kStride * (i + k));
       y[k] = Ops::broadcast(b + kStride * (i + k));
     }
-    plainPass<Ops, kPoints>(x, y, peaks);
+    plainPass<Ops, kPoints>(x, y, axisCosine, axisSine, q);
   }
   for (; i < n; ++i) {
     const V x[1] = {Ops::broadcast(a + kStride * i)}, y[1] = {Ops::broadcast(b + kStride * i)};
-    plainPass<Ops, 1>(x, y, peaks);
+    plainPass<Ops, 1>(x, y, axisCosine, axisSine, q);
   }
+  for (std::int32_t j = 0; j < SymmetricPeaks::kSide; ++j) {
+    peaks[j + 1] = q.d[j];
+    peaks[179 - j] = q.opposite[j];
+    peaks[89 - j] = q.below90[j];
+    peaks[91 + j] = q.above90[j];
+  }
+  for (std::int32_t j = 0; j < 4; ++j) peaks[kAxes[j]] = q.axes[j];
 }
 
 // rotatedPeaksGivenExtremes: the survivors of the octagon, then the plain
@@ -249,7 +299,7 @@ void candidatePeaks(Candidates& t, double peaks[]) {
   double* const p = t.points;
   std::int32_t m = t.count;
   if (t.filter == Filter::octagon) {
-    const Octagon& o = t.octagon;
+    const Octagon o = t.octagon;  // a copy, which the stores below cannot touch
     constexpr std::int32_t W = Ops::kWidth;
     static_assert(W == 2 || W == 4);
     m = 0;
