@@ -159,13 +159,14 @@ inline void boxLanes(const Candidates& t, std::size_t k, double lo[], double hi[
   hi[2 * k + 1] = octagon ? t.octagon.y1 : -kInfinity;
 }
 
-// Each lane pair k's point (x, y) of v written at at[k], and at[k] moved on
-// past it unless it is strictly inside the box (lo, hi) of its lanes: no
-// branch, the outcome in the count alone.
 // How far each lane pair's pointer moves for each outcome of the box's test
 // (bit j: lane j inside): past the point unless both its lanes are inside.
 inline constexpr std::uint8_t kAdvance[2][16] = {{2, 2, 2, 0, 2, 2, 2, 0, 2, 2, 2, 0, 2, 2, 2, 0},
                                                  {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0}};
+
+// Each lane pair k's point (x, y) of v written at at[k], and at[k] moved on
+// past it unless it is strictly inside the box (lo, hi) of its lanes: no
+// branch, the outcome in the count alone.
 
 template <class Ops>
 inline void keepOutside(typename Ops::V v, typename Ops::V lo, typename Ops::V hi, double* at[]) {
@@ -179,68 +180,50 @@ inline void keepOutside(typename Ops::V v, typename Ops::V lo, typename Ops::V h
   }
 }
 
-// G vectors per pass, each of kWidth / 2 oscillators: oscillator
-// k = g kWidth / 2 + q in lane pair q of vector g, with its trajectories in
-// out[2k] and out[2k + 1].
-template <class Ops, std::size_t G>
+// kWidth / 2 oscillators per pass, oscillator k in lane pair k, with its
+// trajectories in out[2k] and out[2k + 1].
+template <class Ops>
 void historiesWithCandidates(const double loads[], std::int32_t n, const StepConstants oscillators[],
                              Candidates out[]) {
   using V = typename Ops::V;
   static_assert(Ops::kWidth % 2 == 0);
-  constexpr std::size_t K = Ops::kWidth / 2;  // oscillators per vector
-  StepVector<Ops> c[G];
-  for (std::size_t g = 0; g < G; ++g) c[g] = stepVector<Ops>(oscillators + g * K, 2);
-  // Boxes of each vector's pseudo (0) and absolute (1) acceleration
-  // trajectories, and where each trajectory's next point goes.
-  double lo[G][2][Ops::kWidth], hi[G][2][Ops::kWidth];
-  double* pseudoAt[G][K];
-  double* absAt[G][K];
-  for (std::size_t g = 0; g < G; ++g) {
-    for (std::size_t q = 0; q < K; ++q) {
-      Candidates& pseudo = out[2 * (g * K + q)];
-      Candidates& absolute = out[2 * (g * K + q) + 1];
-      startCandidates(pseudo);
-      startCandidates(absolute);
-      boxLanes(pseudo, q, lo[g][0], hi[g][0]);
-      boxLanes(absolute, q, lo[g][1], hi[g][1]);
-      pseudoAt[g][q] = pseudo.points;
-      absAt[g][q] = absolute.points;
-    }
+  constexpr std::size_t K = Ops::kWidth / 2;
+  const StepVector<Ops> c = stepVector<Ops>(oscillators, 2);
+  // The boxes of the pseudo (0) and absolute (1) acceleration trajectories,
+  // and where each trajectory's next point goes.
+  double lo[2][Ops::kWidth], hi[2][Ops::kWidth];
+  double* pseudoAt[K];
+  double* absAt[K];
+  for (std::size_t k = 0; k < K; ++k) {
+    startCandidates(out[2 * k]);
+    startCandidates(out[2 * k + 1]);
+    boxLanes(out[2 * k], k, lo[0], hi[0]);
+    boxLanes(out[2 * k + 1], k, lo[1], hi[1]);
+    pseudoAt[k] = out[2 * k].points;
+    absAt[k] = out[2 * k + 1].points;
   }
-  V y1[G], y2[G];
-  for (std::size_t g = 0; g < G; ++g) y1[g] = y2[g] = Ops::set1(0.0);
-  V pPrev = Ops::set1(0.0);
+  V y1 = Ops::set1(0.0), y2 = Ops::set1(0.0), pPrev = Ops::set1(0.0);
   for (std::int32_t start = 0; start < n; start += kCandidatesBlock) {
     const std::int32_t end = std::min(n, start + kCandidatesBlock);
-    V pseudoLo[G], pseudoHi[G], absLo[G], absHi[G];
-    for (std::size_t g = 0; g < G; ++g) {
-      pseudoLo[g] = Ops::load(lo[g][0]);
-      pseudoHi[g] = Ops::load(hi[g][0]);
-      absLo[g] = Ops::load(lo[g][1]);
-      absHi[g] = Ops::load(hi[g][1]);
-    }
+    const V pseudoLo = Ops::load(lo[0]), pseudoHi = Ops::load(hi[0]);
+    const V absLo = Ops::load(lo[1]), absHi = Ops::load(hi[1]);
     for (std::int32_t i = start; i < end; ++i) {
       const V p = Ops::broadcastPair(loads + 2 * i);
-#pragma GCC unroll 4
-      for (std::size_t g = 0; g < G; ++g) {
-        exactStep<Ops>(c[g], pPrev, p, y1[g], y2[g]);
-        // y1 + 2 zeta y2: the absolute acceleration negated.
-        keepOutside<Ops>(y1[g], pseudoLo[g], pseudoHi[g], pseudoAt[g]);
-        keepOutside<Ops>(negAbsAcceleration<Ops>(c[g], y1[g], y2[g]), absLo[g], absHi[g], absAt[g]);
-      }
+      exactStep<Ops>(c, pPrev, p, y1, y2);
+      keepOutside<Ops>(y1, pseudoLo, pseudoHi, pseudoAt);
+      // y1 + 2 zeta y2: the absolute acceleration negated.
+      keepOutside<Ops>(negAbsAcceleration<Ops>(c, y1, y2), absLo, absHi, absAt);
       pPrev = p;
     }
-    for (std::size_t g = 0; g < G; ++g) {
-      for (std::size_t q = 0; q < K; ++q) {
-        Candidates& pseudo = out[2 * (g * K + q)];
-        Candidates& absolute = out[2 * (g * K + q) + 1];
-        pseudo.count = static_cast<std::int32_t>((pseudoAt[g][q] - pseudo.points) / 2);
-        absolute.count = static_cast<std::int32_t>((absAt[g][q] - absolute.points) / 2);
-        scanCandidates<Ops>(pseudo);
-        scanCandidates<Ops>(absolute);
-        boxLanes(pseudo, q, lo[g][0], hi[g][0]);
-        boxLanes(absolute, q, lo[g][1], hi[g][1]);
-      }
+    for (std::size_t k = 0; k < K; ++k) {
+      Candidates& pseudo = out[2 * k];
+      Candidates& absolute = out[2 * k + 1];
+      pseudo.count = static_cast<std::int32_t>((pseudoAt[k] - pseudo.points) / 2);
+      absolute.count = static_cast<std::int32_t>((absAt[k] - absolute.points) / 2);
+      scanCandidates<Ops>(pseudo);
+      scanCandidates<Ops>(absolute);
+      boxLanes(pseudo, k, lo[0], hi[0]);
+      boxLanes(absolute, k, lo[1], hi[1]);
     }
   }
 }

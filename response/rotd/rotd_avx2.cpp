@@ -18,13 +18,13 @@ namespace {
 #include "rotd/filter-inl.h"
 #include "rotd/histories-inl.h"
 
-static_assert(rotd_avx2::kOscillators % (Avx2Ops::kWidth / 2) == 0);
+static_assert(Avx2Ops::kWidth == 2 * rotd_avx2::kOscillators);
 
 }  // namespace
 
 void rotd_avx2::histories(const double loads[], std::int32_t n, const StepConstants oscillators[],
                           Candidates out[]) {
-  historiesWithCandidates<Avx2Ops, rotd_avx2::kOscillators / (Avx2Ops::kWidth / 2)>(loads, n, oscillators, out);
+  historiesWithCandidates<Avx2Ops>(loads, n, oscillators, out);
 }
 
 void rotd_avx2::candidatePeaks(Candidates& c, double peaks[]) { detail::candidatePeaks<Avx2Ops>(c, peaks); }

@@ -18,13 +18,13 @@ namespace {
 #include "rotd/filter-inl.h"
 #include "rotd/histories-inl.h"
 
-static_assert(rotd_sse2::kOscillators % (Sse2Ops::kWidth / 2) == 0);
+static_assert(Sse2Ops::kWidth == 2 * rotd_sse2::kOscillators);
 
 }  // namespace
 
 void rotd_sse2::histories(const double loads[], std::int32_t n, const StepConstants oscillators[],
                           Candidates out[]) {
-  historiesWithCandidates<Sse2Ops, rotd_sse2::kOscillators / (Sse2Ops::kWidth / 2)>(loads, n, oscillators, out);
+  historiesWithCandidates<Sse2Ops>(loads, n, oscillators, out);
 }
 
 void rotd_sse2::candidatePeaks(Candidates& c, double peaks[]) { detail::candidatePeaks<Sse2Ops>(c, peaks); }
