@@ -7,8 +7,9 @@
 // kept only outside it (Candidates, rotd/lanes.h); the octagons are rebuilt
 // from the kept points every kCandidatesBlock samples. Not a self-contained
 // header: included inside an anonymous namespace after an Ops type with
-// pairs, swapPairs, maskBits, storePair and broadcastPair (simd/),
-// common/exact_step-inl.h, <algorithm>, <limits> and rotd/lanes.h.
+// pairs, swapPairs, equal, maskBits, storePair and broadcastPair (simd/),
+// common/exact_step-inl.h, rotd/filter-inl.h, <algorithm>, <cstdint>,
+// <limits> and rotd/lanes.h.
 
 // The running extremes of candidates, kWidth / 2 points per vector in lane
 // pairs (x, y): the largest and smallest of v, of v + swap(v) (x + y in both
@@ -31,15 +32,17 @@ inline void include(RunningExtremes<Ops>& e, typename Ops::V v) {
   e.hiDifference = Ops::maxFirst(difference, e.hiDifference);
 }
 
-// No candidates yet, their storage kept.
+// No candidates yet, their storage kept. The vertices stand as NaN until
+// found: an octagon with a NaN vertex has no inside and an empty box.
 inline void startCandidates(Candidates& t) {
   constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
   t.count = 0;
   t.scanned = 0;
   for (int j = 0; j < 4; ++j) {
     t.hi[j] = -kInfinity;
     t.lo[j] = kInfinity;
-    t.hiX[j] = t.hiY[j] = t.loX[j] = t.loY[j] = 0.0;
+    t.hiX[j] = t.hiY[j] = t.loX[j] = t.loY[j] = nan;
   }
   t.filter = Filter::everySample;
 }

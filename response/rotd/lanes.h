@@ -63,7 +63,7 @@ struct Candidates {
   std::int32_t scanned;  // candidates whose projections are in hi and lo
   // The largest and smallest of the projections x, x + y, y and y - x over
   // the scanned candidates (-inf and +inf before any), and a candidate
-  // reaching each: (hiX[j], hiY[j]) and (loX[j], loY[j]).
+  // reaching each: (hiX[j], hiY[j]) and (loX[j], loY[j]) (NaN before any).
   double hi[4], lo[4];
   double hiX[4], hiY[4], loX[4], loY[4];
   // The octagon of those points, where filter is Filter::octagon.
@@ -96,10 +96,10 @@ Filter buildOctagon(const double px[kVertices], const double py[kVertices], doub
 // pseudo-acceleration trajectory) and out[2k + 1] (its absolute
 // acceleration's, negated: the same peaks at every angle, since
 // |(-x) c + (-y) s| is |x c + y s| to the bit), each with 2n doubles at
-// points: the states of exactHistoryPair, to the bit. peaks takes one trajectory's candidates to
-// its peaks at every angle, as rotatedPeaks gives them over all its samples.
-// extremes is rotatedPeaks' first pass (n >= 1); filter is
-// rotatedPeaksGivenExtremes.
+// points: the states of exactHistoryPair, to the bit. candidatePeaks takes
+// one trajectory's candidates to its peaks at every angle, as rotatedPeaks
+// gives them over all its samples. extremes is rotatedPeaks' first pass
+// (n >= 1); filter is rotatedPeaksGivenExtremes.
 using HistoriesKernel = void (*)(const double loads[], std::int32_t n, const StepConstants oscillators[],
                                  Candidates out[]);
 using CandidatePeaksKernel = void (*)(Candidates& c, double peaks[]);
