@@ -289,6 +289,65 @@ TEST_P(RotdLevel, SpectraAreTheScalarBits) {
   }
 }
 
+// The history loop with lanes drops points as it makes them, against boxes
+// rebuilt every few hundred samples: its spectra are the scalar path's bits
+// on pairs that test that, a record of a PEER record's length, a quiet
+// record with a few impulses (its trajectories jump outward after long
+// decays), records whose responses overflow (infinite and NaN samples among
+// the trajectories) or sit below the filter's range, and components 1e300
+// apart.
+TEST_P(RotdLevel, SpectraOfDemandingPairsAreTheScalarBits) {
+  using kavrimo::testing::groundRecord;
+  const auto times = [](std::vector<double> x, double f) {
+    for (double& v : x) v *= f;
+    return x;
+  };
+  std::vector<double> impulses(6000, 0.0), impulses2(6000, 0.0);
+  for (const int i : {10, 1500, 1501, 4100}) impulses[static_cast<std::size_t>(i)] = i == 4100 ? -3.0 : 1.0;
+  for (const int i : {700, 1500, 5000}) impulses2[static_cast<std::size_t>(i)] = i == 5000 ? 4.0 : -0.5;
+  struct Pair {
+    std::string name;
+    std::vector<double> a, b;
+  };
+  const std::vector<Pair> pairs = {
+      {"16396 samples", groundRecord(16396, 51), groundRecord(16396, 52)},
+      {"impulses", impulses, impulses2},
+      {"overflowing", times(groundRecord(3000, 53), 1e307), times(groundRecord(3000, 54), 1e307)},
+      {"below the filter's range", times(groundRecord(3000, 55), 1e-300), times(groundRecord(3000, 56), 1e-300)},
+      {"components 1e300 apart", times(groundRecord(3000, 57), 1e150), times(groundRecord(3000, 58), 1e-150)},
+  };
+  const std::vector<double> periods = {0.02, 0.1, 0.5, 2.0, 10.0};
+  const double zeta = 0.05;
+  // A percentile at each rank: the values are the sorted peaks of all 180
+  // angles, any one of which a dropped point that mattered would change.
+  std::vector<double> percentiles(kRotationAngles);
+  for (int k = 0; k < kRotationAngles; ++k) percentiles[static_cast<std::size_t>(k)] = (100.0 * k) / (kRotationAngles - 1);
+  const auto nP = static_cast<std::int32_t>(percentiles.size());
+  const auto nT = static_cast<std::int32_t>(periods.size());
+  for (const Pair& p : pairs) {
+    SCOPED_TRACE(p.name);
+    const auto n = static_cast<std::int32_t>(p.a.size());
+    const auto run = [&](kavrimo::detail::SimdLevel level, std::vector<double>& psa, std::vector<double>& sa,
+                         std::vector<double>& angle) {
+      std::vector<double> scratch(kavrimo::rotdSpectraScratch(n, nP));
+      psa.assign(percentiles.size() * periods.size(), -1.0);
+      sa.assign(percentiles.size() * periods.size(), -1.0);
+      angle.assign(periods.size(), -1.0);
+      kavrimo::detail::rotdSpectraAtLevel(level, p.a.data(), p.b.data(), n, 0.01, periods.data(), nT, &zeta, 1,
+                                          percentiles.data(), nP, psa.data(), sa.data(), angle.data(),
+                                          scratch.data());
+    };
+    std::vector<double> scalarPsa, scalarSa, scalarAngle, psa, sa, angle;
+    run(kavrimo::detail::SimdLevel::scalar, scalarPsa, scalarSa, scalarAngle);
+    run(GetParam(), psa, sa, angle);
+    for (std::size_t k = 0; k < psa.size(); ++k) {
+      EXPECT_EQ(bits(psa[k]), bits(scalarPsa[k])) << "psa " << k;
+      EXPECT_EQ(bits(sa[k]), bits(scalarSa[k])) << "sa " << k;
+    }
+    for (std::size_t k = 0; k < angle.size(); ++k) EXPECT_EQ(bits(angle[k]), bits(scalarAngle[k])) << "angle " << k;
+  }
+}
+
 // The maximum direction of psa at every level, for pairs whose direction is
 // known: one record polarised at phi0 (0 ... 179 degrees, and 200, which is
 // the direction 20) has its maximum direction at phi0 for every period and

@@ -130,44 +130,95 @@ TrajectoryExtremes findExtremes(const double a[], const double b[], std::int32_t
   return t;
 }
 
+// The peaks by the rotation table's symmetry: for d = 1 ... 44 the angles d,
+// 180 - d, 90 - d and 90 + d have (cos, sin) (c_d, s_d), (-c_d, s_d),
+// (s_d, c_d) and (-s_d, c_d) exactly (the table's other octants are swaps and
+// negations of its first), so their |x cos + y sin| are |xc + ys|, |ys - xc|,
+// |xs + yc| and |yc - xs| from four products, to the bit: x (-c) rounds to
+// -(x c), and a sum rounds alike in either order. The angles 0, 90, 45 and
+// 135 are taken as the table gives them. Entry j of each side is d = j + 1.
+struct SymmetricPeaks {
+  static constexpr std::int32_t kSide = 44;
+  double d[kSide], opposite[kSide], below90[kSide], above90[kSide];  // d, 180 - d, 90 - d, 90 + d
+  double axes[4];                                                   // 0, 90, 45, 135
+};
+inline constexpr std::int32_t kAxes[4] = {0, 90, 45, 135};
+
 // P points (x[k], y[k] in every lane) into the running peaks of every angle.
 template <class Ops, std::int32_t P>
-inline void plainPass(const typename Ops::V x[], const typename Ops::V y[], double peaks[]) {
+inline void plainPass(const typename Ops::V x[], const typename Ops::V y[], const double axisCosine[],
+                      const double axisSine[], SymmetricPeaks& q) {
   using V = typename Ops::V;
-  for (std::int32_t d = 0; d < kRotationAngles; d += Ops::kWidth) {
-    const V c = Ops::load(rotationTable.cosine + d), s = Ops::load(rotationTable.sine + d);
-    V peak = Ops::load(peaks + d);
+  constexpr std::int32_t W = Ops::kWidth;
+  static_assert(SymmetricPeaks::kSide % W == 0 && 4 % W == 0);
+  for (std::int32_t j = 0; j < SymmetricPeaks::kSide; j += W) {
+    const V c = Ops::load(rotationTable.cosine + 1 + j), s = Ops::load(rotationTable.sine + 1 + j);
+    V p0 = Ops::load(q.d + j), p1 = Ops::load(q.opposite + j);
+    V p2 = Ops::load(q.below90 + j), p3 = Ops::load(q.above90 + j);
+#pragma GCC unroll 8
+    for (std::int32_t k = 0; k < P; ++k) {
+      const V xc = Ops::mul(x[k], c), ys = Ops::mul(y[k], s), xs = Ops::mul(x[k], s), yc = Ops::mul(y[k], c);
+      p0 = Ops::maxFirst(Ops::abs(Ops::add(xc, ys)), p0);
+      p1 = Ops::maxFirst(Ops::abs(Ops::sub(ys, xc)), p1);
+      p2 = Ops::maxFirst(Ops::abs(Ops::add(xs, yc)), p2);
+      p3 = Ops::maxFirst(Ops::abs(Ops::sub(yc, xs)), p3);
+    }
+    Ops::store(q.d + j, p0);
+    Ops::store(q.opposite + j, p1);
+    Ops::store(q.below90 + j, p2);
+    Ops::store(q.above90 + j, p3);
+  }
+  for (std::int32_t j = 0; j < 4; j += W) {
+    const V c = Ops::load(axisCosine + j), s = Ops::load(axisSine + j);
+    V peak = Ops::load(q.axes + j);
 #pragma GCC unroll 8
     for (std::int32_t k = 0; k < P; ++k)
       peak = Ops::maxFirst(Ops::abs(Ops::add(Ops::mul(x[k], c), Ops::mul(y[k], s))), peak);
-    Ops::store(peaks + d, peak);
+    Ops::store(q.axes + j, peak);
   }
 }
 
 // rotatedPeaksPlain's peaks in lanes of angles, kPoints points per pass over
 // the angles, so that each vector of cosines, sines and peaks is loaded and
 // stored once for kPoints points. Each lane computes the plain method's
-// |x cos + y sin| and keeps it by the same rule, and each peak is the
-// largest of the same values (all >= +0) whatever their order: the same bits.
-template <class Ops>
+// |x cos + y sin| (by the symmetry above) and keeps it by the same rule, and
+// each peak is the largest of the same values (all >= +0) whatever their
+// order: the same bits. Point i is (a[kStride i], b[kStride i]).
+template <class Ops, std::int32_t kStride = 1>
 void plainPeaks(const double a[], const double b[], std::int32_t n, double peaks[]) {
   using V = typename Ops::V;
   constexpr std::int32_t kPoints = 4;
-  static_assert(kRotationAngles % Ops::kWidth == 0);
-  std::fill(peaks, peaks + kRotationAngles, 0.0);
+  SymmetricPeaks q;
+  std::fill(q.d, q.d + SymmetricPeaks::kSide, 0.0);
+  std::fill(q.opposite, q.opposite + SymmetricPeaks::kSide, 0.0);
+  std::fill(q.below90, q.below90 + SymmetricPeaks::kSide, 0.0);
+  std::fill(q.above90, q.above90 + SymmetricPeaks::kSide, 0.0);
+  std::fill(q.axes, q.axes + 4, 0.0);
+  double axisCosine[4], axisSine[4];
+  for (std::int32_t j = 0; j < 4; ++j) {
+    axisCosine[j] = rotationTable.cosine[kAxes[j]];
+    axisSine[j] = rotationTable.sine[kAxes[j]];
+  }
   std::int32_t i = 0;
   for (; i + kPoints <= n; i += kPoints) {
     V x[kPoints], y[kPoints];
     for (std::int32_t k = 0; k < kPoints; ++k) {
-      x[k] = Ops::broadcast(a + i + k);
-      y[k] = Ops::broadcast(b + i + k);
+      x[k] = Ops::broadcast(a + kStride * (i + k));
+      y[k] = Ops::broadcast(b + kStride * (i + k));
     }
-    plainPass<Ops, kPoints>(x, y, peaks);
+    plainPass<Ops, kPoints>(x, y, axisCosine, axisSine, q);
   }
   for (; i < n; ++i) {
-    const V x[1] = {Ops::broadcast(a + i)}, y[1] = {Ops::broadcast(b + i)};
-    plainPass<Ops, 1>(x, y, peaks);
+    const V x[1] = {Ops::broadcast(a + kStride * i)}, y[1] = {Ops::broadcast(b + kStride * i)};
+    plainPass<Ops, 1>(x, y, axisCosine, axisSine, q);
   }
+  for (std::int32_t j = 0; j < SymmetricPeaks::kSide; ++j) {
+    peaks[j + 1] = q.d[j];
+    peaks[179 - j] = q.opposite[j];
+    peaks[89 - j] = q.below90[j];
+    peaks[91 + j] = q.above90[j];
+  }
+  for (std::int32_t j = 0; j < 4; ++j) peaks[kAxes[j]] = q.axes[j];
 }
 
 // rotatedPeaksGivenExtremes: the survivors of the octagon, then the plain
@@ -216,4 +267,66 @@ std::int32_t filterGivenExtremes(const double a[], const double b[], std::int32_
   }
   plainPeaks<Ops>(keptA, keptB, m, peaks);
   return m;
+}
+
+// Whether each of kWidth points (x[j], y[j]) is strictly inside every edge
+// of the octagon: insideOctagon's products, differences and comparisons in
+// lanes of points, the outcomes as bits (bit j: point j).
+template <class Ops>
+inline int insideOctagonBits(const Octagon& o, typename Ops::V x, typename Ops::V y) {
+  typename Ops::Mask all = Ops::greater(Ops::sub(Ops::mul(Ops::set1(o.ex[0]), y), Ops::mul(Ops::set1(o.ey[0]), x)),
+                                        Ops::set1(o.h[0]));
+#pragma GCC unroll 8
+  for (int k = 1; k < kVertices; ++k) {
+    const typename Ops::V cross = Ops::sub(Ops::mul(Ops::set1(o.ex[k]), y), Ops::mul(Ops::set1(o.ey[k]), x));
+    all = Ops::bitAnd(all, Ops::greater(cross, Ops::set1(o.h[k])));
+  }
+  return Ops::maskBits(all);
+}
+
+// The peaks of one trajectory from its candidates (rotd/lanes.h), whose
+// octagon is that of all of them: those outside it, moved to the front of
+// the candidates, then the plain method on them. The candidates go kWidth at
+// a time through the octagon's test in lanes (the points of two vectors of
+// pairs, their x and y gathered), each written back and kept by the count
+// alone; the rest one by one.
+template <class Ops>
+void candidatePeaks(Candidates& t, double peaks[]) {
+  if (t.filter == Filter::zero) {
+    std::fill(peaks, peaks + kRotationAngles, 0.0);
+    return;
+  }
+  double* const p = t.points;
+  std::int32_t m = t.count;
+  if (t.filter == Filter::octagon) {
+    const Octagon o = t.octagon;  // a copy, which the stores below cannot touch
+    constexpr std::int32_t W = Ops::kWidth;
+    static_assert(W == 2 || W == 4);
+    m = 0;
+    std::int32_t c = 0;
+    for (; c + W <= t.count; c += W) {
+      const typename Ops::V v0 = Ops::load(p + 2 * c), v1 = Ops::load(p + 2 * c + W);
+      const int inside = insideOctagonBits<Ops>(o, Ops::lowerOfPairs(v0, v1), Ops::upperOfPairs(v0, v1));
+      // Point c + j of v0's pair j is in lane 2j, of v1's in lane 2j + 1.
+      Ops::template storePair<0>(p + 2 * m, v0);
+      m += (inside & 1) == 0;
+      if constexpr (W == 4) {
+        Ops::template storePair<1>(p + 2 * m, v0);
+        m += (inside & 4) == 0;
+      }
+      Ops::template storePair<0>(p + 2 * m, v1);
+      m += (inside & 2) == 0;
+      if constexpr (W == 4) {
+        Ops::template storePair<1>(p + 2 * m, v1);
+        m += (inside & 8) == 0;
+      }
+    }
+    for (; c < t.count; ++c) {
+      const double x = p[2 * c], y = p[2 * c + 1];
+      p[2 * m] = x;
+      p[2 * m + 1] = y;
+      m += !insideOctagon<Ops>(o, x, y);
+    }
+  }
+  plainPeaks<Ops, 2>(p, p + 1, m, peaks);
 }

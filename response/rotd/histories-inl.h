@@ -2,24 +2,23 @@
 // oscillators per vector, each with component 1 and component 2 in a pair
 // of adjacent lanes (component 1 in the lower), stepping the exact recurrence
 // (common/exact_step-inl.h) with exactHistoryPair's operations, so the same
-// bits; the extremes of both trajectories are found on the way, while the
-// data are at hand. Not a self-contained header: included inside an
-// anonymous namespace after an Ops type with pairs, swapPairs and negate
-// (simd/), common/exact_step-inl.h, <algorithm>, <limits> and rotd/lanes.h.
+// bits. Each point of both trajectories (the pseudo and the absolute
+// acceleration) is tested against its trajectory's box as it is made and
+// kept only outside it (Candidates, rotd/lanes.h); the octagons are rebuilt
+// from the kept points every kCandidatesBlock samples. Not a self-contained
+// header: included inside an anonymous namespace after an Ops type with
+// pairs, swapPairs, equal, maskBits, storePair and broadcastPair (simd/),
+// common/exact_step-inl.h, rotd/filter-inl.h, <algorithm>, <cstdint>,
+// <limits> and rotd/lanes.h.
 
-// A block's running extremes of each oscillator's trajectory (see
-// noteBlockExtremes).
+// The running extremes of candidates, kWidth / 2 points per vector in lane
+// pairs (x, y): the largest and smallest of v, of v + swap(v) (x + y in both
+// lanes) and the largest of swap(v) - v (y - x, and x - y, whose largest is
+// minus the smallest of y - x).
 template <class Ops>
 struct RunningExtremes {
   typename Ops::V hi, lo, hiSum, loSum, hiDifference;
 };
-
-template <class Ops>
-RunningExtremes<Ops> startExtremes() {
-  constexpr double kInfinity = std::numeric_limits<double>::infinity();
-  const typename Ops::V inf = Ops::set1(kInfinity), minusInf = Ops::set1(-kInfinity);
-  return {minusInf, inf, minusInf, inf, minusInf};
-}
 
 template <class Ops>
 inline void include(RunningExtremes<Ops>& e, typename Ops::V v) {
@@ -33,58 +32,201 @@ inline void include(RunningExtremes<Ops>& e, typename Ops::V v) {
   e.hiDifference = Ops::maxFirst(difference, e.hiDifference);
 }
 
-// The block's extremes of each oscillator's trajectory (lane pair k) into
-// its histories' field.
+// No candidates yet, their storage kept. The vertices stand as NaN until
+// found: an octagon with a NaN vertex has no inside and an empty box.
+inline void startCandidates(Candidates& t) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  t.count = 0;
+  t.scanned = 0;
+  for (int j = 0; j < 4; ++j) {
+    t.hi[j] = -kInfinity;
+    t.lo[j] = kInfinity;
+    t.hiX[j] = t.hiY[j] = t.loX[j] = t.loY[j] = nan;
+  }
+  t.filter = Filter::everySample;
+}
+
+// The candidates not yet scanned into t's extremes; where any grew, the
+// octagon of the new extreme points. Until every projection has a largest
+// and a smallest value (a candidate with no NaN, none infinite the wrong
+// way) no point is dropped.
 template <class Ops>
-void note(const RunningExtremes<Ops>& e, std::int32_t start, RotdHistories out[],
-          TrajectoryExtremes RotdHistories::*extremes) {
+void scanCandidates(Candidates& t) {
+  constexpr std::int32_t kEach = Ops::kWidth / 2;  // points per vector
+  const std::int32_t from = t.scanned, to = t.count;
+  if (from == to) return;
+  const RunningExtremes<Ops> before{Ops::pairs(t.hi[0], t.hi[2]), Ops::pairs(t.lo[0], t.lo[2]),
+                                    Ops::set1(t.hi[1]), Ops::set1(t.lo[1]), Ops::pairs(t.hi[3], -t.lo[3])};
+  RunningExtremes<Ops> e = before;
+  std::int32_t c = from;
+  for (; c + kEach <= to; c += kEach) include<Ops>(e, Ops::load(t.points + 2 * c));
+  // The last point again in every pair: its extremes are among them already.
+  if (c < to) include<Ops>(e, Ops::broadcastPair(t.points + 2 * (to - 1)));
+  t.scanned = to;
+  // Most scans find nothing new, which one test of the lanes tells.
+  const typename Ops::Mask grown =
+      Ops::either(Ops::either(Ops::greater(e.hi, before.hi), Ops::greater(before.lo, e.lo)),
+                  Ops::either(Ops::either(Ops::greater(e.hiSum, before.hiSum), Ops::greater(before.loSum, e.loSum)),
+                              Ops::greater(e.hiDifference, before.hiDifference)));
+  if (!Ops::any(grown)) return;
   double hi[Ops::kWidth], lo[Ops::kWidth], hiSum[Ops::kWidth], loSum[Ops::kWidth], hiDifference[Ops::kWidth];
   Ops::store(hi, e.hi);
   Ops::store(lo, e.lo);
   Ops::store(hiSum, e.hiSum);
   Ops::store(loSum, e.loSum);
   Ops::store(hiDifference, e.hiDifference);
-  for (std::int32_t k = 0; 2 * k < Ops::kWidth; ++k) {
-    noteBlockExtremes(hi + 2 * k, lo + 2 * k, hiSum + 2 * k, loSum + 2 * k, hiDifference + 2 * k, start,
-                      start == 0, out[k].*extremes);
+  double hiNow[4] = {hi[0], hiSum[0], hi[1], hiDifference[0]};
+  double loNow[4] = {lo[0], loSum[0], lo[1], hiDifference[1]};  // the last negated below
+  for (std::int32_t k = 1; k < kEach; ++k) {
+    const double h[4] = {hi[2 * k], hiSum[2 * k], hi[2 * k + 1], hiDifference[2 * k]};
+    const double l[4] = {lo[2 * k], loSum[2 * k], lo[2 * k + 1]};
+    for (int j = 0; j < 4; ++j) hiNow[j] = h[j] > hiNow[j] ? h[j] : hiNow[j];
+    for (int j = 0; j < 3; ++j) loNow[j] = l[j] < loNow[j] ? l[j] : loNow[j];
+    loNow[3] = hiDifference[2 * k + 1] > loNow[3] ? hiDifference[2 * k + 1] : loNow[3];
+  }
+  loNow[3] = -loNow[3];
+  // The extremes that grew (bit j: the largest of projection j, bit 4 + j:
+  // the smallest), each found again, by equality, at the first new candidate
+  // reaching it.
+  int grew = 0;
+  for (int j = 0; j < 4; ++j) {
+    if (hiNow[j] > t.hi[j]) {
+      t.hi[j] = hiNow[j];
+      grew |= 1 << j;
+    }
+    if (loNow[j] < t.lo[j]) {
+      t.lo[j] = loNow[j];
+      grew |= 16 << j;
+    }
+  }
+  if (grew == 0) return;
+  // The points equal to a grown extreme in some lane, kEach at a time (the
+  // extremes that did not grow stand as NaN, equal to nothing), then those
+  // few one by one.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const auto target = [&](int bit, double v) { return (grew & bit) != 0 ? v : nan; };
+  const RunningExtremes<Ops> sought{Ops::pairs(target(1, t.hi[0]), target(4, t.hi[2])),
+                                    Ops::pairs(target(16, t.lo[0]), target(64, t.lo[2])),
+                                    Ops::set1(target(2, t.hi[1])), Ops::set1(target(32, t.lo[1])),
+                                    Ops::pairs(target(8, t.hi[3]), target(128, -t.lo[3]))};
+  int missing = grew;
+  const auto take = [&](std::int32_t i) {
+    const double x = t.points[2 * i], y = t.points[2 * i + 1];
+    const Projections q = project(x, y);
+    for (int j = 0; j < 4; ++j) {
+      if ((missing & (1 << j)) != 0 && q.p[j] == t.hi[j]) {
+        t.hiX[j] = x;
+        t.hiY[j] = y;
+        missing &= ~(1 << j);
+      }
+      if ((missing & (16 << j)) != 0 && q.p[j] == t.lo[j]) {
+        t.loX[j] = x;
+        t.loY[j] = y;
+        missing &= ~(16 << j);
+      }
+    }
+  };
+  std::int32_t i = from;
+  for (; i + kEach <= to && missing != 0; i += kEach) {
+    const typename Ops::V v = Ops::load(t.points + 2 * i);
+    const typename Ops::V swapped = Ops::swapPairs(v);
+    const typename Ops::Mask hit = Ops::either(
+        Ops::either(Ops::equal(v, sought.hi), Ops::equal(v, sought.lo)),
+        Ops::either(Ops::either(Ops::equal(Ops::add(v, swapped), sought.hiSum),
+                                Ops::equal(Ops::add(v, swapped), sought.loSum)),
+                    Ops::equal(Ops::sub(swapped, v), sought.hiDifference)));
+    if (Ops::any(hit)) [[unlikely]] {
+      for (std::int32_t k = 0; k < kEach; ++k) take(i + k);
+    }
+  }
+  for (; i < to && missing != 0; ++i) take(i);
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  for (int j = 0; j < 4; ++j) {
+    if (!(t.hi[j] > -kInfinity && t.lo[j] < kInfinity)) return;
+  }
+  const double px[kVertices] = {t.hiX[0], t.hiX[1], t.hiX[2], t.hiX[3], t.loX[0], t.loX[1], t.loX[2], t.loX[3]};
+  const double py[kVertices] = {t.hiY[0], t.hiY[1], t.hiY[2], t.hiY[3], t.loY[0], t.loY[1], t.loY[2], t.loY[3]};
+  t.filter = buildOctagon(px, py, t.lo[0], t.hi[0], t.lo[2], t.hi[2], t.octagon);
+}
+
+// The box of trajectory t into lanes 2k and 2k + 1 of lo and hi: a point
+// (x, y) is inside where x > lo[2k], y > lo[2k + 1], hi[2k] > x and
+// hi[2k + 1] > y. Empty (+inf, -inf) where the filter drops nothing.
+inline void boxLanes(const Candidates& t, std::size_t k, double lo[], double hi[]) {
+  constexpr double kInfinity = std::numeric_limits<double>::infinity();
+  const bool octagon = t.filter == Filter::octagon;
+  lo[2 * k] = octagon ? t.octagon.x0 : kInfinity;
+  lo[2 * k + 1] = octagon ? t.octagon.y0 : kInfinity;
+  hi[2 * k] = octagon ? t.octagon.x1 : -kInfinity;
+  hi[2 * k + 1] = octagon ? t.octagon.y1 : -kInfinity;
+}
+
+// How far each lane pair's pointer moves for each outcome of the box's test
+// (bit j: lane j inside): past the point unless both its lanes are inside.
+inline constexpr std::uint8_t kAdvance[2][16] = {{2, 2, 2, 0, 2, 2, 2, 0, 2, 2, 2, 0, 2, 2, 2, 0},
+                                                 {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0}};
+
+// Each lane pair k's point (x, y) of v written at at[k], and at[k] moved on
+// past it unless it is strictly inside the box (lo, hi) of its lanes: no
+// branch, the outcome in the count alone.
+
+template <class Ops>
+inline void keepOutside(typename Ops::V v, typename Ops::V lo, typename Ops::V hi, double* at[]) {
+  static_assert(Ops::kWidth == 2 || Ops::kWidth == 4);
+  const int inside = Ops::maskBits(Ops::bitAnd(Ops::greater(v, lo), Ops::greater(hi, v)));
+  Ops::template storePair<0>(at[0], v);
+  at[0] += kAdvance[0][inside];
+  if constexpr (Ops::kWidth == 4) {
+    Ops::template storePair<1>(at[1], v);
+    at[1] += kAdvance[1][inside];
   }
 }
 
-// Sample i of each lane pair k into out[k]'s histories of components 1 and 2.
+// kWidth / 2 oscillators per pass, oscillator k in lane pair k, with its
+// trajectories in out[2k] and out[2k + 1].
 template <class Ops>
-inline void storeSample(typename Ops::V v, std::int32_t i, RotdHistories out[], double* RotdHistories::*first,
-                        double* RotdHistories::*second) {
-  double lanes[Ops::kWidth];
-  Ops::store(lanes, v);
-  for (std::int32_t k = 0; 2 * k < Ops::kWidth; ++k) {
-    (out[k].*first)[i] = lanes[2 * k];
-    (out[k].*second)[i] = lanes[2 * k + 1];
-  }
-}
-
-template <class Ops>
-void historiesWithExtremes(const double a[], const double b[], std::int32_t n, const StepConstants oscillators[],
-                           RotdHistories out[]) {
+void historiesWithCandidates(const double loads[], std::int32_t n, const StepConstants oscillators[],
+                             Candidates out[]) {
   using V = typename Ops::V;
   static_assert(Ops::kWidth % 2 == 0);
+  constexpr std::size_t K = Ops::kWidth / 2;
   const StepVector<Ops> c = stepVector<Ops>(oscillators, 2);
-  const V negativeZero = Ops::set1(-0.0);
+  // The boxes of the pseudo (0) and absolute (1) acceleration trajectories,
+  // and where each trajectory's next point goes.
+  double lo[2][Ops::kWidth], hi[2][Ops::kWidth];
+  double* pseudoAt[K];
+  double* absAt[K];
+  for (std::size_t k = 0; k < K; ++k) {
+    startCandidates(out[2 * k]);
+    startCandidates(out[2 * k + 1]);
+    boxLanes(out[2 * k], k, lo[0], hi[0]);
+    boxLanes(out[2 * k + 1], k, lo[1], hi[1]);
+    pseudoAt[k] = out[2 * k].points;
+    absAt[k] = out[2 * k + 1].points;
+  }
   V y1 = Ops::set1(0.0), y2 = Ops::set1(0.0), pPrev = Ops::set1(0.0);
-  for (std::int32_t start = 0; start < n; start += kExtremesBlock) {
-    const std::int32_t end = std::min(n, start + kExtremesBlock);
-    RunningExtremes<Ops> pseudo = startExtremes<Ops>(), absolute = startExtremes<Ops>();
+  for (std::int32_t start = 0; start < n; start += kCandidatesBlock) {
+    const std::int32_t end = std::min(n, start + kCandidatesBlock);
+    const V pseudoLo = Ops::load(lo[0]), pseudoHi = Ops::load(hi[0]);
+    const V absLo = Ops::load(lo[1]), absHi = Ops::load(hi[1]);
     for (std::int32_t i = start; i < end; ++i) {
-      const V p = Ops::sub(negativeZero, Ops::pairs(a[i], b[i]));
+      const V p = Ops::broadcastPair(loads + 2 * i);
       exactStep<Ops>(c, pPrev, p, y1, y2);
-      // The absolute acceleration -(y1 + 2 zeta y2), negated by its sign bit.
-      const V acceleration = Ops::negate(negAbsAcceleration<Ops>(c, y1, y2));
-      storeSample<Ops>(y1, i, out, &RotdHistories::pseudoA, &RotdHistories::pseudoB);
-      storeSample<Ops>(acceleration, i, out, &RotdHistories::absA, &RotdHistories::absB);
-      include<Ops>(pseudo, y1);
-      include<Ops>(absolute, acceleration);
+      keepOutside<Ops>(y1, pseudoLo, pseudoHi, pseudoAt);
+      // y1 + 2 zeta y2: the absolute acceleration negated.
+      keepOutside<Ops>(negAbsAcceleration<Ops>(c, y1, y2), absLo, absHi, absAt);
       pPrev = p;
     }
-    note<Ops>(pseudo, start, out, &RotdHistories::pseudoExtremes);
-    note<Ops>(absolute, start, out, &RotdHistories::absExtremes);
+    for (std::size_t k = 0; k < K; ++k) {
+      Candidates& pseudo = out[2 * k];
+      Candidates& absolute = out[2 * k + 1];
+      pseudo.count = static_cast<std::int32_t>((pseudoAt[k] - pseudo.points) / 2);
+      absolute.count = static_cast<std::int32_t>((absAt[k] - absolute.points) / 2);
+      scanCandidates<Ops>(pseudo);
+      scanCandidates<Ops>(absolute);
+      boxLanes(pseudo, k, lo[0], hi[0]);
+      boxLanes(absolute, k, lo[1], hi[1]);
+    }
   }
 }

@@ -14,25 +14,6 @@
 
 namespace kavrimo::detail {
 
-// The four histories of one oscillator under the two components, and the
-// extremes of its two trajectories.
-struct RotdHistories {
-  double* pseudoA;  // n values each
-  double* pseudoB;
-  double* absA;
-  double* absB;
-  TrajectoryExtremes pseudoExtremes, absExtremes;
-};
-
-// A block's running extremes of one trajectory, as the loops keep them with
-// the point v = (x, y) in two lanes: the largest and smallest of v, of
-// v + swap(v) (x + y in both lanes) and the largest of swap(v) - v (y - x,
-// and x - y, whose largest is minus the smallest of y - x). Takes them into
-// t (all of them for the first block), noting start where an extreme grew.
-void noteBlockExtremes(const double hi[2], const double lo[2], const double hiSum[2],
-                       const double loSum[2], const double hiDifference[2], std::int32_t start,
-                       bool first, TrajectoryExtremes& t);
-
 // Samples per block of the extremes' search: each extreme is looked for
 // from the start of the first block that reaches it (its largest and
 // smallest projections first, with no index to track).
@@ -67,6 +48,32 @@ enum class Filter {
   zero,         // every sample is (0, 0): every peak is 0
 };
 
+// One trajectory of rotdSpectra's oscillators as its history loop leaves it:
+// only the candidates, the points that might set some angle's peak. A point
+// strictly inside (by the filter's margins) the octagon of earlier points
+// lies inside their hull, so at no angle can it exceed all of them: the loop
+// tests each point against the box of the octagon of the candidates so far
+// (rebuilt every kCandidatesBlock samples where their extremes grew), drops
+// it if it is inside and keeps it otherwise. Every point that reaches the
+// largest value at some angle is kept, so the peaks over the candidates are
+// those over every sample, to the bit.
+struct Candidates {
+  double* points;      // 2n doubles: candidate c is (points[2c], points[2c + 1])
+  std::int32_t count;  // candidates kept
+  std::int32_t scanned;  // candidates whose projections are in hi and lo
+  // The largest and smallest of the projections x, x + y, y and y - x over
+  // the scanned candidates (-inf and +inf before any), and a candidate
+  // reaching each: (hiX[j], hiY[j]) and (loX[j], loY[j]) (NaN before any).
+  double hi[4], lo[4];
+  double hiX[4], hiY[4], loX[4], loY[4];
+  // The octagon of those points, where filter is Filter::octagon.
+  Filter filter;
+  Octagon octagon;
+};
+
+// Samples between the history loop's rebuilds of its octagons.
+inline constexpr std::int32_t kCandidatesBlock = 256;
+
 // The index of each extreme's first point (n >= 1), looking from the index
 // given with it.
 Extremes locate(const double a[], const double b[], std::int32_t n, const TrajectoryExtremes& t);
@@ -74,13 +81,28 @@ Extremes locate(const double a[], const double b[], std::int32_t n, const Trajec
 // The octagon of the extreme points (n >= 1) and its box.
 Filter buildOctagon(const double a[], const double b[], const Extremes& e, Octagon& o);
 
+// The octagon of eight trajectory points, the extreme points of the
+// directions 0, 45, ..., 315 degrees in that order (of the projections x,
+// x + y, y, y - x largest, then smallest), whose coordinates span
+// [xMin, xMax] x [yMin, yMax], and its box.
+Filter buildOctagon(const double px[kVertices], const double py[kVertices], double xMin, double xMax,
+                    double yMin, double yMax, Octagon& o);
+
 // The kernels of one level. histories runs oscillators of them (lane pairs
-// of a vector) from rest under both components (n >= 1), run constants in
-// oscillators[k], each one's histories and extremes into out[k]: the same
-// bits as exactHistoryPair. extremes is rotatedPeaks' first pass (n >= 1);
-// filter is rotatedPeaksGivenExtremes.
-using HistoriesKernel = void (*)(const double a[], const double b[], std::int32_t n,
-                                 const StepConstants oscillators[], RotdHistories out[]);
+// of a vector) from rest under both components (n >= 1), given as their
+// loads p = -x, loads[2i] = -0.0 - a[i] and loads[2i + 1] = -0.0 - b[i] (as
+// exactHistoryPair's recurrence negates them), run constants in
+// oscillators[k], leaving oscillator k's candidates in out[2k] (its
+// pseudo-acceleration trajectory) and out[2k + 1] (its absolute
+// acceleration's, negated: the same peaks at every angle, since
+// |(-x) c + (-y) s| is |x c + y s| to the bit), each with 2n doubles at
+// points: the states of exactHistoryPair, to the bit. candidatePeaks takes
+// one trajectory's candidates to its peaks at every angle, as rotatedPeaks
+// gives them over all its samples. extremes is rotatedPeaks' first pass
+// (n >= 1); filter is rotatedPeaksGivenExtremes.
+using HistoriesKernel = void (*)(const double loads[], std::int32_t n, const StepConstants oscillators[],
+                                 Candidates out[]);
+using CandidatePeaksKernel = void (*)(Candidates& c, double peaks[]);
 using ExtremesKernel = TrajectoryExtremes (*)(const double a[], const double b[], std::int32_t n);
 using FilterKernel = std::int32_t (*)(const double a[], const double b[], std::int32_t n,
                                       const TrajectoryExtremes& extremes, double peaks[], double scratch[]);
@@ -92,16 +114,16 @@ std::int32_t filter(const double a[], const double b[], std::int32_t n, const Tr
 }  // namespace rotd_scalar
 namespace rotd_sse2 {
 inline constexpr std::int32_t kOscillators = 1;
-void histories(const double a[], const double b[], std::int32_t n, const StepConstants oscillators[],
-               RotdHistories out[]);
+void histories(const double loads[], std::int32_t n, const StepConstants oscillators[], Candidates out[]);
+void candidatePeaks(Candidates& c, double peaks[]);
 TrajectoryExtremes extremes(const double a[], const double b[], std::int32_t n);
 std::int32_t filter(const double a[], const double b[], std::int32_t n, const TrajectoryExtremes& extremes,
                     double peaks[], double scratch[]);
 }  // namespace rotd_sse2
 namespace rotd_avx2 {
 inline constexpr std::int32_t kOscillators = 2;
-void histories(const double a[], const double b[], std::int32_t n, const StepConstants oscillators[],
-               RotdHistories out[]);
+void histories(const double loads[], std::int32_t n, const StepConstants oscillators[], Candidates out[]);
+void candidatePeaks(Candidates& c, double peaks[]);
 TrajectoryExtremes extremes(const double a[], const double b[], std::int32_t n);
 std::int32_t filter(const double a[], const double b[], std::int32_t n, const TrajectoryExtremes& extremes,
                     double peaks[], double scratch[]);

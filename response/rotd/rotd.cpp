@@ -138,21 +138,30 @@ Extremes locate(const double a[], const double b[], std::int32_t n, const Trajec
 // The octagon of the extreme points (n >= 1), in counter-clockwise order of
 // their directions (0, 45, ..., 315 degrees), and its box.
 Filter buildOctagon(const double a[], const double b[], const Extremes& e, Octagon& o) {
-  const double xMin = e.loV[0], xMax = e.hiV[0], yMin = e.loV[2], yMax = e.hiV[2];
+  const std::int32_t order[kVertices] = {e.hi[0], e.hi[1], e.hi[2], e.hi[3],
+                                         e.lo[0], e.lo[1], e.lo[2], e.lo[3]};
+  double px[kVertices], py[kVertices];
+  for (int k = 0; k < kVertices; ++k) {
+    px[k] = a[order[k]];
+    py[k] = b[order[k]];
+  }
+  return buildOctagon(px, py, e.loV[0], e.hiV[0], e.loV[2], e.hiV[2], o);
+}
+
+Filter buildOctagon(const double px[kVertices], const double py[kVertices], double xMin, double xMax,
+                    double yMin, double yMax, Octagon& o) {
   const double R = std::max(std::max(std::fabs(xMax), std::fabs(xMin)),
                             std::max(std::fabs(yMax), std::fabs(yMin)));
   if (R == 0.0) return Filter::zero;
   if (!(R >= kSmallestScale && R <= kLargestScale)) return Filter::everySample;
 
-  const std::int32_t order[kVertices] = {e.hi[0], e.hi[1], e.hi[2], e.hi[3],
-                                         e.lo[0], e.lo[1], e.lo[2], e.lo[3]};
   const double merge = kMergeDistance * R;
   double vx[kVertices], vy[kVertices];
   int count = 0;
-  for (std::int32_t i : order) {
-    if (count > 0 && magnitude1(a[i] - vx[count - 1], b[i] - vy[count - 1]) < merge) continue;
-    vx[count] = a[i];
-    vy[count] = b[i];
+  for (int k = 0; k < kVertices; ++k) {
+    if (count > 0 && magnitude1(px[k] - vx[count - 1], py[k] - vy[count - 1]) < merge) continue;
+    vx[count] = px[k];
+    vy[count] = py[k];
     ++count;
   }
   while (count > 1 && magnitude1(vx[count - 1] - vx[0], vy[count - 1] - vy[0]) < merge) --count;
@@ -227,10 +236,46 @@ void rotatedPeaksPlain(const double a[], const double b[], std::int32_t n, doubl
 
 void rotdPercentiles(const double peaks[], const double percentiles[], std::int32_t nP,
                      double out[]) {
+  constexpr std::int32_t last = kRotationAngles - 1;
+  // The ranks x of the percentiles, and the order statistics they need (k and
+  // k + 1): for a few, each put in its place by a selection over what lies
+  // above the one before (each s_k is the same value however it is found);
+  // for more, the whole sort.
+  constexpr std::int32_t kFewRanks = 8;
+  std::int32_t ranks[kFewRanks];
+  std::int32_t nRanks = 0;
+  bool few = nP <= kFewRanks / 2;
+  for (std::int32_t j = 0; j < nP && few; ++j) {
+    const auto k = static_cast<std::int32_t>((percentiles[j] * last) / 100.0);
+    for (std::int32_t r = k; r <= std::min(k + 1, last); ++r) {
+      // In increasing order, each once.
+      std::int32_t at = nRanks;
+      while (at > 0 && ranks[at - 1] > r) --at;
+      if (at > 0 && ranks[at - 1] == r) continue;
+      std::copy_backward(ranks + at, ranks + nRanks, ranks + nRanks + 1);
+      ranks[at] = r;
+      ++nRanks;
+    }
+  }
   double s[kRotationAngles];
   std::copy(peaks, peaks + kRotationAngles, s);
-  std::sort(s, s + kRotationAngles);
-  constexpr std::int32_t last = kRotationAngles - 1;
+  if (few) {
+    std::int32_t from = 0;
+    for (std::int32_t i = 0; i < nRanks; ++i) {
+      // The next rank up, and the largest, are one pass each.
+      const std::int32_t r = ranks[i];
+      if (r == from) {
+        std::iter_swap(s + r, std::min_element(s + r, s + kRotationAngles));
+      } else if (r == last) {
+        std::iter_swap(s + r, std::max_element(s + from, s + kRotationAngles));
+      } else {
+        std::nth_element(s + from, s + r, s + kRotationAngles);
+      }
+      from = r + 1;
+    }
+  } else {
+    std::sort(s, s + kRotationAngles);
+  }
   for (std::int32_t j = 0; j < nP; ++j) {
     const double x = (percentiles[j] * last) / 100.0;
     const auto k = static_cast<std::int32_t>(x);  // x >= 0: truncation is floor

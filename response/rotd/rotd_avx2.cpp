@@ -22,10 +22,12 @@ static_assert(Avx2Ops::kWidth == 2 * rotd_avx2::kOscillators);
 
 }  // namespace
 
-void rotd_avx2::histories(const double a[], const double b[], std::int32_t n, const StepConstants oscillators[],
-                          RotdHistories out[]) {
-  historiesWithExtremes<Avx2Ops>(a, b, n, oscillators, out);
+void rotd_avx2::histories(const double loads[], std::int32_t n, const StepConstants oscillators[],
+                          Candidates out[]) {
+  historiesWithCandidates<Avx2Ops>(loads, n, oscillators, out);
 }
+
+void rotd_avx2::candidatePeaks(Candidates& c, double peaks[]) { detail::candidatePeaks<Avx2Ops>(c, peaks); }
 
 TrajectoryExtremes rotd_avx2::extremes(const double a[], const double b[], std::int32_t n) {
   return findExtremes<Avx2Ops>(a, b, n);

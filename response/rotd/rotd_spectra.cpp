@@ -15,40 +15,25 @@
 namespace kavrimo {
 namespace detail {
 
-void noteBlockExtremes(const double hi[2], const double lo[2], const double hiSum[2],
-                       const double loSum[2], const double hiDifference[2], std::int32_t start,
-                       bool first, TrajectoryExtremes& t) {
-  // Projections x, x + y, y, y - x.
-  const double hiNow[4] = {hi[0], hiSum[0], hi[1], hiDifference[0]};
-  const double loNow[4] = {lo[0], loSum[0], lo[1], -hiDifference[1]};
-  for (int j = 0; j < 4; ++j) {
-    if (first || hiNow[j] > t.hi[j]) {
-      t.hi[j] = hiNow[j];
-      t.hiFrom[j] = start;
-    }
-    if (first || loNow[j] < t.lo[j]) {
-      t.lo[j] = loNow[j];
-      t.loFrom[j] = start;
-    }
-  }
-}
-
 namespace {
 
 // What RotD runs at one level: the histories of `oscillators` oscillators
-// per pass with their extremes (null: exactHistoryPair's, the extremes found
-// afterwards), and the octagon filter.
+// per pass, leaving their candidates (null: exactHistoryPair's, all their
+// samples), the candidates' peaks, and the octagon filter with its first pass.
 struct RotdLevel {
   HistoriesKernel histories;
   std::int32_t oscillators;
+  CandidatePeaksKernel candidatePeaks;
   ExtremesKernel extremes;
   FilterKernel filter;
 };
 
-constexpr RotdLevel kScalar{nullptr, 1, rotd_scalar::extremes, rotd_scalar::filter};
+constexpr RotdLevel kScalar{nullptr, 1, nullptr, rotd_scalar::extremes, rotd_scalar::filter};
 #if KAVRIMO_LANES
-constexpr RotdLevel kSse2{rotd_sse2::histories, rotd_sse2::kOscillators, rotd_sse2::extremes, rotd_sse2::filter};
-constexpr RotdLevel kAvx2{rotd_avx2::histories, rotd_avx2::kOscillators, rotd_avx2::extremes, rotd_avx2::filter};
+constexpr RotdLevel kSse2{rotd_sse2::histories, rotd_sse2::kOscillators, rotd_sse2::candidatePeaks,
+                          rotd_sse2::extremes, rotd_sse2::filter};
+constexpr RotdLevel kAvx2{rotd_avx2::histories, rotd_avx2::kOscillators, rotd_avx2::candidatePeaks,
+                          rotd_avx2::extremes, rotd_avx2::filter};
 #else
 constexpr RotdLevel kSse2 = kScalar;
 constexpr RotdLevel kAvx2 = kScalar;
@@ -95,41 +80,45 @@ void rotdSpectraAtLevel(SimdLevel level, const double a[], const double b[], std
   if (nT <= 0 || nZ <= 0 || nP <= 0) return;
   const RotdLevel& lv = levelOf(level);
   const std::size_t samples = n < 0 ? 0 : static_cast<std::size_t>(n);
-  // Four histories for each of up to two oscillators, the survivors, the
-  // percentiles' values.
-  RotdHistories run[kMaxOscillators];
-  for (std::size_t k = 0; k < kMaxOscillators; ++k)
-    run[k] = {scratch + (4 * k) * samples, scratch + (4 * k + 1) * samples,
-              scratch + (4 * k + 2) * samples, scratch + (4 * k + 3) * samples, {}, {}};
-  double* const survivors = scratch + 4 * kMaxOscillators * samples;  // 2n
-  double* const values = survivors + 2 * samples;                     // nP
+  // The candidates of each of up to two oscillators' two trajectories (2n
+  // each), or one oscillator's four histories and the filter's 2n survivors;
+  // the loads of the history loops (2n); the percentiles' values.
+  Candidates run[2 * kMaxOscillators];
+  for (std::size_t t = 0; t < 2 * kMaxOscillators; ++t) run[t].points = scratch + 2 * t * samples;
+  double* const loads = scratch + 4 * kMaxOscillators * samples;
+  double* const pseudoA = scratch;
+  double* const pseudoB = scratch + samples;
+  double* const absA = scratch + 2 * samples;
+  double* const absB = scratch + 3 * samples;
+  double* const survivors = scratch + 4 * samples;                 // 2n
+  double* const values = loads + 2 * samples;  // nP
   const std::size_t stride = static_cast<std::size_t>(nT) * static_cast<std::size_t>(nZ);
   double peaks[kRotationAngles];
-  // The percentiles of period i's two trajectory pairs, from the extremes
-  // found with the histories or by the filter's first pass.
-  const auto finish = [&](std::int32_t i, std::int32_t j, const RotdHistories& r, bool extremes) {
+  // Pair (i, j)'s percentiles and direction from the peaks of its two
+  // trajectories (its pseudo acceleration's in peaks, then its absolute
+  // acceleration's, by absPeaks into peaks).
+  const auto finish = [&](std::int32_t i, std::int32_t j, const auto& absPeaks) {
     const std::size_t at =
         static_cast<std::size_t>(i) + static_cast<std::size_t>(nT) * static_cast<std::size_t>(j);
-    if (extremes)
-      rotatedPeaksGivenExtremesAtLevel(level, r.pseudoA, r.pseudoB, n, r.pseudoExtremes, peaks, survivors);
-    else
-      rotatedPeaksAtLevel(level, r.pseudoA, r.pseudoB, n, peaks, survivors);
     storePercentiles(peaks, percentiles, nP, values, psa + at, stride);
     const bool rigid = !(periods[i] > 0.0);
     if (angle != nullptr && !rigid) angle[at] = rotdMaximumAngle(peaks);
-    if (extremes)
-      rotatedPeaksGivenExtremesAtLevel(level, r.absA, r.absB, n, r.absExtremes, peaks, survivors);
-    else
-      rotatedPeaksAtLevel(level, r.absA, r.absB, n, peaks, survivors);
+    absPeaks();
     storePercentiles(peaks, percentiles, nP, values, sa + at, stride);
     // A zero period's psa is 0 at every angle: its direction is the ground's.
     if (angle != nullptr && rigid) angle[at] = rotdMaximumAngle(peaks);
   };
+  if (lv.histories != nullptr) {
+    for (std::size_t i = 0; i < samples; ++i) {
+      loads[2 * i] = -0.0 - a[i];
+      loads[2 * i + 1] = -0.0 - b[i];
+    }
+  }
   for (std::int32_t j = 0; j < nZ; ++j) {
     for (std::int32_t i = 0; i < nT; ++i) {
       if (n > 0 && periods[i] > 0.0 && lv.histories != nullptr) {
         // Up to lv.oscillators nonzero periods in a row per pass; a pass
-        // short of them runs copies of its last, whose histories are not used.
+        // short of them runs copies of its last, whose candidates are not used.
         StepConstants oscillators[kMaxOscillators];
         std::int32_t count = 0;
         while (count < lv.oscillators && i + count < nT && periods[i + count] > 0.0) {
@@ -137,13 +126,17 @@ void rotdSpectraAtLevel(SimdLevel level, const double a[], const double b[], std
           ++count;
         }
         for (std::int32_t k = count; k < lv.oscillators; ++k) oscillators[k] = oscillators[count - 1];
-        lv.histories(a, b, n, oscillators, run);
-        for (std::int32_t k = 0; k < count; ++k) finish(i + k, j, run[k], true);
+        lv.histories(loads, n, oscillators, run);
+        for (std::int32_t k = 0; k < count; ++k) {
+          lv.candidatePeaks(run[2 * k], peaks);
+          finish(i + k, j, [&] { lv.candidatePeaks(run[2 * k + 1], peaks); });
+        }
         i += count - 1;
         continue;
       }
-      historyPair(a, b, n, h, periods[i], zetas[j], run[0].pseudoA, run[0].absA, run[0].pseudoB, run[0].absB);
-      finish(i, j, run[0], false);
+      historyPair(a, b, n, h, periods[i], zetas[j], pseudoA, absA, pseudoB, absB);
+      rotatedPeaksAtLevel(level, pseudoA, pseudoB, n, peaks, survivors);
+      finish(i, j, [&] { rotatedPeaksAtLevel(level, absA, absB, n, peaks, survivors); });
     }
   }
 }

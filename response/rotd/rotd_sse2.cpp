@@ -22,10 +22,12 @@ static_assert(Sse2Ops::kWidth == 2 * rotd_sse2::kOscillators);
 
 }  // namespace
 
-void rotd_sse2::histories(const double a[], const double b[], std::int32_t n, const StepConstants oscillators[],
-                          RotdHistories out[]) {
-  historiesWithExtremes<Sse2Ops>(a, b, n, oscillators, out);
+void rotd_sse2::histories(const double loads[], std::int32_t n, const StepConstants oscillators[],
+                          Candidates out[]) {
+  historiesWithCandidates<Sse2Ops>(loads, n, oscillators, out);
 }
+
+void rotd_sse2::candidatePeaks(Candidates& c, double peaks[]) { detail::candidatePeaks<Sse2Ops>(c, peaks); }
 
 TrajectoryExtremes rotd_sse2::extremes(const double a[], const double b[], std::int32_t n) {
   return findExtremes<Sse2Ops>(a, b, n);

@@ -28,11 +28,30 @@ struct Avx2Ops {
   static V maxFirst(V a, V b) { return _mm256_max_pd(a, b); }
   static V minFirst(V a, V b) { return _mm256_min_pd(a, b); }
   static Mask greater(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
+  static Mask equal(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
   static Mask either(Mask a, Mask b) { return _mm256_or_pd(a, b); }
   static bool any(Mask m) { return _mm256_movemask_pd(m) != 0; }
   static bool allSet(Mask m) { return _mm256_movemask_pd(m) == 0xF; }
+  static int maskBits(Mask m) { return _mm256_movemask_pd(m); }  // bit j: lane j
   static V select(Mask m, V a) { return _mm256_and_pd(m, a); }
   // (x, y) in each pair of lanes, x in the lower; and each pair's two lanes swapped.
   static V pairs(double x, double y) { return _mm256_set_pd(y, x, y, x); }
   static V swapPairs(V a) { return _mm256_permute_pd(a, 0x5); }
+  // Pair k's two lanes (lanes 2k and 2k + 1) into p[0] and p[1]; and pair k
+  // of p[0 ... 3] loaded, lane pairs 2 at a time.
+  template <int k>
+  static void storePair(double* p, V a) {
+    static_assert(k == 0 || k == 1);
+    if constexpr (k == 0) {
+      _mm_storeu_pd(p, _mm256_castpd256_pd128(a));
+    } else {
+      _mm_storeu_pd(p, _mm256_extractf128_pd(a, 1));
+    }
+  }
+  // The lower and the upper lanes of the pairs of a and b: with points (x, y)
+  // in the pairs, the x and the y of the points of a and b (a's pair k in
+  // lane 2k, b's in lane 2k + 1).
+  static V lowerOfPairs(V a, V b) { return _mm256_unpacklo_pd(a, b); }
+  static V upperOfPairs(V a, V b) { return _mm256_unpackhi_pd(a, b); }
+  static V broadcastPair(const double* p) { return _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(p)); }
 };

@@ -27,11 +27,26 @@ struct Sse2Ops {
   static V maxFirst(V a, V b) { return _mm_max_pd(a, b); }
   static V minFirst(V a, V b) { return _mm_min_pd(a, b); }
   static Mask greater(V a, V b) { return _mm_cmpgt_pd(a, b); }
+  static Mask equal(V a, V b) { return _mm_cmpeq_pd(a, b); }
   static Mask either(Mask a, Mask b) { return _mm_or_pd(a, b); }
   static bool any(Mask m) { return _mm_movemask_pd(m) != 0; }
   static bool allSet(Mask m) { return _mm_movemask_pd(m) == 0x3; }
+  static int maskBits(Mask m) { return _mm_movemask_pd(m); }  // bit j: lane j
   static V select(Mask m, V a) { return _mm_and_pd(m, a); }
   // (x, y) in each pair of lanes, x in the lower; and each pair's two lanes swapped.
   static V pairs(double x, double y) { return _mm_set_pd(y, x); }
   static V swapPairs(V a) { return _mm_shuffle_pd(a, a, 1); }
+  // Pair k's two lanes (the vector's only pair) into p[0] and p[1]; and a
+  // pair loaded into every pair of lanes.
+  template <int k>
+  static void storePair(double* p, V a) {
+    static_assert(k == 0);
+    _mm_storeu_pd(p, a);
+  }
+  // The lower and the upper lanes of the pairs of a and b: with points (x, y)
+  // in the pairs, the x and the y of the points of a and b (a's pair k in
+  // lane 2k, b's in lane 2k + 1).
+  static V lowerOfPairs(V a, V b) { return _mm_unpacklo_pd(a, b); }
+  static V upperOfPairs(V a, V b) { return _mm_unpackhi_pd(a, b); }
+  static V broadcastPair(const double* p) { return _mm_loadu_pd(p); }
 };
