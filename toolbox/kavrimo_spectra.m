@@ -158,7 +158,7 @@
 %   DT = 0.005 s with 111 periods from 0.01 to 10 s it takes about 6.5 ms,
 %   about 3.9 times as long as kavrimo, 1.9 times that at three damping
 %   ratios; 'none' about as long as kavrimo. 'RotD' on two such components
-%   makes the call about 3.5 times as long with 'fourier', and 5.5 times
+%   makes the call about 3.1 times as long with 'fourier', and 4.5 times
 %   with 'none' (whose spectra alone are very cheap).
 %
 %   Bad input: an error whose identifier starts with "kavrimo:" and whose
