@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -109,16 +110,16 @@ bool numberOf(std::string_view field, double* value) {
          parseNumber(reinterpret_cast<const unsigned char*>(s.data()), s.size(), value);
 }
 
-bool wholeOf(std::string_view field, double* value) {
-  const std::string_view s = trim(field);
-  if (s.empty() || s.size() > 15) return false;
-  double v = 0.0;
-  for (const char c : s) {
-    if (c < '0' || c > '9') return false;
-    v = 10.0 * v + (c - '0');
-  }
-  *value = v;
-  return true;
+double decimalValue(std::string_view text) {
+  if (std::count(text.begin(), text.end(), '.') > 1 ||
+      std::count_if(text.begin(), text.end(), [](char c) { return isDigit(c); }) == 0)
+    return std::nan("");
+  return std::strtod(std::string(text).c_str(), nullptr);
+}
+
+std::size_t pastSpaces(std::string_view text, std::size_t at) {
+  while (at < text.size() && isSpace(text[at])) ++at;
+  return at;
 }
 
 // --- Reader ---------------------------------------------------------------------
@@ -567,22 +568,20 @@ std::size_t lastByte(const Reader& reader) { return reader.size() > 0 ? reader.s
 
 namespace {
 
-bool isCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
 // One real component of str2double's text from s[k]: sign, blanks, then
 // Inf, NaN, NA or a number (a second sign allowed, as a stream reads it);
 // false where there is none. *imaginary: it is i or j, or followed by one.
 bool component(const std::string& s, std::size_t& k, double* value, bool* imaginary, bool* sign) {
   *imaginary = false;
   *sign = false;
-  while (k < s.size() && isCSpace(s[k])) ++k;
+  while (k < s.size() && isSpace(s[k])) ++k;
   bool negative = false;
   if (k < s.size() && (s[k] == '+' || s[k] == '-')) {
     *sign = true;
     negative = s[k] == '-';
     ++k;
   }
-  while (k < s.size() && isCSpace(s[k])) ++k;
+  while (k < s.size() && isSpace(s[k])) ++k;
   double v = 0.0;
   if (k < s.size() && (s[k] == 'i' || s[k] == 'I' || s[k] == 'j' || s[k] == 'J')) {
     if (k + 2 < s.size() && (s[k] == 'i' || s[k] == 'I') && (s[k + 1] == 'n' || s[k + 1] == 'N') &&
@@ -622,7 +621,7 @@ bool component(const std::string& s, std::size_t& k, double* value, bool* imagin
     if (text.empty() || *stop != '\0' || std::isinf(v)) return false;
     k = e;
   }
-  while (k < s.size() && isCSpace(s[k])) ++k;
+  while (k < s.size() && isSpace(s[k])) ++k;
   if (k < s.size() && (s[k] == '*' || s[k] == 'i' || s[k] == 'j' || s[k] == 'I' || s[k] == 'J')) {
     *imaginary = true;
     return false;

@@ -129,6 +129,13 @@ bool isBlank(unsigned char c);
 // White space as a regular expression's \s matches it: isBlank without NUL.
 bool isSpace(unsigned char c);
 inline bool isSpace(char c) { return isSpace(static_cast<unsigned char>(c)); }
+// A digit; a regular expression's word character (\w: letter, digit, '_').
+inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool isWordChar(char c) {
+  return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+// The first position at or after at that is not white space (isSpace).
+std::size_t pastSpaces(std::string_view text, std::size_t at);
 // text without its leading and trailing blanks.
 std::string_view trim(std::string_view text);
 // text as the readers return it: bytes outside ASCII read as '?'.
@@ -147,8 +154,10 @@ bool containsNoCase(std::string_view text, std::string_view needle);
 bool equalsNoCase(std::string_view a, std::string_view b);
 // A whole field as a finite number by numbers.h's grammar (after trimming).
 bool numberOf(std::string_view field, double* value);
-// A whole field as digits only (after trimming), at most 15 of them.
-bool wholeOf(std::string_view field, double* value);
+// Digits with at most one point (what Scan::digits and Scan::decimal give)
+// as a double, as str2double reads them; NaN without a digit or with two
+// points.
+double decimalValue(std::string_view text);
 
 // A left-to-right matcher over one header line, in place of regular
 // expressions: each step consumes what it matches and returns whether it

@@ -18,10 +18,6 @@ namespace {
 
 enum class Format { none, peer, smc, cosmos, renadic, csmip, knet, esm, geonet, cwb };
 
-bool isWordChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 // \<word\> anywhere in text, letters in any case.
 bool hasWord(std::string_view text, std::string_view word) {
   for (std::size_t at = findNoCase(text, word); at != std::string_view::npos;

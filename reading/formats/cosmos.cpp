@@ -22,36 +22,6 @@ namespace {
 // The blanks of the header patterns: space, tab, CR, LF, VT and FF (a NUL
 // byte is not one of them, though trimming drops it).
 
-std::size_t spaces(Scan& s) {
-  const std::string_view rest = s.rest();
-  std::size_t k = 0;
-  while (k < rest.size() && isSpace(rest[k])) ++k;
-  s.seek(s.position() + k);
-  return k;
-}
-
-bool someSpaces(Scan& s) { return spaces(s) > 0; }
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool isWordChar(char c) {
-  return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-
-// A run of digits as a double (correctly rounded, as str2double reads it).
-double digitsValue(std::string_view digits) {
-  const std::string s(digits);
-  return s.empty() ? std::nan("") : std::strtod(s.c_str(), nullptr);
-}
-
-// [0-9.]+ read as a number: NaN unless it is one (one point at most).
-double decimalValue(std::string_view text) {
-  if (std::count(text.begin(), text.end(), '.') > 1 ||
-      std::count_if(text.begin(), text.end(), isDigit) == 0)
-    return std::nan("");
-  return digitsValue(text);
-}
-
 // A count as a size: counts beyond any file read as the largest whole
 // double, 2^53.
 std::size_t sizeOf(double value) {
@@ -81,16 +51,16 @@ std::string_view textLineCount(std::string_view line) {
   for (std::size_t open = line.find('('); open != std::string_view::npos;
        open = line.find('(', open + 1)) {
     Scan s(line.substr(open + 1));
-    spaces(s);
-    if (!s.word("Format") || !someSpaces(s) || !s.word("v") || s.digits().empty() ||
-        !s.character('.') || s.digits().empty() || !someSpaces(s) || !s.word("with") ||
-        !someSpaces(s))
+    s.blanks();
+    if (!s.word("Format") || !s.someBlanks() || !s.word("v") || s.digits().empty() ||
+        !s.character('.') || s.digits().empty() || !s.someBlanks() || !s.word("with") ||
+        !s.someBlanks())
       continue;
     const std::string_view count = s.digits();
-    if (count.empty() || !someSpaces(s) || !s.word("text") || !someSpaces(s) || !s.word("line"))
+    if (count.empty() || !s.someBlanks() || !s.word("text") || !s.someBlanks() || !s.word("line"))
       continue;
     s.word("s");
-    spaces(s);
+    s.blanks();
     if (s.character(')')) return count;
   }
   return {};
@@ -110,22 +80,22 @@ bool parenthesised(Scan& s, std::string_view& format) {
 bool headerCountLine(std::string_view line, std::string_view kind, std::string_view& count,
                      std::string_view& lines, std::string_view& format) {
   Scan s(line);
-  spaces(s);
+  s.blanks();
   count = s.digits();
-  if (count.empty() || !someSpaces(s) || !s.word(kind) || !s.word("-header") || !someSpaces(s) ||
-      !s.word("values") || !someSpaces(s) || !s.word("follow") || !someSpaces(s) || !s.word("on") ||
-      !someSpaces(s))
+  if (count.empty() || !s.someBlanks() || !s.word(kind) || !s.word("-header") || !s.someBlanks() ||
+      !s.word("values") || !s.someBlanks() || !s.word("follow") || !s.someBlanks() || !s.word("on") ||
+      !s.someBlanks())
     return false;
   lines = s.digits();
-  if (lines.empty() || !someSpaces(s) || !s.word("line")) return false;
+  if (lines.empty() || !s.someBlanks() || !s.word("line")) return false;
   s.word("s");
-  spaces(s);
+  s.blanks();
   if (!s.character(',')) return false;
-  spaces(s);
+  s.blanks();
   if (!s.word("Format")) return false;
-  spaces(s);
+  s.blanks();
   if (!s.character('=')) return false;
-  spaces(s);
+  s.blanks();
   return parenthesised(s, format);
 }
 
@@ -143,12 +113,12 @@ struct DataLine {
 // What follows the quantity, from 'pts' on.
 bool dataLineTail(std::string_view tail, DataLine& d) {
   Scan s(tail);
-  spaces(s);
+  s.blanks();
   if (!s.word("pts")) return false;
-  spaces(s);
+  s.blanks();
   if (!s.character(',')) return false;
-  spaces(s);
-  if (!s.word("approx") || !someSpaces(s)) return false;
+  s.blanks();
+  if (!s.word("approx") || !s.someBlanks()) return false;
   {
     const std::string_view rest = s.rest();
     std::size_t k = 0;
@@ -157,16 +127,16 @@ bool dataLineTail(std::string_view tail, DataLine& d) {
     d.approx = rest.substr(0, k);
     s.seek(s.position() + k);
   }
-  spaces(s);
+  s.blanks();
   if (!s.word("sec")) return false;
   s.word("s");
-  spaces(s);
+  s.blanks();
   if (!s.character(',')) return false;
-  spaces(s);
+  s.blanks();
   if (!s.word("units")) return false;
-  spaces(s);
+  s.blanks();
   if (!s.character('=')) return false;
-  spaces(s);
+  s.blanks();
   {
     // The unit: up to the first '(' and without the blanks before it.
     const std::string_view rest = s.rest();
@@ -177,26 +147,26 @@ bool dataLineTail(std::string_view tail, DataLine& d) {
     d.unit = rest.substr(0, stop);
     s.seek(s.position() + open + 1);
   }
-  spaces(s);
+  s.blanks();
   d.code = s.digits();
   if (d.code.empty()) return false;
-  spaces(s);
+  s.blanks();
   if (!s.character(')')) return false;
-  spaces(s);
+  s.blanks();
   s.character(',');
-  spaces(s);
+  s.blanks();
   if (!s.word("Format")) return false;
-  spaces(s);
+  s.blanks();
   if (!s.character('=')) return false;
-  spaces(s);
+  s.blanks();
   return parenthesised(s, d.format);
 }
 
 bool dataLine(std::string_view line, DataLine& d) {
   Scan s(line);
-  spaces(s);
+  s.blanks();
   d.npts = s.digits();
-  if (d.npts.empty() || !someSpaces(s)) return false;
+  if (d.npts.empty() || !s.someBlanks()) return false;
   // The quantity is the shortest text after which the rest of the line reads.
   // It can end only where blanks and then 'pts' follow, and the rest reads
   // alike from each blank before that 'pts': each is tried once, the blanks
@@ -223,11 +193,11 @@ double magnitudeOf(std::string_view line) {
     Scan s(line.substr(k + 1));
     if (!s.done() && std::string_view("wlsWLS").find(s.rest()[0]) != std::string_view::npos)
       s.seek(1);
-    spaces(s);
+    s.blanks();
     if (!s.character('=')) continue;
-    spaces(s);
+    s.blanks();
     const std::string_view value = s.decimal();
-    if (!value.empty()) return digitsValue(value);
+    if (!value.empty()) return decimalValue(value);
   }
   return std::nan("");
 }
@@ -240,7 +210,7 @@ std::string componentOf(std::string_view line) {
     std::size_t j = k;
     while (j < line.size() && (isDigit(line[j]) || line[j] == '?')) ++j;
     Scan s(line.substr(j));
-    spaces(s);
+    s.blanks();
     if (s.character(':')) {
       const std::string_view rest = s.rest();
       return tokenText(rest.substr(0, rest.find('(')));
@@ -308,7 +278,7 @@ class CosmosReader {
     const Line head = reader_.line(at);
     if (trim(head.text).empty()) return head.next;  // blank lines between blocks
     const std::string headText = clean(head.text);
-    const double textCount = digitsValue(textLineCount(headText));
+    const double textCount = decimalValue(textLineCount(headText));
     if (!(textCount >= 1 && textCount <= 1000))
       reader_.failAt("kavrimo:readHeader", at,
                      "should start a channel's text header ('(Format v01.20 with NN text lines)')");
@@ -325,13 +295,13 @@ class CosmosReader {
     const Line commentLine = expectLine(at, "a comment count");
     const std::string commentText = clean(commentLine.text);
     Scan cs(commentText);
-    spaces(cs);
+    cs.blanks();
     const std::string_view commentDigits = cs.digits();
-    if (commentDigits.empty() || !someSpaces(cs) || !cs.word("Comment") || !someSpaces(cs) ||
+    if (commentDigits.empty() || !cs.someBlanks() || !cs.word("Comment") || !cs.someBlanks() ||
         !cs.word("line"))
       reader_.failAt("kavrimo:readHeader", at, "should read 'NC Comment line(s) follow, ...'");
     at = commentLine.next;
-    const double commentCount = digitsValue(commentDigits);
+    const double commentCount = decimalValue(commentDigits);
     if (commentCount > 0) {
       const std::size_t wanted = sizeOf(commentCount);
       const std::vector<Line> rows = reader_.lines(at, wanted);
@@ -355,7 +325,7 @@ class CosmosReader {
       reader_.failAt("kavrimo:readHeader", dataAt,
                      "should read 'NPTS acceleration pts, approx S secs, units=UNIT (CODE), Format=(...)': '%s'",
                      tokenText(dataText).c_str());
-    const double npts = digitsValue(fields.npts);
+    const double npts = decimalValue(fields.npts);
     Layout layout = reader_.fortran(fields.format, dataAt);
     const bool acceleration = containsNoCase(fields.quantity, "acc");
     // The headers' values are read for an acceleration block only.
@@ -365,7 +335,7 @@ class CosmosReader {
       headerValues(integers, integerValues);
       headerValues(reals, realValues);
     }
-    raw = acceleration && (integerValues[0] == 0 || digitsValue(fields.code) == 50 ||
+    raw = acceleration && (integerValues[0] == 0 || decimalValue(fields.code) == 50 ||
                            containsNoCase(fields.unit, "count"));
     if (acceleration && !raw) {
       const double real62 = realValues[61];
@@ -413,7 +383,7 @@ class CosmosReader {
     if (at < reader_.size()) {
       const Line last = reader_.line(at);
       Scan s(last.text);
-      spaces(s);
+      s.blanks();
       if (s.word("End-of-data") || s.word("/&")) at = last.next;
     }
     return at;
@@ -432,10 +402,10 @@ class CosmosReader {
     if (!headerCountLine(rowText, kind, countText, linesText, format))
       reader_.failAt("kavrimo:readHeader", at, "should read 'N %s-header values follow on L lines, Format= (...)'",
                      kind);
-    const double count = digitsValue(countText);
+    const double count = decimalValue(countText);
     block.layout = reader_.fortran(format, at);
     const double span = std::ceil(count / static_cast<double>(block.layout.perLine));
-    if (span != digitsValue(linesText) || count < 64)
+    if (span != decimalValue(linesText) || count < 64)
       reader_.failAt("kavrimo:readHeader", at, "%s values in %s take %s lines, not %s (and COSMOS has 100)",
                      wholeText(count).c_str(), std::string(format).c_str(), wholeText(span).c_str(),
                      std::string(linesText).c_str());

@@ -31,19 +31,12 @@ using View = std::string_view;
 constexpr std::size_t npos = View::npos;
 
 // White space between header words (NUL is not one, unlike isBlank's).
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isWordChar(char c) { return isLetter(c) || isDigit(c) || c == '_'; }
-
-std::size_t spaces(View s, std::size_t i) {
-  while (i < s.size() && isSpace(s[i])) ++i;
-  return i;
-}
 
 // At least one blank, then literal (any case): the position after it, or npos.
 std::size_t spacedWord(View s, std::size_t i, View literal) {
   if (i == npos) return npos;
-  const std::size_t j = spaces(s, i);
+  const std::size_t j = pastSpaces(s, i);
   if (j == i || !startsWithNoCase(s.substr(j), literal)) return npos;
   return j + literal.size();
 }
@@ -57,7 +50,7 @@ std::size_t someDigits(View s, std::size_t i) {
 
 // Leading blanks, then digits: the position after them, or npos; *digits the digits.
 std::size_t leadingCount(View s, View* digits) {
-  const std::size_t from = spaces(s, 0);
+  const std::size_t from = pastSpaces(s, 0);
   const std::size_t to = someDigits(s, from);
   if (to != npos && digits) *digits = s.substr(from, to - from);
   return to;
@@ -77,21 +70,6 @@ std::size_t endOf(View s, View part) { return static_cast<std::size_t>(part.data
 // The first count lines of head.
 std::vector<Line> firstLines(const std::vector<Line>& head, std::size_t count) {
   return std::vector<Line>(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(std::min(count, head.size())));
-}
-
-// A run of digits and points as a number: NaN unless it has digits and at
-// most one point.
-double decimalValue(View run) {
-  std::size_t digits = 0;
-  std::size_t points = 0;
-  for (const char c : run) (c == '.' ? points : digits) += 1;
-  if (digits == 0 || points > 1) return std::nan("");
-  return std::strtod(std::string(run).c_str(), nullptr);
-}
-
-// A count of digits as a number (NaN where there are none).
-double countValue(View digits) {
-  return digits.empty() ? std::nan("") : std::strtod(std::string(digits).c_str(), nullptr);
 }
 
 // ... and with %d: integers in 64 bits as integers, anything else as %g.
@@ -122,18 +100,18 @@ View textLine(const std::vector<Line>& text, std::size_t k) {
 // only blanks; empty where there is none.
 View endingFormat(View s) {
   for (std::size_t p = s.find('('); p != npos; p = s.find('(', p + 1)) {
-    std::size_t i = spaces(s, p + 1);
+    std::size_t i = pastSpaces(s, p + 1);
     while (i < s.size() && isDigit(s[i])) ++i;
-    i = spaces(s, i);
+    i = pastSpaces(s, i);
     if (i >= s.size()) continue;
     const char code = static_cast<char>(s[i] & ~0x20);
     if (code != 'F' && code != 'E' && code != 'I' && code != 'G' && code != 'D') continue;
-    i = someDigits(s, spaces(s, i + 1));
+    i = someDigits(s, pastSpaces(s, i + 1));
     if (i == npos) continue;
     if (i + 1 < s.size() && s[i] == '.' && isDigit(s[i + 1])) i = someDigits(s, i + 1);
-    i = spaces(s, i);
+    i = pastSpaces(s, i);
     if (i >= s.size() || s[i] != ')') continue;
-    if (spaces(s, i + 1) == s.size()) return s.substr(p, i + 1 - p);
+    if (pastSpaces(s, i + 1) == s.size()) return s.substr(p, i + 1 - p);
   }
   return {};
 }
@@ -158,7 +136,7 @@ std::string afterLabel(View s, std::initializer_list<View> words, View second) {
     for (const View first : words) {
       if (!startsWithNoCase(s.substr(p), first)) continue;
       const std::size_t i = spacedWord(s, p + first.size(), second);
-      if (i != npos) return trimmed(s.substr(spaces(s, i)));
+      if (i != npos) return trimmed(s.substr(pastSpaces(s, i)));
     }
   return {};
 }
@@ -167,7 +145,7 @@ std::string afterLabel(View s, std::initializer_list<View> words, View second) {
 std::string componentOf(View s) {
   const std::size_t colon = s.find(':');
   if (colon == npos) return {};
-  const std::size_t from = spaces(s, colon + 1);
+  const std::size_t from = pastSpaces(s, colon + 1);
   std::size_t q = from;
   while (q < s.size() && s[q] != '(' && !(q + 1 < s.size() && isSpace(s[q]) && isSpace(s[q + 1]))) ++q;
   return trimmed(s.substr(from, q - from));
@@ -187,9 +165,9 @@ double magnitudeOf(const std::vector<Line>& text) {
     if ((s[p] != 'M' && s[p] != 'm') || (p > 0 && isWordChar(s[p - 1]))) continue;
     const char kind = static_cast<char>(s[p + 1] & ~0x20);
     if (kind != 'L' && kind != 'S' && kind != 'W') continue;
-    std::size_t i = spaces(s, p + 2);
+    std::size_t i = pastSpaces(s, p + 2);
     if (i >= s.size() || (s[i] != ':' && s[i] != '=')) continue;
-    i = spaces(s, i + 1);
+    i = pastSpaces(s, i + 1);
     const std::size_t from = i;
     while (i < s.size() && isDigit(s[i])) ++i;
     if (i + 1 < s.size() && s[i] == '.' && isDigit(s[i + 1])) {
@@ -261,16 +239,16 @@ std::size_t volume1(const Reader& reader, std::size_t at, std::vector<Channel>& 
     i = spacedWord(row, i, "points");
     i = spacedWord(row, i, "at");
     if (i != npos && i < row.size() && isSpace(row[i])) {
-      const View rate = decimalRun(row, spaces(row, i));
-      if (!rate.empty() && startsWithNoCase(row.substr(spaces(row, endOf(row, rate))), "pts/sec"))
+      const View rate = decimalRun(row, pastSpaces(row, i));
+      if (!rate.empty() && startsWithNoCase(row.substr(pastSpaces(row, endOf(row, rate))), "pts/sec"))
         modern = rate;
     }
     i = counted;
     for (const View word : {"POINTS", "OF", "ACCEL", "DATA", "EQUALLY", "SPACED", "AT"}) i = spacedWord(row, i, word);
     if (i != npos && i < row.size() && isSpace(row[i])) {
-      const View spacing = decimalRun(row, spaces(row, i));
+      const View spacing = decimalRun(row, pastSpaces(row, i));
       if (!spacing.empty() &&
-          startsWithNoCase(row.substr(spaces(row, endOf(row, spacing))), "SEC"))
+          startsWithNoCase(row.substr(pastSpaces(row, endOf(row, spacing))), "SEC"))
         old = spacing;
     }
   }
@@ -278,8 +256,8 @@ std::size_t volume1(const Reader& reader, std::size_t at, std::vector<Channel>& 
   // The data line's count, when it gives one, against integer 28.
   double stated = std::nan("");
   if (counted != npos && counted < row.size() && isSpace(row[counted])) {
-    const std::size_t letter = spaces(row, counted);
-    if (letter < row.size() && isLetter(row[letter])) stated = countValue(statedDigits);
+    const std::size_t letter = pastSpaces(row, counted);
+    if (letter < row.size() && isLetter(row[letter])) stated = decimalValue(statedDigits);
   }
   if (!(npts >= 0.0 && npts == std::round(npts)) || (!std::isnan(stated) && stated != npts))
     reader.failAt("kavrimo:readHeader", dataAt, "counts %s samples, but integer 28 (the number of points) is %s",
@@ -296,10 +274,10 @@ std::size_t volume1(const Reader& reader, std::size_t at, std::vector<Channel>& 
         std::size_t i = spacedWord(row, p + 2, "units");
         i = spacedWord(row, i, "of");
         if (i == npos || i >= row.size() || !isSpace(row[i])) continue;
-        const std::size_t from = spaces(row, i);
+        const std::size_t from = pastSpaces(row, i);
         std::size_t q = from;
         for (;;) {
-          const std::size_t r = spaces(row, q);
+          const std::size_t r = pastSpaces(row, q);
           if (r == row.size() || startsWithNoCase(row.substr(r), "Format")) break;
           q = r > q ? r : q + 1;
         }
@@ -310,7 +288,7 @@ std::size_t volume1(const Reader& reader, std::size_t at, std::vector<Channel>& 
       channel.dt = decimalValue(old);
       const std::size_t label = findNoCase(row, "UNITS:");
       if (label != npos) {
-        const std::size_t from = spaces(row, label + 6);
+        const std::size_t from = pastSpaces(row, label + 6);
         const std::size_t to = row.find(')', from);
         unitText = trimmed(row.substr(from, to == npos ? npos : to - from));
       }
@@ -354,7 +332,7 @@ std::size_t volume1(const Reader& reader, std::size_t at, std::vector<Channel>& 
       i = spacedWord(units, i, "AND");
       if (i == npos || i >= units.size() || !isSpace(units[i])) continue;
       // The shortest run of non-blanks followed by a blank, or by '.' and a blank.
-      const std::size_t from = spaces(units, i);
+      const std::size_t from = pastSpaces(units, i);
       for (std::size_t q = from + 1; q < units.size() && !isSpace(units[q - 1]); ++q)
         if (isSpace(units[q]) || (units[q] == '.' && q + 1 < units.size() && isSpace(units[q + 1]))) {
           unitText = trimmed(units.substr(from, q - from));
@@ -373,12 +351,12 @@ std::size_t volume1(const Reader& reader, std::size_t at, std::vector<Channel>& 
     const View when = textLine(text, 3);
     std::size_t q = 0;
     for (;;) {
-      const std::size_t r = spaces(when, q);
+      const std::size_t r = pastSpaces(when, q);
       if (r == when.size() || when[r] == '(') break;
       q = r > q ? r : q + 1;
     }
     // A line that starts with its '(' (after blanks) gives '(' as the start.
-    const std::size_t r = spaces(when, q);
+    const std::size_t r = pastSpaces(when, q);
     channel.start = q == 0 && r < when.size() ? std::string("(") : trimmed(when.substr(0, q));
   }
   channel.unit = unit.name;
@@ -419,16 +397,16 @@ std::size_t volume2(const Reader& reader, std::size_t at, std::vector<Channel>& 
   if (i != npos) {
     while (i < row.size() && isWordChar(row[i])) ++i;
     for (const View word : {"data", "equally", "spaced", "at"}) i = spacedWord(row, i, word);
-    if (i != npos && i < row.size() && isSpace(row[i])) spacing = decimalRun(row, spaces(row, i));
+    if (i != npos && i < row.size() && isSpace(row[i])) spacing = decimalRun(row, pastSpaces(row, i));
   }
   if (spacing.empty())  // (a file that ends after the header blocks: its last line)
     reader.failAt("kavrimo:readHeader", std::min(at, reader.size() - 1), "should read 'N points of accel data equally spaced at DT sec ...': '%s'",
                   trimmed(row).c_str());
-  const double npts = countValue(nptsDigits);
+  const double npts = decimalValue(nptsDigits);
   View statedDigits;
   const View line16 = textLine(text, 16);
   const std::size_t afterStated = spacedWord(line16, leadingCount(line16, &statedDigits), "points");
-  const double stated = afterStated != npos ? countValue(statedDigits) : std::nan("");
+  const double stated = afterStated != npos ? decimalValue(statedDigits) : std::nan("");
   if (npts != integers[52] || (!std::isnan(stated) && stated != npts))
     reader.failAt("kavrimo:readHeader", at, "gives %s samples, but integer 53 gives %s and text line 16 %s",
                   printD(npts).c_str(), printD(integers[52]).c_str(), printD(stated).c_str());
@@ -437,13 +415,13 @@ std::size_t volume2(const Reader& reader, std::size_t at, std::vector<Channel>& 
   for (std::size_t p = 0; p < row.size(); ++p) {
     std::size_t from = npos;
     if (row[p] == ',') {
-      const std::size_t word = spaces(row, p + 1);
+      const std::size_t word = pastSpaces(row, p + 1);
       if (startsWithNoCase(row.substr(word), "in")) {
-        const std::size_t after = spaces(row, word + 2);
+        const std::size_t after = pastSpaces(row, word + 2);
         if (after > word + 2) from = after;
       }
     } else if (startsWithNoCase(row.substr(p), "UNITS:")) {
-      from = spaces(row, p + 6);
+      from = pastSpaces(row, p + 6);
     }
     if (from == npos) continue;
     const std::size_t to = row.find_first_of(".()", from);
@@ -468,7 +446,7 @@ std::size_t volume2(const Reader& reader, std::size_t at, std::vector<Channel>& 
     k = spacedWord(block.text, k, quantity);
     if (at >= reader.size() || k == npos) break;
     const Layout skip = dataLayout(reader, block.text, 10, 3, at);
-    const double span = std::ceil(countValue(digits) / static_cast<double>(skip.perLine));
+    const double span = std::ceil(decimalValue(digits) / static_cast<double>(skip.perLine));
     const std::size_t lines = span < static_cast<double>(reader.size()) + 1.0 ? static_cast<std::size_t>(span)
                                                                              : reader.size() + 1;
     std::size_t skipped = 0;

@@ -15,18 +15,11 @@ namespace kavrimo::reading {
 
 namespace {
 
-// White space as a regular expression's \s has it (no NUL).
-
-std::size_t spaces(std::string_view text, std::size_t at) {
-  while (at < text.size() && isSpace(text[at])) ++at;
-  return at;
-}
-
 // The word (up to the next blank) after literal and at least one blank at
 // text[at]; empty where there is none.
 std::string_view wordAfter(std::string_view text, std::size_t at, std::string_view literal) {
   if (!startsWithNoCase(text.substr(at), literal)) return {};
-  const std::size_t from = spaces(text, at + literal.size());
+  const std::size_t from = pastSpaces(text, at + literal.size());
   if (from == at + literal.size()) return {};
   std::size_t end = from;
   while (end < text.size() && !isSpace(text[end])) ++end;
@@ -36,12 +29,12 @@ std::string_view wordAfter(std::string_view text, std::size_t at, std::string_vi
 // Line 1 starts 'Uncorrected accelerogram' or 'Corrected accelerogram'
 // (after blanks, letters in any case); *uncorrected tells which.
 bool startsComponent(std::string_view line, bool* uncorrected) {
-  std::size_t at = spaces(line, 0);
+  std::size_t at = pastSpaces(line, 0);
   *uncorrected = startsWithNoCase(line.substr(at), "uncorrected");
   if (*uncorrected) at += 2;
   if (!startsWithNoCase(line.substr(at), "corrected")) return false;
   const std::size_t from = at + 9;
-  at = spaces(line, from);
+  at = pastSpaces(line, from);
   return at > from && startsWithNoCase(line.substr(at), "accelerogram");
 }
 
@@ -59,7 +52,7 @@ std::string_view streamOf(std::string_view line) {
 std::string_view magnitudeOf(std::string_view line) {
   for (std::size_t at = 0; at + 1 < line.size(); ++at) {
     if (!isSpace(line[at]) || (line[at + 1] != 'M' && line[at + 1] != 'm')) continue;
-    const std::size_t from = spaces(line, at + 2);
+    const std::size_t from = pastSpaces(line, at + 2);
     if (from == at + 2) continue;
     Scan s(line.substr(from));
     const std::string_view value = s.decimal();
@@ -71,12 +64,12 @@ std::string_view magnitudeOf(std::string_view line) {
 // Line 10 'Number of points  5800 ...': the count, empty where the line
 // does not start so.
 std::string_view statedPoints(std::string_view line) {
-  std::size_t at = spaces(line, 0);
+  std::size_t at = pastSpaces(line, 0);
   for (const char* word : {"Number", "of", "points"}) {
     const std::string_view w(word);
     if (!startsWithNoCase(line.substr(at), w)) return {};
     const std::size_t from = at + w.size();
-    at = spaces(line, from);
+    at = pastSpaces(line, from);
     if (at == from) return {};
   }
   std::size_t end = at;
@@ -139,7 +132,7 @@ void readGeonet(const Reader& reader, const Lines&, std::vector<Channel>& channe
     channel.station =
         trimmed(std::string(trim(wordAfter(head[1].text, 0, "Site"))) + " " + std::string(head[2].text));
     channel.stream = trimmed(streamOf(head[0].text));
-    channel.component = trimmed(wordAfter(head[12].text, spaces(head[12].text, 0), "Component"));
+    channel.component = trimmed(wordAfter(head[12].text, pastSpaces(head[12].text, 0), "Component"));
     channel.event = trimmed(head[6].text);
     channel.magnitude = textToDouble(magnitudeOf(head[8].text));
     channel.start = trimmed(head[7].text);

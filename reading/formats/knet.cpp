@@ -9,19 +9,9 @@
 #include "formats.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 namespace kavrimo::reading {
-
-namespace {
-
-double toDouble(std::string_view text) {
-  const std::string s(text);
-  return s.empty() ? std::nan("") : std::strtod(s.c_str(), nullptr);
-}
-
-}  // namespace
 
 void readKnet(const Reader& reader, const Lines& first, std::vector<Channel>& channels) {
   if (first.size() < 17)
@@ -34,13 +24,13 @@ void readKnet(const Reader& reader, const Lines& first, std::vector<Channel>& ch
   std::string_view rateToken = rateScan.decimal();
   rateScan.blanks();
   if (!rateScan.word("Hz") || !rateScan.done()) rateToken = {};
-  const double rate = toDouble(rateToken);
+  const double rate = decimalValue(rateToken);
 
   const std::string durationText = value(12);
   Scan durationScan(durationText);
   std::string_view durationToken = durationScan.decimal();
   if (!durationScan.done()) durationToken = {};
-  const double duration = toDouble(durationToken);
+  const double duration = decimalValue(durationToken);
 
   const std::string scaleText = value(14);
   Scan scaleScan(scaleText);
@@ -66,7 +56,7 @@ void readKnet(const Reader& reader, const Lines& first, std::vector<Channel>& ch
     reader.failAt("kavrimo:readHeader", begin(12),
                   "columns 19- give the duration '%s', which is not a whole number of samples at %g Hz",
                   durationText.c_str(), rate);
-  if (per.empty() || !(toDouble(per) > 0.0))
+  if (per.empty() || !(decimalValue(per) > 0.0))
     reader.failAt("kavrimo:readHeader", begin(14), "columns 19- give the scale factor '%s', not 'A(gal)/B'",
                   scaleText.c_str());
 
@@ -99,7 +89,7 @@ void readKnet(const Reader& reader, const Lines& first, std::vector<Channel>& ch
 
   channel.format = kik ? "KIKNET" : "KNET";
   channel.unit = "counts";
-  channel.factor = toDouble(gal) / toDouble(per) / 980.665;
+  channel.factor = decimalValue(gal) / decimalValue(per) / 980.665;
   channel.dt = 1.0 / rate;
   channel.station = value(6);
   channel.stream = direction;

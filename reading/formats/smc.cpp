@@ -16,15 +16,6 @@ namespace {
 
 // White space as a regular expression's \s has it (no NUL).
 
-bool isWord(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-std::size_t spaces(std::string_view text, std::size_t at) {
-  while (at < text.size() && isSpace(text[at])) ++at;
-  return at;
-}
-
 // '1 UNCORRECTED ACCELEROGRAM' or '2 CORRECTED ACCELEROGRAM' at the start:
 // the volume code, or 0.
 char volumeOf(std::string_view title) {
@@ -48,17 +39,17 @@ char volumeOf(std::string_view title) {
 bool stationAndComponent(std::string_view line, std::string_view& name, std::string_view& component) {
   for (std::size_t at = findNoCase(line, "station"); at != std::string_view::npos;
        at = findNoCase(line, "station", at + 1)) {
-    std::size_t k = spaces(line, at + 7);
+    std::size_t k = pastSpaces(line, at + 7);
     if (k >= line.size() || line[k] != '=') continue;
-    const std::size_t from = spaces(line, k + 1);
+    const std::size_t from = pastSpaces(line, k + 1);
     for (std::size_t c = findNoCase(line, "component", from); c != std::string_view::npos;
          c = findNoCase(line, "component", c + 1)) {
-      std::size_t e = spaces(line, c + 9);
+      std::size_t e = pastSpaces(line, c + 9);
       if (e >= line.size() || line[e] != '=') continue;
       std::size_t stop = c;
       while (stop > from && isSpace(line[stop - 1])) --stop;
       name = line.substr(from, stop - from);
-      const std::size_t value = spaces(line, e + 1);
+      const std::size_t value = pastSpaces(line, e + 1);
       std::size_t end = line.size();
       while (end > value && isSpace(line[end - 1])) --end;
       component = line.substr(value, end - value);
@@ -73,10 +64,10 @@ std::string_view magnitudeOf(std::string_view line) {
   for (std::size_t at = findNoCase(line, "mag"); at != std::string_view::npos;
        at = findNoCase(line, "mag", at + 1)) {
     std::size_t k = at + 3;
-    while (k < line.size() && isWord(line[k])) ++k;
-    k = spaces(line, k);
+    while (k < line.size() && isWordChar(line[k])) ++k;
+    k = pastSpaces(line, k);
     if (k >= line.size() || line[k] != '=') continue;
-    Scan s(line.substr(spaces(line, k + 1)));
+    Scan s(line.substr(pastSpaces(line, k + 1)));
     const std::string_view value = s.decimal();
     if (!value.empty()) return value;
   }
@@ -121,7 +112,7 @@ void readSmc(const Reader& reader, const Lines& first, std::vector<Channel>& cha
   const std::size_t commentCount = static_cast<std::size_t>(comments);
   const Lines text = reader.lines(begin(27), commentCount + 1);
   for (std::size_t k = 1; k < text.size(); ++k) {
-    const std::size_t at = spaces(text[k].text, 0);
+    const std::size_t at = pastSpaces(text[k].text, 0);
     if (at >= text[k].text.size() || text[k].text[at] != '|')
       reader.failAt("kavrimo:readHeader", text[k].begin,
                     "is one of %zu comment lines but does not start with '|'", commentCount);
