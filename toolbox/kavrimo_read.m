@@ -79,10 +79,6 @@ function [record, dt, meta] = kavrimo_read(file, channel)
 %
 %   See also kavrimo_read_at2, kavrimo_batch, kavrimo.
 
-  persistent octave
-  if isempty(octave)
-    octave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
-  end
   if nargin < 2
     channel = 1;
   end
@@ -105,20 +101,7 @@ function [record, dt, meta] = kavrimo_read(file, channel)
               || ~(channel >= 1) || channel ~= round(channel) || ~isfinite(channel))
     error('kavrimo:readChannel', 'kavrimo_read: channel must be a positive integer or ''all''');
   end
-  % The compiled reader takes the name as UTF-8 bytes (Octave's characters
-  % are those bytes) and reads the file once.
-  if octave
-    path = uint8(file);
-  else
-    path = unicode2native(file, 'UTF-8');
-  end
-  try
-    [values, table, text, pieces] = kavrimo_read_mex(path);
-  catch err
-    % Octave puts the module's name before a MEX entry's message.
-    error(struct('message', regexprep(err.message, '^kavrimo_read_mex: ', ''), ...
-                 'identifier', err.identifier));
-  end
+  [values, table, text, pieces] = kavrimo_read_entry(file);
   % values is n x c when the channels share their count and interval, else
   % their samples one after another. The texts are each channel's format,
   % unit, station, stream, component, event and start, then each channel's

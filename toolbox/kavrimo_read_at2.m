@@ -42,23 +42,17 @@ function [record, dt, header] = kavrimo_read_at2(file)
   if ~ischar(file) || ~(isrow(file) || isempty(file))
     error('kavrimo:at2Path', 'kavrimo_read_at2: file must be a character row vector');
   end
-  if all(file < 128)
-    path = uint8(file);
-  else
-    path = unicode2native(file, 'UTF-8');
-  end
   % kavrimo_read's reader of the format; its errors under this function's names.
   renamed = struct('readOpen', 'at2Open', 'readHeader', 'at2NptsDt', 'readQuantity', 'at2Header', ...
                    'readValue', 'at2Value', 'readCount', 'at2Count', 'readUnit', 'at2Header');
   try
-    [record, table, text, pieces] = kavrimo_read_mex(path, uint8('AT2'));
+    [record, table, text, pieces] = kavrimo_read_entry(file, uint8('AT2'));
   catch err
     reason = regexprep(err.identifier, '^kavrimo:', '');
     if ~isfield(renamed, reason)
       rethrow(err);
     end
-    % Octave puts the module's name before a MEX entry's message.
-    message = regexprep(err.message, '^(kavrimo_read_mex: )?kavrimo_read:', 'kavrimo_read_at2:');
+    message = regexprep(err.message, '^kavrimo_read:', 'kavrimo_read_at2:');
     if ~isempty(strfind(message, 'fewer than the four header lines'))
       reason = 'readQuantity';                   % a header, not its NPTS and DT
     end
