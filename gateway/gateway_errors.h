@@ -11,9 +11,13 @@
 
 namespace kavrimo::gateway {
 
-// Raises the error through mexErrMsgIdAndTxt; never returns.
+// Raises the error through mexErrMsgIdAndTxt; never returns. The message is
+// formatted by the C++ library's vsnprintf: MinGW's uses its own C99 printf
+// (%zu, %lld), which GCC checks as gnu_printf there.
 [[noreturn]]
-#if defined(__GNUC__)
+#if defined(__MINGW32__)
+__attribute__((format(gnu_printf, 2, 3)))
+#elif defined(__GNUC__)
 __attribute__((format(printf, 2, 3)))
 #endif
 inline void fail(const char* identifier, const char* format, ...) {

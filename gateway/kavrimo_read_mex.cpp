@@ -48,30 +48,36 @@ constexpr int kPiecesBeforeHeader = 7;
 // Reads the regular file named path into bytes; false with failure set when
 // it is no regular file or cannot be read.
 bool readFile(const std::string& path, std::vector<unsigned char>& bytes, Failure& failure) {
-  auto refuse = [&](const char* format, const char* why) {
+  // why null: no regular file of that name; else why it cannot be read.
+  auto refuse = [&](const char* why) {
     failure.identifier = "kavrimo:readOpen";
-    std::snprintf(failure.message, sizeof failure.message, format, path.c_str(), why);
+    if (why)
+      std::snprintf(failure.message, sizeof failure.message, "kavrimo_read: cannot open '%s': %s",
+                    path.c_str(), why);
+    else
+      std::snprintf(failure.message, sizeof failure.message, "kavrimo_read: no regular file at '%s'",
+                    path.c_str());
     return false;
   };
   if (path.empty() || path.find('\0') != std::string::npos)
-    return refuse("kavrimo_read: no regular file at '%s'%s", "");
+    return refuse(nullptr);
 #if defined(_WIN32)
   const int wide = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.c_str(), -1, nullptr, 0);
-  if (wide <= 0) return refuse("kavrimo_read: no regular file at '%s'%s", "");
+  if (wide <= 0) return refuse(nullptr);
   std::wstring name(static_cast<std::size_t>(wide), L'\0');
   MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.c_str(), -1, name.data(), wide);
   struct _stat64 status;
   if (_wstat64(name.c_str(), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG)
-    return refuse("kavrimo_read: no regular file at '%s'%s", "");
+    return refuse(nullptr);
   std::FILE* file = _wfopen(name.c_str(), L"rb");
 #else
   // A directory, a FIFO or a device would fail or block: only regular files.
   struct stat status;
   if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-    return refuse("kavrimo_read: no regular file at '%s'%s", "");
+    return refuse(nullptr);
   std::FILE* file = std::fopen(path.c_str(), "rb");
 #endif
-  if (!file) return refuse("kavrimo_read: cannot open '%s': %s", std::strerror(errno));
+  if (!file) return refuse(std::strerror(errno));
   // One read of the size the file has, then on while it grows.
   bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
   std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
@@ -82,7 +88,7 @@ bool readFile(const std::string& path, std::vector<unsigned char>& bytes, Failur
   bytes.resize(got);
   const bool broken = std::ferror(file) != 0;
   std::fclose(file);
-  if (broken) return refuse("kavrimo_read: cannot open '%s': %s", "read error");
+  if (broken) return refuse("read error");
   return true;
 }
 
