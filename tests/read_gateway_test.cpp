@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <set>
+#include <string>
 
 namespace kavrimo::testing {
 
@@ -21,6 +23,15 @@ class ReadMexTable : public ::testing::TestWithParam<MexCase> {};
 TEST_P(ReadMexTable, GivesTheExpectedOutcome) {
   const MexCase& c = GetParam();
   EXPECT_EQ(expectationFailure(c, runCase(c, mexFunction)), "");
+}
+
+// ctest runs the cases side by side in one working directory, so a file that
+// two cases write and remove can vanish under either of them.
+TEST(ReadMexCases, WriteFilesOfTheirOwn) {
+  std::set<std::string> names;
+  for (const MexCase& c : readMexCases())
+    for (const CaseFile& file : c.files)
+      EXPECT_TRUE(names.insert(file.name).second) << c.name << " writes " << file.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReadMexTable, ::testing::ValuesIn(readMexCases()),

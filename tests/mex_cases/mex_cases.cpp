@@ -428,12 +428,14 @@ std::vector<MexCase> readMexCases() {
     if (!content.empty()) c.files = {{file, content}};
     return c;
   };
+  // ctest runs each case in its own process, side by side in one working
+  // directory: every case that writes a file names it after itself.
   const InputArray path = bytesRow("case_record.AT2");
   return {
       // Reads, the name in ASCII and in UTF-8 (two- and three-byte characters).
-      reads("at2_three_outputs", 3, "case_record.AT2"),
-      reads("at2_one_output", 1, "case_record.AT2"),
-      reads("at2_no_output_asked", 0, "case_record.AT2"),
+      reads("at2_three_outputs", 3, "case_three_outputs.AT2"),
+      reads("at2_one_output", 1, "case_one_output.AT2"),
+      reads("at2_no_output_asked", 0, "case_no_output_asked.AT2"),
       reads("utf8_name", 3, "case_r\xc3\xa9" "cord_\xe2\x82\xac" ".AT2"),
       // Read as a format named by the caller, whatever the content says.
       [&] {
@@ -442,7 +444,7 @@ std::vector<MexCase> readMexCases() {
         return c;
       }(),
       [&] {
-        MexCase c = fails("unknown_format", "case_record.AT2", at2, "kavrimo:readFormat",
+        MexCase c = fails("unknown_format", "case_unknown_format.AT2", at2, "kavrimo:readFormat",
                           "'XYZ' is no format read here");
         c.inputs.push_back(bytesRow("XYZ"));
         return c;
