@@ -284,12 +284,54 @@ inline int insideOctagonBits(const Octagon& o, typename Ops::V x, typename Ops::
   return Ops::maskBits(all);
 }
 
+// How far each lane pair's pointer moves for each outcome of the box's test
+// (bit j: lane j inside): past the point unless both its lanes are inside
+// (keepOutside in the history loop, outsideBox here).
+inline constexpr std::uint8_t kAdvance[2][16] = {{2, 2, 2, 0, 2, 2, 2, 0, 2, 2, 2, 0, 2, 2, 2, 0},
+                                                 {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0}};
+
+// The candidates c = 0 ... count - 1 outside the box of o, moved to the
+// front in order, and how many there are: kWidth / 2 points per vector of
+// pairs (the box's test of keepOutside, whose kAdvance it shares). A vector
+// wholly inside, most of them, is passed over by a branch; the points of the
+// others are written back and kept by the count alone.
+template <class Ops>
+std::int32_t outsideBox(double p[], std::int32_t count, const Octagon& o) {
+  constexpr std::int32_t kEach = Ops::kWidth / 2;
+  static_assert(kEach == 1 || kEach == 2);
+  const typename Ops::V lo = Ops::pairs(o.x0, o.y0), hi = Ops::pairs(o.x1, o.y1);
+  double* at = p;
+  std::int32_t c = 0;
+  for (; c + kEach <= count; c += kEach) {
+    const typename Ops::V v = Ops::load(p + 2 * c);
+    const int inside = Ops::maskBits(Ops::bitAnd(Ops::greater(v, lo), Ops::greater(hi, v)));
+    if (inside == (1 << Ops::kWidth) - 1) continue;
+    Ops::template storePair<0>(at, v);
+    at += kAdvance[0][inside];
+    if constexpr (kEach == 2) {
+      Ops::template storePair<1>(at, v);
+      at += kAdvance[1][inside];
+    }
+  }
+  for (; c < count; ++c) {
+    const double x = p[2 * c], y = p[2 * c + 1];
+    at[0] = x;
+    at[1] = y;
+    at += (x > o.x0 && x < o.x1 && y > o.y0 && y < o.y1) ? 0 : 2;
+  }
+  return static_cast<std::int32_t>((at - p) / 2);
+}
+
 // The peaks of one trajectory from its candidates (rotd/lanes.h), whose
 // octagon is that of all of them: those outside it, moved to the front of
-// the candidates, then the plain method on them. The candidates go kWidth at
-// a time through the octagon's test in lanes (the points of two vectors of
-// pairs, their x and y gathered), each written back and kept by the count
-// alone; the rest one by one.
+// the candidates, then the plain method on them. Most candidates were kept
+// against a smaller octagon, before the extremes grew, and lie inside the
+// final one's box: that test, two comparisons a vector, goes first (every
+// point inside the box is inside the octagon, by a margin). Those outside
+// the box go kWidth at a time through the octagon's test in lanes (the
+// points of two vectors of pairs, their x and y gathered); a group wholly
+// inside is passed over, the points of the others written back and kept by
+// the count alone; the rest one by one.
 template <class Ops>
 void candidatePeaks(Candidates& t, double peaks[]) {
   if (t.filter == Filter::zero) {
@@ -302,11 +344,13 @@ void candidatePeaks(Candidates& t, double peaks[]) {
     const Octagon o = t.octagon;  // a copy, which the stores below cannot touch
     constexpr std::int32_t W = Ops::kWidth;
     static_assert(W == 2 || W == 4);
+    const std::int32_t outside = outsideBox<Ops>(p, t.count, o);
     m = 0;
     std::int32_t c = 0;
-    for (; c + W <= t.count; c += W) {
+    for (; c + W <= outside; c += W) {
       const typename Ops::V v0 = Ops::load(p + 2 * c), v1 = Ops::load(p + 2 * c + W);
       const int inside = insideOctagonBits<Ops>(o, Ops::lowerOfPairs(v0, v1), Ops::upperOfPairs(v0, v1));
+      if (inside == (1 << W) - 1) continue;
       // Point c + j of v0's pair j is in lane 2j, of v1's in lane 2j + 1.
       Ops::template storePair<0>(p + 2 * m, v0);
       m += (inside & 1) == 0;
@@ -321,7 +365,7 @@ void candidatePeaks(Candidates& t, double peaks[]) {
         m += (inside & 8) == 0;
       }
     }
-    for (; c < t.count; ++c) {
+    for (; c < outside; ++c) {
       const double x = p[2 * c], y = p[2 * c + 1];
       p[2 * m] = x;
       p[2 * m + 1] = y;

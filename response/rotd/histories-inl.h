@@ -162,10 +162,6 @@ inline void boxLanes(const Candidates& t, std::size_t k, double lo[], double hi[
   hi[2 * k + 1] = octagon ? t.octagon.y1 : -kInfinity;
 }
 
-// How far each lane pair's pointer moves for each outcome of the box's test
-// (bit j: lane j inside): past the point unless both its lanes are inside.
-inline constexpr std::uint8_t kAdvance[2][16] = {{2, 2, 2, 0, 2, 2, 2, 0, 2, 2, 2, 0, 2, 2, 2, 0},
-                                                 {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0}};
 
 // Each lane pair k's point (x, y) of v written at at[k], and at[k] moved on
 // past it unless it is strictly inside the box (lo, hi) of its lanes: no
