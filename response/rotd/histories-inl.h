@@ -58,8 +58,21 @@ void scanCandidates(Candidates& t) {
   if (from == to) return;
   const RunningExtremes<Ops> before{Ops::pairs(t.hi[0], t.hi[2]), Ops::pairs(t.lo[0], t.lo[2]),
                                     Ops::set1(t.hi[1]), Ops::set1(t.lo[1]), Ops::pairs(t.hi[3], -t.lo[3])};
-  RunningExtremes<Ops> e = before;
+  // Two sets of extremes, for two vectors a pass: each maximum waits on the
+  // one before it, and two chains run side by side. Maxima and minima are
+  // exact, so joining them gives the same values (but for the sign of a
+  // zero, which no comparison sees).
+  RunningExtremes<Ops> e = before, other = before;
   std::int32_t c = from;
+  for (; c + 2 * kEach <= to; c += 2 * kEach) {
+    include<Ops>(e, Ops::load(t.points + 2 * c));
+    include<Ops>(other, Ops::load(t.points + 2 * (c + kEach)));
+  }
+  e.hi = Ops::maxFirst(other.hi, e.hi);
+  e.lo = Ops::minFirst(other.lo, e.lo);
+  e.hiSum = Ops::maxFirst(other.hiSum, e.hiSum);
+  e.loSum = Ops::minFirst(other.loSum, e.loSum);
+  e.hiDifference = Ops::maxFirst(other.hiDifference, e.hiDifference);
   for (; c + kEach <= to; c += kEach) include<Ops>(e, Ops::load(t.points + 2 * c));
   // The last point again in every pair: its extremes are among them already.
   if (c < to) include<Ops>(e, Ops::broadcastPair(t.points + 2 * (to - 1)));
