@@ -290,6 +290,13 @@ inline int insideOctagonBits(const Octagon& o, typename Ops::V x, typename Ops::
 inline constexpr std::uint8_t kAdvance[2][16] = {{2, 2, 2, 0, 2, 2, 2, 0, 2, 2, 2, 0, 2, 2, 2, 0},
                                                  {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0}};
 
+// Each lane of v strictly inside its lanes' bounds (lo, hi), as bits (bit
+// j: lane j): the box's test of the history loop and of the final filter.
+template <class Ops>
+inline int insideBoxBits(typename Ops::V v, typename Ops::V lo, typename Ops::V hi) {
+  return Ops::maskBits(Ops::bitAnd(Ops::greater(v, lo), Ops::greater(hi, v)));
+}
+
 // The candidates c = 0 ... count - 1 outside the box of o, moved to the
 // front in order, and how many there are: kWidth / 2 points per vector of
 // pairs (the box's test of keepOutside, whose kAdvance it shares). A vector
@@ -304,7 +311,7 @@ std::int32_t outsideBox(double p[], std::int32_t count, const Octagon& o) {
   std::int32_t c = 0;
   for (; c + kEach <= count; c += kEach) {
     const typename Ops::V v = Ops::load(p + 2 * c);
-    const int inside = Ops::maskBits(Ops::bitAnd(Ops::greater(v, lo), Ops::greater(hi, v)));
+    const int inside = insideBoxBits<Ops>(v, lo, hi);
     if (inside == (1 << Ops::kWidth) - 1) continue;
     Ops::template storePair<0>(at, v);
     at += kAdvance[0][inside];

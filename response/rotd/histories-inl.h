@@ -183,7 +183,7 @@ inline void boxLanes(const Candidates& t, std::size_t k, double lo[], double hi[
 template <class Ops>
 inline void keepOutside(typename Ops::V v, typename Ops::V lo, typename Ops::V hi, double* at[]) {
   static_assert(Ops::kWidth == 2 || Ops::kWidth == 4);
-  const int inside = Ops::maskBits(Ops::bitAnd(Ops::greater(v, lo), Ops::greater(hi, v)));
+  const int inside = insideBoxBits<Ops>(v, lo, hi);
   Ops::template storePair<0>(at[0], v);
   at[0] += kAdvance[0][inside];
   if constexpr (Ops::kWidth == 4) {
