@@ -6,10 +6,16 @@
 // at t = 0), nT periods and nZ damping ratios. The job selects what is
 // computed:
 //   job 0  exact spectra, peaks at the samples;
-//   job 1  exact spectra, peaks also between the samples.
-// Both give an nT x 3 nZ matrix [sd sv sa]: columns 1 ... nZ hold the peak
-// relative displacements for each damping ratio, then the relative
-// velocities, then the absolute accelerations; row i is periods(i).
+//   job 1  exact spectra, peaks also between the samples;
+//   job 2  the peaks of job 0 with where each was reached.
+// Jobs 0 and 1 give an nT x 3 nZ matrix [sd sv sa]: columns 1 ... nZ hold the
+// peak relative displacements for each damping ratio, then the relative
+// velocities, then the absolute accelerations; row i is periods(i). Job 2
+// gives nT x 9 nZ, [sd sv sa at sign]: at, 3 nZ columns laid out as
+// [sd sv sa], holds the sample number (1 ... n, time at * h) at which each
+// peak was first reached, sign the sign of the relative displacement,
+// relative velocity or absolute acceleration there (+1 or -1); both 0 where
+// the peak is 0.
 //
 // The second takes c records of n samples each as kavrimo_spectra's
 // interpolating transform leaves them, the real and imaginary parts of a
@@ -90,8 +96,13 @@ constexpr const char* kPairedNames[pairedCountExpected] = {
     "even (argument 1)",    "odd (argument 2)",   "n (argument 3)",  "h (argument 4)",
     "periods (argument 5)", "zetas (argument 6)", "jobs (argument 7)"};
 
-// The jobs, by their code in the job argument.
-enum Job : int { jobAtSamples = 0, jobBetweenSamples, jobCount };
+// The jobs, by their code in the job argument: the second form takes the
+// first two.
+enum Job : int { jobAtSamples = 0, jobBetweenSamples, jobPeakTimes };
+
+// Columns of job 2's output per damping ratio: [sd sv sa], their samples and
+// their signs.
+constexpr int kPeakTimesPerDamping = 9;
 
 // Columns of the output per damping ratio: sd, sv and sa.
 constexpr int kSpectraPerDamping = 3;
@@ -127,10 +138,12 @@ Call checkArguments(int outputCount, const mxArray* inputs[]) {
 
   Call call{};
   const double job = scalarValue(inputs[inputJob], kInputNames[inputJob], "kavrimo:job");
-  if (!isJob(job))
-    fail("kavrimo:job", "%s must be 0 (peaks at the samples) or 1 (also between them), got %s",
+  if (!isJob(job) && job != 2.0)
+    fail("kavrimo:job",
+         "%s must be 0 (peaks at the samples), 1 (also between them) or 2 (at the samples, with their "
+         "times), got %s",
          kInputNames[inputJob], shown(job).text);
-  call.job = job == 0.0 ? jobAtSamples : jobBetweenSamples;
+  call.job = static_cast<Job>(static_cast<int>(job));
 
   call.h = timeStepValue(inputs[inputTimeStep], kInputNames[inputTimeStep]);
 
@@ -139,7 +152,7 @@ Call checkArguments(int outputCount, const mxArray* inputs[]) {
 
   call.nT = periodCount(inputs[inputPeriods], kInputNames[inputPeriods]);
   call.nZ = dampingCount(inputs[inputDamping], kInputNames[inputDamping]);
-  call.records = 1;
+  call.records = call.job == jobPeakTimes ? kPeakTimesPerDamping / kSpectraPerDamping : 1;
   requireColumnsFit(call.nZ, call.records, kInputNames[inputDamping]);
   return call;
 }
@@ -194,7 +207,28 @@ kavrimo::PeakSampling samplingOf(double job) {
   return job == 0.0 ? kavrimo::PeakSampling::atSamples : kavrimo::PeakSampling::betweenSamples;
 }
 
+// Job 2: the peaks, then the samples (1-based, 0 for none) and signs that
+// exactPeakTimes gives, its samples through scratch from mxMalloc.
+void runPeakTimes(const Call& call, mxArray* outputs[], const mxArray* inputs[]) {
+  outputs[0] = mxCreateDoubleMatrix_700(call.nT, kPeakTimesPerDamping * call.nZ, mxREAL);
+  double* out = mxGetPr(outputs[0]);
+  if (call.nT == 0 || call.nZ == 0) return;
+  const std::size_t block = static_cast<std::size_t>(call.nT) * static_cast<std::size_t>(call.nZ);
+  const std::size_t places = kSpectraPerDamping * block;
+  auto* at = static_cast<std::int32_t*>(mxMalloc(places * sizeof(std::int32_t)));
+  double* sign = out + 2 * places;
+  kavrimo::exactPeakTimes(mxGetPr(inputs[inputRecord]), call.n, call.h, mxGetPr(inputs[inputPeriods]),
+                          call.nT, mxGetPr(inputs[inputDamping]), call.nZ, out, out + block,
+                          out + 2 * block, at, sign);
+  for (std::size_t e = 0; e < places; ++e) out[places + e] = static_cast<double>(at[e]) + 1.0;
+  mxFree(at);
+}
+
 void run(const Call& call, mxArray* outputs[], const mxArray* inputs[]) {
+  if (call.job == jobPeakTimes) {
+    runPeakTimes(call, outputs, inputs);
+    return;
+  }
   outputs[0] = mxCreateDoubleMatrix_700(call.nT, kSpectraPerDamping * call.nZ, mxREAL);
   double* peaks = mxGetPr(outputs[0]);
   if (call.nT == 0 || call.nZ == 0) return;
@@ -224,7 +258,7 @@ void runPaired(const Call& call, mxArray* outputs[], const mxArray* inputs[]) {
     const double* even = mxGetPr(inputs[pairedEven]) + column;
     const double* odd = mxGetPr(inputs[pairedOdd]) + column;
     double* spectra = out + static_cast<std::size_t>(k) * kSpectraPerDamping * nZ * nT;
-    for (int code = jobAtSamples; code < jobCount; ++code) {
+    for (int code = jobAtSamples; code <= jobBetweenSamples; ++code) {
       const double job = code;
       std::size_t count = 0;
       for (std::size_t i = 0; i < nT; ++i) {

@@ -33,6 +33,7 @@ namespace kavrimo {
 enum class PeakSampling : std::int32_t {
   atSamples = 0,       // at the record's samples only
   betweenSamples = 1,  // also between samples, from the state and the load at both ends of each step
+  atSamplesWithTimes = 2,  // at the samples, with the sample and sign of each (exactPeakTimes only)
 };
 
 // betweenSamples: on each step, each quantity q (y1, y2 and y1 + 2 zeta y2)
@@ -72,6 +73,28 @@ void exactSpectra(const double record[],   // in: n samples
                   double sd[],             // out: nT x nZ peak relative displacements
                   double sv[],             // out: nT x nZ peak relative velocities
                   double sa[]);            // out: nT x nZ peak absolute accelerations
+
+// exactSpectra at the samples (PeakSampling::atSamples, the same bits) with
+// where each peak was reached, for adjusting a record at its oscillators'
+// peaks: for quantity q (0: relative displacement, 1: relative velocity, 2:
+// absolute acceleration) of pair (i, j), element i + nT * (j + nZ * q) of at
+// is the first sample (0 ... n - 1) at which the quantity reached its peak
+// magnitude and that of sign its sign there, +1 or -1; -1 and 0 where the
+// peak is 0 (the quantity never left 0; n <= 0 included). A zero period's sa
+// is the record's first sample of largest magnitude, with its sign; its sd
+// and sv are 0. Writes nothing when nT <= 0 or nZ <= 0.
+void exactPeakTimes(const double record[],   // in: n samples
+                    std::int32_t n,          // in: number of samples
+                    double h,                // in: time step of the record
+                    const double periods[],  // in: nT natural periods, h's unit, >= 0
+                    std::int32_t nT,         // in: number of periods
+                    const double zetas[],    // in: nZ damping ratios, 0 <= zeta < 1
+                    std::int32_t nZ,         // in: number of damping ratios
+                    double sd[],             // out: nT x nZ peak relative displacements
+                    double sv[],             // out: nT x nZ peak relative velocities
+                    double sa[],             // out: nT x nZ peak absolute accelerations
+                    std::int32_t at[],       // out: nT x nZ x 3 samples of the peaks of sd, sv, sa
+                    double sign[]);          // out: nT x nZ x 3 signs of the quantities there
 
 // exactSpectra of a record of n samples held in pairs by a complex sequence
 // z (the transform that interpolates a record to a finer step gives its

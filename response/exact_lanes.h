@@ -43,4 +43,19 @@ void exactPairsAtLevel(SimdLevel level,         // in: instruction set level
                        double sv[],             // out: nT x nZ peak relative velocities
                        double sa[]);            // out: nT x nZ peak absolute accelerations
 
+// exactPeakTimes at the given level, as exactSpectraAtLevel.
+void exactPeakTimesAtLevel(SimdLevel level,         // in: instruction set level
+                           const double record[],   // in: n samples
+                           std::int32_t n,          // in: number of samples
+                           double h,                // in: time step of the record
+                           const double periods[],  // in: nT natural periods
+                           std::int32_t nT,         // in: number of periods
+                           const double zetas[],    // in: nZ damping ratios
+                           std::int32_t nZ,         // in: number of damping ratios
+                           double sd[],             // out: nT x nZ peak relative displacements
+                           double sv[],             // out: nT x nZ peak relative velocities
+                           double sa[],             // out: nT x nZ peak absolute accelerations
+                           std::int32_t at[],       // out: nT x nZ x 3 samples of the peaks
+                           double sign[]);          // out: nT x nZ x 3 signs there
+
 }  // namespace kavrimo::detail

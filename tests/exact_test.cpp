@@ -317,4 +317,142 @@ TEST(ExactSpectra, EdgeCases) {
   }
 }
 
+// The peaks with their samples and signs, laid out as exactPeakTimes gives
+// them (quantity q of pair k at k + pairs * q).
+struct PeakTimes {
+  Spectra peaks;
+  std::vector<std::int32_t> at;
+  std::vector<double> sign;
+  explicit PeakTimes(std::size_t pairs) : peaks(pairs), at(3 * pairs), sign(3 * pairs) {}
+};
+
+PeakTimes peakTimesAtLevel(SimdLevel level, const std::vector<double>& x, double h,
+                           const std::vector<double>& periods, const std::vector<double>& zetas) {
+  PeakTimes p(periods.size() * zetas.size());
+  kavrimo::detail::exactPeakTimesAtLevel(level, x.data(), static_cast<std::int32_t>(x.size()), h, periods.data(),
+                                         static_cast<std::int32_t>(periods.size()), zetas.data(),
+                                         static_cast<std::int32_t>(zetas.size()), p.peaks.sd.data(),
+                                         p.peaks.sv.data(), p.peaks.sa.data(), p.at.data(), p.sign.data());
+  return p;
+}
+
+// The first sample of largest magnitude of a history, by the peak rule.
+std::size_t firstLargest(const std::vector<double>& history) {
+  std::size_t at = 0;
+  for (std::size_t i = 1; i < history.size(); ++i)
+    if (std::abs(history[i]) > std::abs(history[at])) at = i;
+  return at;
+}
+
+double signOf(long double x) { return x < 0 ? -1.0 : 1.0; }
+
+// Against brute force on the whole history: the samples and signs of sd and
+// sa are those of the largest |omega^2 u| and |absolute acceleration| of
+// exactHistory, to the sample (the state the kernel steps); every quantity's
+// sample is where the closed-form recurrence in long double reaches its
+// largest magnitude (to 1e-9, against near ties) with that sign; and the
+// peaks are exactSpectra's bits.
+TEST(ExactPeakTimes, AreWhereTheHistoryPeaks) {
+  const std::vector<double> x = whiteNoise(36, 2500);
+  const auto n = static_cast<std::int32_t>(x.size());
+  const double dt = 0.01;
+  const std::vector<double> periods = {0.0, 0.013, 0.07, 0.3, 1.1, 4.0, 20.0};
+  const std::vector<double> zetas = {0.0, 0.05, 0.9};
+  const PeakTimes got = peakTimesAtLevel(SimdLevel::scalar, x, dt, periods, zetas);
+  const Spectra spectra = exactSpectra(x, dt, periods, zetas, PeakSampling::atSamples);
+  const std::size_t pairs = periods.size() * zetas.size();
+  for (std::size_t z = 0; z < zetas.size(); ++z) {
+    for (std::size_t t = 0; t < periods.size(); ++t) {
+      const std::size_t k = t + periods.size() * z;
+      SCOPED_TRACE("T " + std::to_string(periods[t]) + ", zeta " + std::to_string(zetas[z]));
+      EXPECT_EQ(bits(got.peaks.sd[k]), bits(spectra.sd[k]));
+      EXPECT_EQ(bits(got.peaks.sv[k]), bits(spectra.sv[k]));
+      EXPECT_EQ(bits(got.peaks.sa[k]), bits(spectra.sa[k]));
+      std::vector<double> pseudo(x.size()), absolute(x.size());
+      kavrimo::exactHistory(x.data(), n, dt, periods[t], zetas[z], pseudo.data(), absolute.data());
+      const std::size_t saAt = firstLargest(absolute);
+      EXPECT_EQ(got.at[k + 2 * pairs], static_cast<std::int32_t>(saAt));
+      EXPECT_EQ(got.sign[k + 2 * pairs], absolute[saAt] < 0 ? -1.0 : 1.0);
+      if (periods[t] == 0.0) {
+        for (std::size_t q : {std::size_t{0}, std::size_t{1}}) {
+          EXPECT_EQ(got.at[k + q * pairs], -1);
+          EXPECT_EQ(got.sign[k + q * pairs], 0.0);
+        }
+        continue;
+      }
+      const std::size_t sdAt = firstLargest(pseudo);
+      EXPECT_EQ(got.at[k], static_cast<std::int32_t>(sdAt));
+      EXPECT_EQ(got.sign[k], pseudo[sdAt] < 0 ? -1.0 : 1.0);
+      // The closed form's history of u, v and the absolute acceleration.
+      using Real = long double;
+      const Real w = 2 * static_cast<Real>(kPi) / periods[t];
+      const Real zeta = zetas[z];
+      const kavrimo::testing::NigamJennings<Real> s(w, zeta, dt);
+      std::vector<Real> history[3] = {std::vector<Real>(x.size()), std::vector<Real>(x.size()),
+                                      std::vector<Real>(x.size())};
+      Real u = 0, v = 0, prev = 0;
+      for (std::size_t i = 0; i < x.size(); ++i) {
+        const Real next = x[i];
+        const Real un = s.a11 * u + s.a12 * v + s.b11 * prev + s.b12 * next;
+        const Real vn = s.a21 * u + s.a22 * v + s.b21 * prev + s.b22 * next;
+        u = un;
+        v = vn;
+        prev = next;
+        history[0][i] = u;
+        history[1][i] = v;
+        history[2][i] = -(2 * zeta * w * v + w * w * u);
+      }
+      for (std::size_t q = 0; q < 3; ++q) {
+        Real largest = 0;
+        for (Real value : history[q]) largest = std::max(largest, std::abs(value));
+        const std::int32_t at = got.at[k + q * pairs];
+        ASSERT_GE(at, 0) << "quantity " << q;
+        ASSERT_LT(at, n) << "quantity " << q;
+        const Real there = history[q][static_cast<std::size_t>(at)];
+        EXPECT_LT(static_cast<double>((largest - std::abs(there)) / largest), 1e-9) << "quantity " << q;
+        EXPECT_EQ(got.sign[k + q * pairs], signOf(there)) << "quantity " << q;
+      }
+    }
+  }
+}
+
+// Every level gives the scalar path's samples and signs, for pair counts that
+// leave part of a vector or of a block empty and zero periods among them.
+TEST_P(ExactLevel, PeakTimesGiveTheScalarResults) {
+  const SimdLevel level = GetParam();
+  const std::vector<double> x = whiteNoise(37, 1300);
+  const std::vector<double> allPeriods = {0.37, 0.0, 2.5, 1e-4, 0.05, 0.011, 7.0, 0.2, 0.9,
+                                          0.0,  3.3, 0.13, 1.7, 0.6, 0.02, 5.1, 0.31};
+  const std::vector<double> zetas = {0.05, 0.0, 0.2};
+  for (const std::size_t nT : {std::size_t{1}, std::size_t{5}, std::size_t{13}, std::size_t{17}}) {
+    const std::vector<double> periods(allPeriods.begin(), allPeriods.begin() + static_cast<long>(nT));
+    const PeakTimes scalar = peakTimesAtLevel(SimdLevel::scalar, x, 0.01, periods, zetas);
+    const PeakTimes got = peakTimesAtLevel(level, x, 0.01, periods, zetas);
+    for (std::size_t k = 0; k < scalar.peaks.sd.size(); ++k) {
+      SCOPED_TRACE(std::to_string(nT) + " periods, pair " + std::to_string(k));
+      EXPECT_EQ(bits(got.peaks.sd[k]), bits(scalar.peaks.sd[k]));
+      EXPECT_EQ(bits(got.peaks.sv[k]), bits(scalar.peaks.sv[k]));
+      EXPECT_EQ(bits(got.peaks.sa[k]), bits(scalar.peaks.sa[k]));
+    }
+    EXPECT_EQ(got.at, scalar.at);
+    EXPECT_EQ(got.sign, scalar.sign);
+  }
+}
+
+// Where no quantity leaves 0 (no samples, a record of zeros) every sample is
+// -1 and every sign 0; the first of equal peaks is the one taken.
+TEST(ExactPeakTimes, EdgeCases) {
+  const std::vector<double> periods = {0.0, 0.5};
+  const std::vector<double> zetas = {0.05};
+  for (const std::vector<double>& x : {std::vector<double>{}, std::vector<double>(40, 0.0)}) {
+    const PeakTimes got = peakTimesAtLevel(SimdLevel::scalar, x, 0.01, periods, zetas);
+    EXPECT_EQ(got.at, std::vector<std::int32_t>(6, -1)) << x.size() << " samples";
+    EXPECT_EQ(got.sign, std::vector<double>(6, 0.0)) << x.size() << " samples";
+  }
+  // The record's own peak, -3 at samples 1 and 3: the first, negative.
+  const PeakTimes rigid = peakTimesAtLevel(SimdLevel::scalar, {0.5, -3.0, 2.0, -3.0}, 0.01, {0.0}, zetas);
+  EXPECT_EQ(rigid.at[2], 1);
+  EXPECT_EQ(rigid.sign[2], -1.0);
+}
+
 }  // namespace

@@ -155,6 +155,34 @@ TEST(SpectraGateway, OutputIsTheKernelsBitForBit) {
   }
 }
 
+// Job 2: [sd sv sa] as job 0 gives them, then exactPeakTimes' samples
+// counted from 1 (0 for none) and its signs.
+TEST(SpectraGateway, PeakTimesAreTheKernelsCountedFromOne) {
+  const std::vector<double> x = record(700);
+  const std::vector<double> periods = {0.0, 0.003, 0.02, 0.1, 0.5, 2.0, 0.7};
+  const std::vector<double> zetas = {0.0, 0.05, 0.3};
+  const std::size_t block = periods.size() * zetas.size();
+  const Outcome outcome = callGateway(1, {column(x), scalar(0.004), row(periods), row(zetas), scalar(2.0)});
+  ASSERT_TRUE(outcome.returned) << outcome.identifier;
+  EXPECT_EQ(outcome.dims, (std::vector<int>{7, 27}));
+  std::vector<double> peaks(3 * block), sign(3 * block);
+  std::vector<std::int32_t> at(3 * block);
+  kavrimo::exactPeakTimes(x.data(), static_cast<std::int32_t>(x.size()), 0.004, periods.data(),
+                          static_cast<std::int32_t>(periods.size()), zetas.data(),
+                          static_cast<std::int32_t>(zetas.size()), peaks.data(), peaks.data() + block,
+                          peaks.data() + 2 * block, at.data(), sign.data());
+  ASSERT_EQ(outcome.values.size(), 9 * block);
+  EXPECT_EQ(std::memcmp(outcome.values.data(), peaks.data(), peaks.size() * sizeof(double)), 0);
+  EXPECT_EQ(peaks, kernel(x, 0.004, periods, zetas, kavrimo::PeakSampling::atSamples));
+  for (std::size_t e = 0; e < 3 * block; ++e) {
+    EXPECT_EQ(outcome.values[3 * block + e], at[e] + 1.0) << "element " << e;
+    EXPECT_EQ(outcome.values[6 * block + e], sign[e]) << "element " << e;
+  }
+  // A zero period has no relative motion: sample 0 and sign 0.
+  EXPECT_EQ(outcome.values[3 * block], 0.0);
+  EXPECT_EQ(outcome.values[6 * block], 0.0);
+}
+
 TEST(SpectraGateway, EmptyListsAndRecords) {
   struct Case {
     const char* name;
@@ -335,7 +363,7 @@ TEST(SpectraGateway, BadInputIsAnError) {
       {"zeta 1", 1, {rec, h, per, row({0.05, 1.0}), job}, "kavrimo:damping"},
       {"zeta < 0", 1, {rec, h, per, scalar(-0.01), job}, "kavrimo:damping"},
       {"zeta NaN", 1, {rec, h, per, scalar(kNaN), job}, "kavrimo:damping"},
-      {"job 2", 1, {rec, h, per, zet, scalar(2.0)}, "kavrimo:job"},
+      {"job 3", 1, {rec, h, per, zet, scalar(3.0)}, "kavrimo:job"},
       {"job NaN", 1, {rec, h, per, zet, scalar(kNaN)}, "kavrimo:job"},
       {"job empty", 1, {rec, h, per, zet, doubles({1, 0}, {})}, "kavrimo:job"},
   };

@@ -90,9 +90,53 @@ constexpr ExactLevel kLevels[kSimdLevelCount] = {kScalar, kSse2, kAvx2, kAvx2};
 
 namespace {
 
+// Where exactPeakTimes puts the peaks' samples and signs (null for the
+// spectra alone): quantity q of output k at k + block * q.
+struct PeakPlaces {
+  std::int32_t* at;
+  double* sign;
+  std::size_t block;  // nT * nZ
+};
+
+// A peak's place from its lane code (ExactLanePeaks), quantity q of output k.
+void placePeak(const PeakPlaces& places, std::size_t k, std::int32_t q, double code) {
+  const std::size_t e = k + places.block * static_cast<std::size_t>(q);
+  if (code == 0.0) {
+    places.at[e] = -1;
+    places.sign[e] = 0.0;
+    return;
+  }
+  const auto whole = static_cast<std::int64_t>(code);
+  places.at[e] = static_cast<std::int32_t>(whole / 2 - 1);
+  places.sign[e] = (whole & 1) != 0 ? -1.0 : 1.0;
+}
+
+// The first sample of largest magnitude (recordPeak's rule) and its sign: a
+// zero period's sa.
+void placeRecordPeak(const PeakPlaces& places, std::size_t k, const double record[], std::int32_t n) {
+  const std::size_t none[] = {k, k + places.block};  // sd and sv stay 0
+  for (std::size_t e : none) {
+    places.at[e] = -1;
+    places.sign[e] = 0.0;
+  }
+  double peak = 0.0;
+  std::int32_t first = -1;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const double m = magnitude(record[i]);
+    if (m > peak) {
+      peak = m;
+      first = i;
+    }
+  }
+  const std::size_t e = k + 2 * places.block;
+  places.at[e] = first;
+  places.sign[e] = first < 0 ? 0.0 : (record[first] < 0.0 ? -1.0 : 1.0);
+}
+
 void spectraAtLevel(SimdLevel level, const ExactSamples& record, std::int32_t n, double h,
                     const double periods[], std::int32_t nT, const double zetas[], std::int32_t nZ,
-                    PeakSampling sampling, double sd[], double sv[], double sa[]) {
+                    PeakSampling sampling, double sd[], double sv[], double sa[],
+                    const PeakPlaces* places = nullptr) {
   if (nT <= 0 || nZ <= 0) return;
   const ExactLevel& lv = kLevels[static_cast<std::int32_t>(level)];
   // The record's largest magnitude, for the zero periods only (a pass over
@@ -114,6 +158,11 @@ void spectraAtLevel(SimdLevel level, const ExactSamples& record, std::int32_t n,
       sd[pair[j]] = (peaks.y1[j] / omega[j]) / omega[j];
       sv[pair[j]] = peaks.y2[j] / omega[j];
       sa[pair[j]] = peaks.absAcc[j];
+      if (places != nullptr) {
+        placePeak(*places, pair[j], 0, peaks.y1At[j]);
+        placePeak(*places, pair[j], 1, peaks.y2At[j]);
+        placePeak(*places, pair[j], 2, peaks.absAccAt[j]);
+      }
     }
     count = 0;
   };
@@ -139,6 +188,7 @@ void spectraAtLevel(SimdLevel level, const ExactSamples& record, std::int32_t n,
         sd[k] = 0.0;
         sv[k] = 0.0;
         sa[k] = rigidPeak;
+        if (places != nullptr) placeRecordPeak(*places, k, record.record, n);
         continue;
       }
       const double w = kTwoPi / periods[t];
@@ -172,9 +222,26 @@ void exactPairsAtLevel(SimdLevel level, const double even[], const double odd[],
                  sa);
 }
 
+void exactPeakTimesAtLevel(SimdLevel level, const double record[], std::int32_t n, double h,
+                           const double periods[], std::int32_t nT, const double zetas[], std::int32_t nZ,
+                           double sd[], double sv[], double sa[], std::int32_t at[], double sign[]) {
+  if (nT <= 0 || nZ <= 0) return;
+  const PeakPlaces places{at, sign, static_cast<std::size_t>(nT) * static_cast<std::size_t>(nZ)};
+  spectraAtLevel(level, ExactSamples{record, nullptr, nullptr}, n, h, periods, nT, zetas, nZ,
+                 PeakSampling::atSamplesWithTimes, sd, sv, sa, &places);
+}
+
 }  // namespace kavrimo::detail
 
 namespace kavrimo {
+
+void exactPeakTimes(const double record[], std::int32_t n, double h, const double periods[], std::int32_t nT,
+                    const double zetas[], std::int32_t nZ, double sd[], double sv[], double sa[],
+                    std::int32_t at[], double sign[]) {
+  const double steps = static_cast<double>(n) * nT * nZ;
+  const detail::SimdLevel level = detail::callLevel(steps, detail::kExactTopLevel);
+  detail::exactPeakTimesAtLevel(level, record, n, h, periods, nT, zetas, nZ, sd, sv, sa, at, sign);
+}
 
 void exactSpectra(const double record[], std::int32_t n, double h, const double periods[], std::int32_t nT,
                   const double zetas[], std::int32_t nZ, PeakSampling sampling, double sd[], double sv[],

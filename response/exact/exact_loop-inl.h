@@ -195,37 +195,69 @@ inline const double* sampleAt(const ExactSamples& samples, std::int32_t i) {
   }
 }
 
+// Where a peak was reached, as ExactLanePeaks codes it: in the lanes where
+// |s| exceeds the peak so far (the peak rule's own test), the code of this
+// sample, 2 (i + 1) plus 1 where s < 0, which exceeds every earlier code; in
+// the others, +0, which none is below. Codes are whole numbers below 2^33,
+// exact in double.
+template <class Ops>
+inline typename Ops::V keepPeakAt(typename Ops::V s, typename Ops::V peak, typename Ops::V code,
+                                  typename Ops::V at) {
+  const auto one = Ops::set1(1.0);
+  const auto here = Ops::add(code, Ops::select(Ops::greater(Ops::set1(0.0), s), one));
+  return Ops::maxFirst(Ops::select(Ops::greater(Ops::abs(s), peak), here), at);
+}
+
 // One pass over the record for G vectors of lanes from lane `first` on, all
-// from rest, peaks at samples.
-template <class Ops, std::size_t G, bool kPaired>
+// from rest, peaks at samples; kTimes: with the sample and sign of each.
+template <class Ops, std::size_t G, bool kPaired, bool kTimes>
 void atSamplesLoop(const ExactSamples& samples, std::int32_t n, const ExactLaneConstants& lanes, std::size_t first,
                    ExactLanePeaks& out) {
   using V = typename Ops::V;
   constexpr auto W = static_cast<std::size_t>(Ops::kWidth);
   const V zero = Ops::set1(0.0);
   const V negZero = Ops::set1(-0.0);
+  const V two = Ops::set1(2.0);
   V y1[G], y2[G];
   Peaks<Ops> peaks[G];
+  Peaks<Ops> at[G];  // kTimes: the codes of the peaks
 #pragma GCC unroll 16
   for (std::size_t g = 0; g < G; ++g) {
     y1[g] = y2[g] = zero;
     peaks[g] = {zero, zero, zero};
+    at[g] = {zero, zero, zero};
   }
   V pPrev = zero;
+  V code = zero;  // 2 (i + 1) at sample i
   for (std::int32_t i = 0; i < n; ++i) {
     const V p = Ops::sub(negZero, Ops::broadcast(sampleAt<kPaired>(samples, i)));
+    if constexpr (kTimes) code = Ops::add(code, two);
 #pragma GCC unroll 16
     for (std::size_t g = 0; g < G; ++g) {
       const ExactVector<Ops> c(lanes, first + g * W);
       exactStep<Ops>(c, pPrev, p, y1[g], y2[g]);
+      const V a = negAbsAcceleration<Ops>(c, y1[g], y2[g]);
+      if constexpr (kTimes) {
+        at[g].y1 = keepPeakAt<Ops>(y1[g], peaks[g].y1, code, at[g].y1);
+        at[g].y2 = keepPeakAt<Ops>(y2[g], peaks[g].y2, code, at[g].y2);
+        // a is the negated absolute acceleration: its sign is the opposite.
+        at[g].a = keepPeakAt<Ops>(Ops::sub(negZero, a), peaks[g].a, code, at[g].a);
+      }
       peaks[g].y1 = keepPeak<Ops>(y1[g], peaks[g].y1);
       peaks[g].y2 = keepPeak<Ops>(y2[g], peaks[g].y2);
-      peaks[g].a = keepPeak<Ops>(negAbsAcceleration<Ops>(c, y1[g], y2[g]), peaks[g].a);
+      peaks[g].a = keepPeak<Ops>(a, peaks[g].a);
     }
     pPrev = p;
   }
 #pragma GCC unroll 16
-  for (std::size_t g = 0; g < G; ++g) storePeaks<Ops>(peaks[g], first + g * W, out);
+  for (std::size_t g = 0; g < G; ++g) {
+    storePeaks<Ops>(peaks[g], first + g * W, out);
+    if constexpr (kTimes) {
+      Ops::store(out.y1At + first + g * W, at[g].y1);
+      Ops::store(out.y2At + first + g * W, at[g].y2);
+      Ops::store(out.absAccAt + first + g * W, at[g].a);
+    }
+  }
 }
 
 // Samples per chunk of betweenSamplesLoop.
@@ -364,32 +396,32 @@ void betweenSamplesLoop(const ExactSamples& samples, std::int32_t n, const Exact
   for (std::size_t g = 0; g < G; ++g) storePeaks<Ops>(peaks[g], first + g * W, out);
 }
 
-template <class Ops, std::size_t G, bool kBetweenSamples, bool kPaired>
+template <class Ops, std::size_t G, PeakSampling kSampling, bool kPaired>
 void exactLoop(const ExactSamples& samples, std::int32_t n, const ExactLaneConstants& lanes, std::size_t first,
                ExactLanePeaks& out) {
-  if constexpr (kBetweenSamples) {
+  if constexpr (kSampling == PeakSampling::betweenSamples) {
     betweenSamplesLoop<Ops, G, kPaired>(samples, n, lanes, first, out);
   } else {
-    atSamplesLoop<Ops, G, kPaired>(samples, n, lanes, first, out);
+    atSamplesLoop<Ops, G, kPaired, kSampling == PeakSampling::atSamplesWithTimes>(samples, n, lanes, first, out);
   }
 }
 
 // exactLoop for the fewest vectors (up to G) that hold the lanes from first on.
-template <class Ops, std::size_t G, bool kBetweenSamples, bool kPaired>
+template <class Ops, std::size_t G, PeakSampling kSampling, bool kPaired>
 void exactGroups(const ExactSamples& samples, std::int32_t n, const ExactLaneConstants& lanes, std::size_t first,
                  std::int32_t groups, ExactLanePeaks& peaks) {
   if constexpr (G > 1) {
     if (groups < static_cast<std::int32_t>(G)) {
-      exactGroups<Ops, G - 1, kBetweenSamples, kPaired>(samples, n, lanes, first, groups, peaks);
+      exactGroups<Ops, G - 1, kSampling, kPaired>(samples, n, lanes, first, groups, peaks);
       return;
     }
   }
-  exactLoop<Ops, G, kBetweenSamples, kPaired>(samples, n, lanes, first, peaks);
+  exactLoop<Ops, G, kSampling, kPaired>(samples, n, lanes, first, peaks);
 }
 
 // A block's lanes, G vectors per pass over the record at most: up to
-// AtGroups for peaks at samples, BetweenGroups for peaks between them (whose
-// loop holds more state).
+// AtGroups for peaks at samples (with their times too), BetweenGroups for
+// peaks between them (whose loop holds more state).
 template <class Ops, std::size_t AtGroups, std::size_t BetweenGroups, bool kPaired>
 void exactBlockOf(const ExactSamples& samples, std::int32_t n, PeakSampling sampling,
                   const ExactLaneConstants& lanes, std::int32_t count, ExactLanePeaks& peaks) {
@@ -400,9 +432,11 @@ void exactBlockOf(const ExactSamples& samples, std::int32_t n, PeakSampling samp
     const auto first = static_cast<std::size_t>(done * Ops::kWidth);
     const std::int32_t left = groups - done;
     if (between) {
-      exactGroups<Ops, BetweenGroups, true, kPaired>(samples, n, lanes, first, left, peaks);
+      exactGroups<Ops, BetweenGroups, PeakSampling::betweenSamples, kPaired>(samples, n, lanes, first, left, peaks);
+    } else if (sampling == PeakSampling::atSamplesWithTimes) {
+      exactGroups<Ops, AtGroups, PeakSampling::atSamplesWithTimes, kPaired>(samples, n, lanes, first, left, peaks);
     } else {
-      exactGroups<Ops, AtGroups, false, kPaired>(samples, n, lanes, first, left, peaks);
+      exactGroups<Ops, AtGroups, PeakSampling::atSamples, kPaired>(samples, n, lanes, first, left, peaks);
     }
   }
 }

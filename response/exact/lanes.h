@@ -30,9 +30,14 @@ struct ExactLaneConstants {
 };
 
 // Each lane's peaks of the scaled state: |y1| = omega^2 |u|, |y2| = omega |v|
-// and |y1 + 2 zeta y2|, the absolute acceleration.
+// and |y1 + 2 zeta y2|, the absolute acceleration. With
+// PeakSampling::atSamplesWithTimes, also where each was reached: the code
+// 2 (i + 1) + (1 if the quantity was negative there), i the first sample at
+// which it reached its peak, 0 where it never rose above 0 (written by that
+// mode only).
 struct ExactLanePeaks {
   double y1[kMaxExactLanes], y2[kMaxExactLanes], absAcc[kMaxExactLanes];
+  double y1At[kMaxExactLanes], y2At[kMaxExactLanes], absAccAt[kMaxExactLanes];
 };
 
 // Where the lanes read the record: its samples in order (record), or, with

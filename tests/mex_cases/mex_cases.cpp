@@ -270,6 +270,8 @@ std::vector<MexCase> spectraMexCases() {
       // The spectra, bit for bit: nT x 3 nZ.
       returns("peaks_at_samples", 1, {rec, h, per, zetas, atSamples}, 7, 15, 1500, 7),
       returns("peaks_between_samples", 1, {rec, h, per, zetas, between}, 7, 15, 1500, 7),
+      // The peaks at the samples with their samples and signs: nT x 9 nZ.
+      returns("peak_times", 1, {rec, h, per, zetas, scalar(2.0)}, 7, 45, 1500, 7),
       returns("row_record_column_periods", 1,
               {row(groundRecord(400, 9)), scalar(0.01), column(periodRange(12, 0.1)),
                scalar(0.05), between},
@@ -316,7 +318,7 @@ std::vector<MexCase> spectraMexCases() {
              "element 2"),
       raises("zeta_one", 1, {rec, h, per, scalar(1.0), between}, "kavrimo:damping",
              "zetas (argument 4)"),
-      raises("job_two", 1, {rec, h, per, zetas, scalar(2.0)}, "kavrimo:job", "job (argument 5)"),
+      raises("job_three", 1, {rec, h, per, zetas, scalar(3.0)}, "kavrimo:job", "job (argument 5)"),
 
       // The second form: two records of 1199 samples held in pairs by the
       // real and imaginary parts of a 600 x 2 transform, a job per period.
