@@ -53,7 +53,7 @@ bool acceptable(const std::vector<Input>& inputs) {
     if (!(p >= 0.0) || std::isinf(p)) return false;
   for (const double z : zetas.values)
     if (!(z >= 0.0 && z < 1.0)) return false;
-  return job.elements == 1 && (job.values[0] == 0.0 || job.values[0] == 1.0);
+  return job.elements == 1 && (job.values[0] == 0.0 || job.values[0] == 1.0 || job.values[0] == 2.0);
 }
 
 void checkReturned(const std::vector<Input>& inputs, mxArray* out) {
@@ -66,19 +66,31 @@ void checkReturned(const std::vector<Input>& inputs, mxArray* out) {
   const auto nZ = static_cast<std::int32_t>(zetas.elements);
   if (standinNumberOfDimensions(out) != 2) breach("output is not two-dimensional");
   const int* dims = standinDimensions(out);
-  if (dims[0] != nT || dims[1] != 3 * nZ) breach("output is not nT x 3 nZ");
+  // Job 2 adds each peak's sample and sign: 9 nZ columns.
+  const bool times = inputs[4].values[0] == 2.0;
+  if (dims[0] != nT || dims[1] != (times ? 9 : 3) * nZ) breach("output is not nT x 3 nZ (9 nZ for job 2)");
   if (!mxIsDouble(out) || mxIsComplex(out) || mxIsSparse(out)) breach("output not real double");
 
   const std::size_t block = static_cast<std::size_t>(nT) * static_cast<std::size_t>(nZ);
   std::vector<double> expected(3 * block, 0.0);
-  const auto sampling = inputs[4].values[0] == 0.0 ? kavrimo::PeakSampling::atSamples
-                                                   : kavrimo::PeakSampling::betweenSamples;
-  kavrimo::exactSpectra(record.values.data(), static_cast<std::int32_t>(record.elements),
-                        inputs[1].values[0], periods.values.data(), nT, zetas.values.data(), nZ,
-                        sampling, expected.data(), expected.data() + block,
+  const auto sampling = inputs[4].values[0] == 1.0 ? kavrimo::PeakSampling::betweenSamples
+                                                   : kavrimo::PeakSampling::atSamples;
+  const auto n = static_cast<std::int32_t>(record.elements);
+  kavrimo::exactSpectra(record.values.data(), n, inputs[1].values[0], periods.values.data(), nT,
+                        zetas.values.data(), nZ, sampling, expected.data(), expected.data() + block,
                         expected.data() + 2 * block);
   if (!sameBits(standinData(out), expected.data(), expected.size()))
     breach("the output differs from the kernel's peaks");
+  if (!times) return;
+  // Every sample number within the record (0 only with its sign 0), every
+  // sign -1, 0 or +1.
+  const double* places = standinData(out) + 3 * block;
+  for (std::size_t e = 0; e < 3 * block; ++e) {
+    const double at = places[e], sign = places[3 * block + e];
+    if (!(at >= 0.0 && at <= n && at == std::floor(at))) breach("a peak's sample outside the record");
+    if (!(sign == -1.0 || sign == 0.0 || sign == 1.0) || ((at == 0.0) != (sign == 0.0)))
+      breach("a peak's sign is not -1 or +1 at a sample, 0 with none");
+  }
 }
 
 // Whether an input has two dimensions (any beyond them 1).

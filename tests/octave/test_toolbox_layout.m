@@ -8,7 +8,7 @@ kavrimo_test_setup();
 module_dir = canonicalize_file_name(getenv("KAVRIMO_MODULE_DIR"));
 
 public = {"kavrimo", "kavrimo_spectra", "kavrimo_read", "kavrimo_read_at2", "kavrimo_batch", "kavrimo_process", ...
-          "kavrimo_measures"};
+          "kavrimo_measures", "kavrimo_match"};
 for k = 1:numel(public)
   found = which(public{k});
   kavrimo_check(["public: " public{k}], ! isempty(found) && strcmp(fileparts(canonicalize_file_name(found)), module_dir), found);
