@@ -1,26 +1,26 @@
-// The MEX entry behind kavrimo_match.m, in two forms:
-//   C = kavrimo_match_mex(n, h, zeta, quantity, shapes, spans, periods, at, columns)
-//   y = kavrimo_match_mex(record, shapes, spans, columns, amplitudes)
-//   b = kavrimo_match_mex(C, d, mu)
+// The MEX entry behind kavrimo_match.m, its first argument the job:
+//   C = kavrimo_match_mex(0, n, h, zeta, quantity, shapes, spans, periods, at, columns)
+//   y = kavrimo_match_mex(1, record, shapes, spans, columns, amplitudes)
+//   b = kavrimo_match_mex(2, C, d, mu)
 //
-// Both take nW wavelet templates (match.h): shapes, an L x 3 matrix whose
-// columns are the wavelets' values, their envelopes and tau times their
-// envelopes, one template after another; spans, nW x 2, each template's
-// [offset length], the offset (in samples, any sign) of its first value from
-// the sample it is placed at and its number of rows of shapes (the lengths
-// adding up to L). columns, nC x 2, names the wavelets placed: [j at], the
-// template j (1 ... nW) placed at sample at (1 ... n), each made free of
-// drift in the record of n samples (placeWavelet).
+// Jobs 0 and 1 take nW wavelet templates (response/match.h): shapes, an L x 3
+// matrix whose columns are the wavelets' values, their envelopes and tau
+// times their envelopes, one template after another; spans, nW x 2, each
+// template's [offset length], the offset (in samples, any sign) of its first
+// value from the sample it is placed at and its number of rows of shapes
+// (the lengths adding up to L). columns, nC x 2, names the wavelets placed:
+// [j at], the template j (1 ... nW) placed at sample at (1 ... n), each made
+// free of drift in the record of n samples (placeWavelet).
 //
-// The first form gives the nO x nC matrix C: C(i, c) is the response of the
+// Job 0 gives the nO x nC matrix C: C(i, c) is the response of the
 // oscillator of period periods(i) (> 0) and damping ratio zeta, read at
 // sample at(i) (1 ... n) as quantity 0 (omega^2 u, the pseudo-acceleration)
 // or 1 (the absolute acceleration), to placed wavelet c alone, from rest, at
-// step h (waveletResponses). The second gives the record (a vector of n
-// samples, returned as a column) plus the sum of amplitudes(c) times placed
-// wavelet c (addWavelets). The third gives the damped least-squares step
-// of C b = d (C square, d a vector of its order, mu > 0; dampedStep), a
-// column, NaN where the damped matrix is not positive definite.
+// step h (waveletResponses). Job 1 gives the record (a vector of n samples,
+// returned as a column) plus the sum of amplitudes(c) times placed wavelet c
+// (addWavelets). Job 2 gives the damped least-squares step of C b = d (C
+// square, d a vector of its order, mu > 0; dampedStep), a column, NaN where
+// the damped matrix is not positive definite.
 //
 // mexFunction runs in two blocks. The first checks every argument and
 // reports the first problem as an error whose identifier starts with
@@ -28,8 +28,9 @@
 // double array, every value finite, the lists vectors (or empty), counts
 // and samples whole numbers in their ranges. The second creates the output,
 // stores it in outputs[0] and runs the core into it, with scratch from
-// mxMalloc (the templates' starts, the samples as integers, the weights and
-// the placed wavelets), which the host frees if the call ends by an error.
+// mxMalloc (the templates' starts, the samples as integers, the placed
+// wavelets, the normal equations), which the host frees if the call ends by
+// an error.
 #include "gateway_arguments.h"
 #include "gateway_errors.h"
 #include "match.h"
@@ -51,28 +52,30 @@ using kavrimo::gateway::timeStepValue;
 using kavrimo::gateway::vectorLength;
 using kavrimo::gateway::wholeNumberValue;
 
+enum Job : int { jobResponses = 0, jobAdd, jobStep, jobCount };
+
+// Each job's inputs after the job (argument 1), as the messages name them.
 enum ResponsesInput : int {
-  inputCount = 0,
-  inputTimeStep,
-  inputDamping,
-  inputQuantity,
-  inputShapes,
-  inputSpans,
-  inputPeriods,
-  inputAt,
-  inputColumns,
+  responsesCount = 1,
+  responsesTimeStep,
+  responsesDamping,
+  responsesQuantity,
+  responsesShapes,
+  responsesSpans,
+  responsesPeriods,
+  responsesAt,
+  responsesColumns,
   responsesInputs
 };
-
 constexpr const char* kResponsesNames[responsesInputs] = {
-    "n (argument 1)",      "h (argument 2)",     "zeta (argument 3)",    "quantity (argument 4)",
-    "shapes (argument 5)", "spans (argument 6)", "periods (argument 7)", "at (argument 8)",
-    "columns (argument 9)"};
+    "job (argument 1)",     "n (argument 2)",       "h (argument 3)",     "zeta (argument 4)",
+    "quantity (argument 5)", "shapes (argument 6)", "spans (argument 7)", "periods (argument 8)",
+    "at (argument 9)",      "columns (argument 10)"};
 
-enum AddInput : int { addRecord = 0, addShapes, addSpans, addColumns, addAmplitudes, addInputs };
-
-constexpr const char* kAddNames[addInputs] = {"record (argument 1)", "shapes (argument 2)", "spans (argument 3)",
-                                              "columns (argument 4)", "amplitudes (argument 5)"};
+enum AddInput : int { addRecord = 1, addShapes, addSpans, addColumns, addAmplitudes, addInputs };
+constexpr const char* kAddNames[addInputs] = {"job (argument 1)",     "record (argument 2)",
+                                              "shapes (argument 3)",  "spans (argument 4)",
+                                              "columns (argument 5)", "amplitudes (argument 6)"};
 
 // The templates, checked, with the starts that the core needs (from mxMalloc).
 struct Templates {
@@ -186,39 +189,40 @@ void responses(int outputCount, mxArray* outputs[], const mxArray* inputs[]) {
   if (outputCount > 1) fail("kavrimo:outputCount", "returns one output, %d were asked for", outputCount);
   requireRealFullDoubles(inputs, kResponsesNames, responsesInputs);
   const auto n = static_cast<std::int32_t>(
-      wholeNumberValue(inputs[inputCount], kResponsesNames[inputCount], "kavrimo:count", 1.0, INT_MAX));
-  const double h = timeStepValue(inputs[inputTimeStep], kResponsesNames[inputTimeStep]);
-  const double zeta = scalarValue(inputs[inputDamping], kResponsesNames[inputDamping], "kavrimo:damping");
+      wholeNumberValue(inputs[responsesCount], kResponsesNames[responsesCount], "kavrimo:count", 1.0, INT_MAX));
+  const double h = timeStepValue(inputs[responsesTimeStep], kResponsesNames[responsesTimeStep]);
+  const double zeta = scalarValue(inputs[responsesDamping], kResponsesNames[responsesDamping], "kavrimo:damping");
   if (!(zeta >= 0.0 && zeta < 1.0))
-    fail("kavrimo:damping", "%s must be a damping ratio, 0 <= zeta < 1, got %s", kResponsesNames[inputDamping],
+    fail("kavrimo:damping", "%s must be a damping ratio, 0 <= zeta < 1, got %s", kResponsesNames[responsesDamping],
          shown(zeta).text);
-  const double quantity = scalarValue(inputs[inputQuantity], kResponsesNames[inputQuantity], "kavrimo:quantity");
+  const double quantity =
+      scalarValue(inputs[responsesQuantity], kResponsesNames[responsesQuantity], "kavrimo:quantity");
   if (quantity != 0.0 && quantity != 1.0)
     fail("kavrimo:quantity", "%s must be 0 (pseudo-acceleration) or 1 (absolute acceleration), got %s",
-         kResponsesNames[inputQuantity], shown(quantity).text);
-  const Templates t =
-      checkTemplates(inputs[inputShapes], kResponsesNames[inputShapes], inputs[inputSpans], kResponsesNames[inputSpans]);
-  const std::int32_t nO = vectorLength(inputs[inputPeriods], kResponsesNames[inputPeriods], "kavrimo:period");
-  const double* periods = mxGetPr(inputs[inputPeriods]);
+         kResponsesNames[responsesQuantity], shown(quantity).text);
+  const Templates t = checkTemplates(inputs[responsesShapes], kResponsesNames[responsesShapes],
+                                     inputs[responsesSpans], kResponsesNames[responsesSpans]);
+  const std::int32_t nO = vectorLength(inputs[responsesPeriods], kResponsesNames[responsesPeriods], "kavrimo:period");
+  const double* periods = mxGetPr(inputs[responsesPeriods]);
   for (std::int32_t i = 0; i < nO; ++i)
     if (!(periods[i] > 0.0) || std::isinf(periods[i]))
       fail("kavrimo:period", "%s element %lld is %s; every period must be finite and > 0",
-           kResponsesNames[inputPeriods], static_cast<long long>(i) + 1, shown(periods[i]).text);
-  if (vectorLength(inputs[inputAt], kResponsesNames[inputAt], "kavrimo:at") != nO)
-    fail("kavrimo:at", "%s must hold one sample per period, %d", kResponsesNames[inputAt], nO);
-  const double* at = mxGetPr(inputs[inputAt]);
+           kResponsesNames[responsesPeriods], static_cast<long long>(i) + 1, shown(periods[i]).text);
+  if (vectorLength(inputs[responsesAt], kResponsesNames[responsesAt], "kavrimo:at") != nO)
+    fail("kavrimo:at", "%s must hold one sample per period, %d", kResponsesNames[responsesAt], nO);
+  const double* at = mxGetPr(inputs[responsesAt]);
   for (std::int32_t i = 0; i < nO; ++i)
     if (!whole(at[i], 1.0, n))
       fail("kavrimo:at", "%s element %lld is %s; each must be a whole number from 1 to n = %d",
-           kResponsesNames[inputAt], static_cast<long long>(i) + 1, shown(at[i]).text, n);
-  const std::int32_t nC = checkColumns(inputs[inputColumns], kResponsesNames[inputColumns], t, n);
+           kResponsesNames[responsesAt], static_cast<long long>(i) + 1, shown(at[i]).text, n);
+  const std::int32_t nC = checkColumns(inputs[responsesColumns], kResponsesNames[responsesColumns], t, n);
 
   // Run.
   outputs[0] = mxCreateDoubleMatrix_700(nO, nC, mxREAL);
   if (nO == 0 || nC == 0) return;
-  const kavrimo::WaveletTemplates templates = coreTemplates(inputs[inputShapes], t);
+  const kavrimo::WaveletTemplates templates = coreTemplates(inputs[responsesShapes], t);
   std::int32_t *which = nullptr, *placedAt = nullptr;
-  placedColumns(inputs[inputColumns], nC, which, placedAt);
+  placedColumns(inputs[responsesColumns], nC, which, placedAt);
   auto* oscillatorAt = static_cast<std::int32_t*>(mxMalloc(static_cast<std::size_t>(nO) * sizeof(std::int32_t)));
   for (std::int32_t i = 0; i < nO; ++i) oscillatorAt[i] = static_cast<std::int32_t>(at[i]) - 1;
   std::size_t scratch = static_cast<std::size_t>(n);
@@ -267,9 +271,9 @@ void add(int outputCount, mxArray* outputs[], const mxArray* inputs[]) {
   freeTemplates(templates);
 }
 
-enum StepInput : int { stepMatrix = 0, stepRight, stepDamping, stepInputs };
-
-constexpr const char* kStepNames[stepInputs] = {"C (argument 1)", "d (argument 2)", "mu (argument 3)"};
+enum StepInput : int { stepMatrix = 1, stepRight, stepDamping, stepInputs };
+constexpr const char* kStepNames[stepInputs] = {"job (argument 1)", "C (argument 2)", "d (argument 3)",
+                                                "mu (argument 4)"};
 
 void step(int outputCount, mxArray* outputs[], const mxArray* inputs[]) {
   // Check.
@@ -300,23 +304,24 @@ void step(int outputCount, mxArray* outputs[], const mxArray* inputs[]) {
   mxFree(work);
 }
 
+// Each job's inputs, counted with the job, and its routine.
+struct JobEntry {
+  int inputs;
+  void (*run)(int outputCount, mxArray* outputs[], const mxArray* inputs[]);
+};
+constexpr JobEntry kJobs[jobCount] = {{responsesInputs, responses}, {addInputs, add}, {stepInputs, step}};
+
 }  // namespace
 
 extern "C" void mexFunction(int outputCount, mxArray* outputs[], int inputCount, const mxArray* inputs[]) {
-  if (inputCount == responsesInputs) {
-    responses(outputCount, outputs, inputs);
-    return;
-  }
-  if (inputCount == addInputs) {
-    add(outputCount, outputs, inputs);
-    return;
-  }
-  if (inputCount == stepInputs) {
-    step(outputCount, outputs, inputs);
-    return;
-  }
-  fail("kavrimo:inputCount",
-       "expected 9 inputs (n, h, zeta, quantity, shapes, spans, periods, at, columns), 5 (record, shapes, "
-       "spans, columns, amplitudes) or 3 (C, d, mu), got %d",
-       inputCount);
+  if (inputCount < 1)
+    fail("kavrimo:inputCount", "expected a job (argument 1) and its inputs, got no input");
+  const char* const jobName[] = {"job (argument 1)"};
+  requireRealFullDoubles(inputs, jobName, 1);
+  const double job = wholeNumberValue(inputs[0], jobName[0], "kavrimo:job", 0.0, jobCount - 1);
+  const JobEntry& entry = kJobs[static_cast<int>(job)];
+  if (inputCount != entry.inputs)
+    fail("kavrimo:inputCount", "job %d expects %d inputs, the job included, got %d", static_cast<int>(job),
+         entry.inputs, inputCount);
+  entry.run(outputCount, outputs, inputs);
 }

@@ -14,13 +14,14 @@
 //
 // The exact recurrence (exact.h) is linear in the record: the oscillator's
 // scaled state after sample K is a sum over the samples m <= K of x[m] times
-// a weight that depends on K - m alone, made of the step map's powers
-// (P^d qb and P^(d-1) qa). The weights are found once per oscillator by
-// running the transposed map back from sample K, r <- r P, and each
-// wavelet's response is the dot product of its samples with them: the value,
-// to rounding, that exactHistory of the wavelet would give at sample K, for K
-// steps per oscillator and one product per sample of each wavelet instead of
-// a run of the record per pair.
+// a weight that depends on the distance K - m alone, made of the step map's
+// powers (P^d qb and P^(d-1) qa). The weights are found once per oscillator
+// by running the transposed map back from sample K, r <- r P, and each
+// wavelet's response is then the dot product of its values with them: the
+// value that exactHistory of the wavelet would give at sample K (to rounding
+// and to the weights left out, below), for K steps per oscillator and one
+// product per sample of each wavelet instead of a run of the record per
+// pair.
 //
 // The routines keep no state, allocate nothing and check no argument:
 // validation belongs to the caller (periods finite and > 0, 0 <= zeta < 1,
@@ -70,9 +71,13 @@ void placeWavelet(const WaveletTemplates& templates,  // in: the templates
 
 // responses[i + nO * j] = the response (quantity, in the wavelets' unit) of
 // oscillator i (periods[i], zeta), from rest, at its sample oscillatorAt[i],
-// to wavelet which[j] placed at wavelet At[j] alone, in a record of n
-// samples (sample k at time (k + 1) h, as in exact.h). The sums are taken in
-// a fixed order, so every platform gives the same bits.
+// to wavelet which[j] placed at waveletAt[j] alone, in a record of n samples
+// (sample k at time (k + 1) h, as in exact.h): the sum of the wavelet's
+// values times the weights of their samples, up to the oscillator's. The
+// weights decay as exp(-zeta omega t); those beyond the distance at which
+// the map's powers have fallen below 2^-50 of their start are left out (the
+// oscillator has forgotten those samples to that part). The sums are taken
+// in a fixed order, so every platform gives the same bits.
 void waveletResponses(std::int32_t n,                      // in: samples of the record
                       double h,                            // in: time step
                       const double periods[],              // in: nO natural periods, > 0

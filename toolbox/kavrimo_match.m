@@ -169,26 +169,26 @@ function M = kavrimo_match(record, dt, target, varargin)
   history = misfit.';
   iterations = 0;                % the iterations that added wavelets
   trials = 0;                    % and those whose step was not taken
-  mu = 1e-3;                     % the damping of the least-squares step
+  mu = 1e-2;                     % the damping of the least-squares step
   C = zeros(nT);
   placed = zeros(nT, 1);         % the samples at which C's entries were computed
   while max(abs(misfit)) > options.Tolerance && iterations + trials < options.MaxIterations
     % C's rows and columns for the peaks that moved.
     moved = at ~= placed;
     if any(moved)
-      C(moved, :) = kavrimo_match_mex(n, dt, zeta, quantity, shapes, spans, periods(moved), at(moved), ...
+      C(moved, :) = kavrimo_match_mex(0, n, dt, zeta, quantity, shapes, spans, periods(moved), at(moved), ...
                                       [everyone, at]);
       if any(~moved)
-        C(~moved, moved) = kavrimo_match_mex(n, dt, zeta, quantity, shapes, spans, periods(~moved), ...
+        C(~moved, moved) = kavrimo_match_mex(0, n, dt, zeta, quantity, shapes, spans, periods(~moved), ...
                                              at(~moved), [everyone(moved), at(moved)]);
       end
       placed = at;
     end
-    amplitudes = options.Relaxation * kavrimo_match_mex(C, (goal - peak) .* signs, mu);
+    amplitudes = options.Relaxation * kavrimo_match_mex(2, C, (goal - peak) .* signs, mu);
     if ~all(isfinite(amplitudes))
       break;          % nothing more can be solved for
     end
-    trial = kavrimo_match_mex(matched, shapes, spans, [everyone, at], amplitudes);
+    trial = kavrimo_match_mex(1, matched, shapes, spans, [everyone, at], amplitudes);
     [trialPeak, trialAt, trialSigns] = peaks_of(trial, dt, periods, zeta, column);
     trialMisfit = (trialPeak - goal) ./ goal;
     if max(abs(trialMisfit)) >= max(abs(misfit)) && norm(trialMisfit) >= norm(misfit)

@@ -11,15 +11,20 @@
 namespace kavrimo {
 namespace {
 
-// The weights of the samples 0 ... at in the quantity at sample `at`:
-// weights[m] multiplies x[m]. With the state y after sample K the sum over
-// m <= K of P^(K-m) (qa p[m-1] + qb p[m]), p = -x, and the quantity c . y,
-// the weight of x[m] is -(r_d . qb + r_(d-1) . qa), r_d = c P^d, d = K - m
-// (no qa term at d = 0).
-void sampleWeights(const detail::StepConstants& s, double c1, double c2, std::int32_t at, double weights[]) {
+// The weights of the samples from `at` back: weights[m] multiplies x[m].
+// With the state y after sample K the sum over m <= K of
+// P^(K-m) (qa p[m-1] + qb p[m]), p = -x, and the quantity c . y, the weight
+// of x[m] is -(r_d . qb + r_(d-1) . qa), r_d = c P^d, d = K - m (no qa term
+// at d = 0). The run stops once |r_d| (in the max norm) has fallen below
+// 2^-50 of |c| (c's larger part): the earlier weights are taken as 0. The
+// first sample of the weights computed is returned.
+std::int32_t sampleWeights(const detail::StepConstants& s, double c1, double c2, std::int32_t at,
+                           std::int32_t earliest, double weights[]) {
+  const double floor = 0x1p-50 * (std::fabs(c1) > std::fabs(c2) ? std::fabs(c1) : std::fabs(c2));
   double r1 = c1, r2 = c2;    // r_d
   double q1 = 0.0, q2 = 0.0;  // r_(d-1), 0 before d = 1
-  for (std::int32_t m = at; m >= 0; --m) {
+  std::int32_t m = at;
+  for (; m >= earliest; --m) {
     weights[m] = -0.0 - ((r1 * s.qb1 + r2 * s.qb2) + (q1 * s.qa1 + q2 * s.qa2));
     q1 = r1;
     q2 = r2;
@@ -27,7 +32,12 @@ void sampleWeights(const detail::StepConstants& s, double c1, double c2, std::in
     const double n2 = r1 * s.p12 + r2 * s.p22;
     r1 = n1;
     r2 = n2;
+    if (std::fabs(q1) < floor && std::fabs(q2) < floor && std::fabs(r1) < floor && std::fabs(r2) < floor) {
+      --m;
+      break;
+    }
   }
+  return m + 1;
 }
 
 // The sum of a[k] * b[k], k = 0 ... count - 1, in four interleaved sums added
@@ -96,29 +106,36 @@ void waveletResponses(std::int32_t n, double h, const double periods[], const st
                       std::int32_t nO, double zeta, ResponseQuantity quantity, const WaveletTemplates& templates,
                       const std::int32_t which[], const std::int32_t waveletAt[], std::int32_t nW, double scratch[],
                       double responses[]) {
-  // Every wavelet placed once, one after another after the weights.
+  // Every wavelet placed once, one after another after the weights; the
+  // earliest sample any of them reaches.
   double* weights = scratch;
   double* placed = scratch + n;
+  std::int32_t earliest = n;
   {
     double* next = placed;
     for (std::int32_t j = 0; j < nW; ++j) {
+      const PlacedSpan span = placedSpan(templates, which[j], waveletAt[j], n);
       placeWavelet(templates, which[j], waveletAt[j], n, next);
-      next += placedSpan(templates, which[j], waveletAt[j], n).count;
+      next += span.count;
+      if (span.count > 0 && span.first < earliest) earliest = span.first;
     }
   }
   // y1 = omega^2 u; the absolute acceleration is -(y1 + 2 zeta y2).
   const bool absolute = quantity == ResponseQuantity::absoluteAcceleration;
   for (std::int32_t i = 0; i < nO; ++i) {
     const detail::StepConstants s = detail::stepConstants(h, periods[i], zeta);
-    sampleWeights(s, absolute ? -1.0 : 1.0, absolute ? -0.0 - s.twoZeta : 0.0, oscillatorAt[i], weights);
+    const std::int32_t from = sampleWeights(s, absolute ? -1.0 : 1.0, absolute ? -0.0 - s.twoZeta : 0.0,
+                                            oscillatorAt[i], earliest, weights);
     const double* values = placed;
     for (std::int32_t j = 0; j < nW; ++j) {
       const PlacedSpan span = placedSpan(templates, which[j], waveletAt[j], n);
-      // The wavelet's samples up to the oscillator's: later ones do not reach it.
+      // The wavelet's samples from the weights' first up to the oscillator's:
+      // later ones do not reach it, earlier ones are forgotten.
+      const std::int32_t skip = from > span.first ? from - span.first : 0;
       const std::int32_t reach = oscillatorAt[i] - span.first + 1;
-      const std::int32_t count = reach < span.count ? reach : span.count;
+      const std::int32_t count = (reach < span.count ? reach : span.count) - skip;
       responses[static_cast<std::size_t>(i) + static_cast<std::size_t>(nO) * static_cast<std::size_t>(j)] =
-          count > 0 ? dot(values, weights + span.first, count) : 0.0;
+          count > 0 ? dot(values + skip, weights + span.first + skip, count) : 0.0;
       values += span.count;
     }
   }
