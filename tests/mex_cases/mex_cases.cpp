@@ -514,11 +514,81 @@ InputArray withSample(InputArray array, std::size_t index, double value) {
   return array;
 }
 
+InputArray matchShapes() {
+  // Two templates of 24 and 40 rows: a cosine-like pattern from the ground
+  // record's values, an envelope and tau times it, all from exact operations.
+  const std::vector<double> noise = groundRecord(64, 21);
+  std::vector<double> values(3 * 64);
+  for (int k = 0; k < 64; ++k) {
+    const int d = k < 24 ? k - 12 : k - 24 - 20;
+    const double envelope = 1.0 / (1.0 + 0.0625 * d * d);
+    values[static_cast<std::size_t>(k)] = noise[static_cast<std::size_t>(k)] * envelope;
+    values[static_cast<std::size_t>(64 + k)] = envelope;
+    values[static_cast<std::size_t>(128 + k)] = 0.01 * d * envelope;
+  }
+  return doubles({64, 3}, std::move(values));
+}
+InputArray matchSpans() { return doubles({2, 2}, {-14.0, -25.0, 24.0, 40.0}); }
+
+std::vector<MexCase> matchMexCases() {
+  const InputArray shapes = matchShapes();
+  const InputArray spans = matchSpans();
+  const InputArray n = scalar(400.0);
+  const InputArray h = scalar(0.01);
+  const InputArray zeta = scalar(0.05);
+  const InputArray per = row({0.2, 0.5, 1.0});
+  const InputArray at = row({100.0, 150.0, 390.0});
+  // Template 1 at 120, template 2 at 395 (cut by the end), template 1 at 5
+  // (cut by the start).
+  const InputArray columns = doubles({3, 2}, {1.0, 2.0, 1.0, 120.0, 395.0, 5.0});
+  const InputArray record = column(groundRecord(400, 22));
+  const InputArray amplitudes = row({0.5, -0.25, 1.0});
+  const InputArray C = doubles({3, 3}, {4.0, 1.0, 0.5, 1.0, 3.0, 0.25, 0.5, 0.25, 2.0});
+  return {
+      returns("responses_pseudo", 1, {scalar(0.0), n, h, zeta, scalar(0.0), shapes, spans, per, at, columns}, 3, 3,
+              0, 0),
+      returns("responses_absolute", 1, {scalar(0.0), n, h, zeta, scalar(1.0), shapes, spans, per, at, columns}, 3,
+              3, 0, 0),
+      returns("wavelets_added", 1, {scalar(1.0), record, shapes, spans, columns, amplitudes}, 400, 1, 0, 0),
+      returns("damped_step", 1, {scalar(2.0), C, row({1.0, -2.0, 0.5}), scalar(1e-3)}, 3, 1, 0, 0),
+      raises("no_job", 1, {}, "kavrimo:inputCount", "no input"),
+      raises("job_three", 1, {scalar(3.0)}, "kavrimo:job", "job (argument 1)"),
+      raises("responses_one_short", 1, {scalar(0.0), n, h, zeta, scalar(0.0), shapes, spans, per, at},
+             "kavrimo:inputCount", "job 0 expects 10"),
+      raises("quantity_two", 1, {scalar(0.0), n, h, zeta, scalar(2.0), shapes, spans, per, at, columns},
+             "kavrimo:quantity", "quantity (argument 5)"),
+      raises("spans_too_long", 1,
+             {scalar(0.0), n, h, zeta, scalar(0.0), shapes, doubles({2, 2}, {-14.0, -25.0, 24.0, 41.0}), per, at,
+              columns},
+             "kavrimo:wavelet", "spans (argument 7)"),
+      raises("at_past_the_record", 1,
+             {scalar(0.0), n, h, zeta, scalar(0.0), shapes, spans, per, row({100.0, 401.0, 3.0}), columns},
+             "kavrimo:at", "at (argument 9) element 2"),
+      raises("column_names_no_template", 1,
+             {scalar(0.0), n, h, zeta, scalar(0.0), shapes, spans, per, at, doubles({1, 2}, {3.0, 10.0})},
+             "kavrimo:wavelet", "columns (argument 10) row 1"),
+      raises("zero_period", 1,
+             {scalar(0.0), n, h, zeta, scalar(0.0), shapes, spans, row({0.2, 0.0, 1.0}), at, columns},
+             "kavrimo:period", "periods (argument 8) element 2"),
+      raises("nan_in_shapes", 1,
+             {scalar(1.0), record, withSample(shapes, 70, kNaN), spans, columns, amplitudes},
+             "kavrimo:nonFiniteSample", "shapes (argument 3)"),
+      raises("amplitudes_one_short", 1, {scalar(1.0), record, shapes, spans, columns, row({0.5, 1.0})},
+             "kavrimo:amplitude", "amplitudes (argument 6)"),
+      raises("step_not_square", 1, {scalar(2.0), doubles({3, 2}, {1, 2, 3, 4, 5, 6}), row({1.0, 2.0, 3.0}),
+                                    scalar(1e-3)},
+             "kavrimo:matrix", "C (argument 2)"),
+      raises("step_mu_zero", 1, {scalar(2.0), C, row({1.0, -2.0, 0.5}), scalar(0.0)}, "kavrimo:damping",
+             "mu (argument 4)"),
+  };
+}
+
 std::vector<MexCase> mexCasesOf(const std::string& module) {
   if (module == "kavrimo") return mexCases();
   if (module == "kavrimo_spectra_mex") return spectraMexCases();
   if (module == "kavrimo_rotd_mex") return rotdMexCases();
   if (module == "kavrimo_read_mex") return readMexCases();
+  if (module == "kavrimo_match_mex") return matchMexCases();
   return {};
 }
 

@@ -108,8 +108,18 @@ std::vector<MexCase> readMexCases();
 // maximum directions (laterRows x laterColumns).
 std::vector<MexCase> rotdMexCases();
 
+// kavrimo_match_mex's cases (job 0: the responses, nO x nC; job 1: the
+// record with wavelets added, n x 1; job 2: the damped step, a column), in a
+// fixed order.
+std::vector<MexCase> matchMexCases();
+
+// The templates the cases of kavrimo_match_mex place: two wavelets, L x 3
+// [values envelope tau.*envelope] and their spans [offset length].
+InputArray matchShapes();
+InputArray matchSpans();
+
 // The cases of the MEX module of that name (kavrimo, kavrimo_spectra_mex,
-// kavrimo_rotd_mex, kavrimo_read_mex); none for another name.
+// kavrimo_rotd_mex, kavrimo_read_mex, kavrimo_match_mex); none for another name.
 std::vector<MexCase> mexCasesOf(const std::string& module);
 
 // The outputs a returned call makes: sa always (also when no output is asked
