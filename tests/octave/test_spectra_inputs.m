@@ -144,7 +144,7 @@ mexBad = {
   "mex: period matrix",     withMex(3, ones(2, 2)),          "kavrimo:period"
   "mex: zeta = 1",          withMex(4, 1),                   "kavrimo:damping"
   "mex: NaN zeta",          withMex(4, NaN),                 "kavrimo:damping"
-  "mex: job 2",             withMex(5, 2),                   "kavrimo:job"
+  "mex: job 3",             withMex(5, 3),                   "kavrimo:job"
   "mex: job 0.5",           withMex(5, 0.5),                 "kavrimo:job"
   "mex: empty job",         withMex(5, []),                  "kavrimo:job"
 };

@@ -79,7 +79,9 @@ function id = call_once(forMex, args, nout)
         otherwise
           [y, extra] = kavrimo_spectra_mex(args{:});
       end
-      ok = isa(y, "double") && isreal(y) && isequal(size(y), [numel(args{3}), 3 * numel(args{4})]);
+      % Job 2 adds each peak's sample and sign: 9 columns per damping ratio.
+      perDamping = 3 + 6 * (numel(args) == 5 && isequal(args{5}, 2));
+      ok = isa(y, "double") && isreal(y) && isequal(size(y), [numel(args{3}), perDamping * numel(args{4})]);
     else
       S = kavrimo_spectra(args{:});
       nT = numel(args{3});
