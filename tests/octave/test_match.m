@@ -146,4 +146,14 @@ for k = 1:rows(bad)
   kavrimo_expect_error(bad{k, 1}, bad{k, 2}, bad{k, 3}, bad{k, 4});
 end
 
+% The help's example runs and meets its target.
+try
+  clear M;
+  evalc(kavrimo_help_example(get_help_text("kavrimo_match")));
+  kavrimo_check("the help's example runs and meets its target", M.met && max(abs(M.misfit(end, :))) <= 0.05, ...
+                sprintf("misfit %g", max(abs(M.misfit(end, :)))));
+catch err
+  kavrimo_check("the help's example runs and meets its target", false, err.message);
+end
+
 kavrimo_check("summary");
