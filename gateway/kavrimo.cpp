@@ -34,7 +34,7 @@
 #include "gateway_arguments.h"
 #include "gateway_errors.h"
 #include "matrix_interface.h"
-#include "response.h"
+#include "newmark.h"
 
 #include <cmath>
 #include <cstddef>
