@@ -15,15 +15,27 @@
 # given, any format kavrimo_read reads) processed, its
 # measures printed and its raw and processed acceleration, velocity and
 # displacement plotted with the Husid build-up in build-demo/kavrimo_process.png.
+# With --match it runs demo/kavrimo_demo_match.m: a real record (the PEER
+# record of the tests' real files, tests/data/records/peer/
+# RSN763_LOMAP_GIL067.AT2, or the file given) scaled and matched to an ASCE
+# 7-22 design spectrum by kavrimo_match, the spectra and measures before and
+# after printed, and the records and spectra against the target plotted in
+# build-demo/kavrimo_match.png.
 #
 #   bash scripts/demo.sh [RECORD | FOLDER]
 #   bash scripts/demo.sh COMPONENT1 COMPONENT2
 #   bash scripts/demo.sh --process [RECORD]
+#   bash scripts/demo.sh --match [RECORD]
 set -euo pipefail
-usage="usage: bash scripts/demo.sh [RECORD | FOLDER | COMPONENT1 COMPONENT2 | --process [RECORD]]"
+usage="usage: bash scripts/demo.sh [RECORD | FOLDER | COMPONENT1 COMPONENT2 | --process [RECORD] | --match [RECORD]]"
 process=""
-if [ "$#" -ge 1 ] && [ "$1" = "--process" ]; then
-  process=yes
+match=""
+if [ "$#" -ge 1 ] && { [ "$1" = "--process" ] || [ "$1" = "--match" ]; }; then
+  if [ "$1" = "--process" ]; then
+    process=yes
+  else
+    match=yes
+  fi
   shift
   if [ "$#" -gt 1 ]; then
     echo "$usage" >&2
@@ -60,6 +72,11 @@ if [ -n "$process" ]; then
   export KAVRIMO_DEMO_PNG="$PWD/build-demo/kavrimo_process.png"
   exec octave-cli --no-gui --no-window-system --norc --no-history --quiet \
        --eval "addpath('build-demo/octave', 'demo'); kavrimo_demo_process(getenv('KAVRIMO_DEMO_RECORD'), getenv('KAVRIMO_DEMO_PNG'))"
+fi
+if [ -n "$match" ]; then
+  export KAVRIMO_DEMO_PNG="$PWD/build-demo/kavrimo_match.png"
+  exec octave-cli --no-gui --no-window-system --norc --no-history --quiet \
+       --eval "addpath('build-demo/octave', 'demo'); kavrimo_demo_match(getenv('KAVRIMO_DEMO_RECORD'), getenv('KAVRIMO_DEMO_PNG'))"
 fi
 if [ -n "$second" ]; then
   export KAVRIMO_DEMO_SECOND="$second"

@@ -3,7 +3,8 @@
 % PGA at a short period, a decay well below the PGA at 4 s. It writes its PNG
 % plot where it says, takes a .AT2 record in place of its own, and a folder
 % of records, and a real file of each format in its place. The RotD
-% demonstration demo/kavrimo_demo_rotd.m takes two components' files.
+% demonstration demo/kavrimo_demo_rotd.m takes two components' files; the
+% matching one, demo/kavrimo_demo_match.m, meets its target.
 addpath(getenv("KAVRIMO_TEST_DIR"));
 kavrimo_test_setup();
 
@@ -154,5 +155,22 @@ delete(file);
 kavrimo_check("process demo: a record file read by kavrimo_read", ...
               ! isempty(strfind(shown, base)) && ! isempty(strfind(shown, "500 samples, dt = 0.02 s")) ...
               && abs(M.pga / 0.2 - 1) < 0.05, shown);
+
+% The matching demonstration demo/kavrimo_demo_match.m: the shipped PEER
+% record matched to its design spectrum within 5 %, the table and measures
+% printed, the final velocity and displacement unchanged, the PNG written.
+png = [tempname(), ".png"];
+[shown, M] = evalc("kavrimo_demo_match('', png)");
+kavrimo_check("match demo: the shipped PEER record matched, tolerance met", ...
+              M.met && ! isempty(strfind(shown, "RSN763_LOMAP_GIL067.AT2")) ...
+              && ! isempty(strfind(shown, "tolerance met")) && max(abs(M.misfit(end, :))) <= 0.05, shown);
+kavrimo_check("match demo: prints the spectra and the measures before and after", ...
+              ! isempty(strfind(shown, "misfit before")) && ! isempty(strfind(shown, "final displacement")), shown);
+kavrimo_check("match demo: the final velocity and displacement unchanged (no drift added)", ...
+              abs(diff(M.measures.final_velocity)) <= 1e-9 * M.measures.pgv(1) ...
+              && abs(diff(M.measures.final_displacement)) <= 1e-9 * M.measures.pgd(1), ...
+              mat2str([M.measures.final_velocity, M.measures.final_displacement]));
+kavrimo_check("match demo: writes a PNG file and says where", ...
+              ! isempty(strfind(shown, png)) && isequal(png_signature(png), [137 80 78 71 13 10 26 10]));
 
 kavrimo_check("summary");
