@@ -26,11 +26,16 @@
 %           w_j(t) = cos(w'_j tau) exp(-(tau / gamma_j)^2),
 %           tau = t - t(j) + dt_j,  w'_j = w_j sqrt(1 - zeta^2),
 %           dt_j = atan(sqrt(1 - zeta^2) / zeta) / w'_j,
-%           gamma_j = 1.178 f_j^(-0.93)          (Al Atik and Abrahamson
-%        2010, eq. 10 to 13; f_j = 1 / T(j) in Hz, w_j = 2 pi f_j), taken
-%        where exp(-(tau/gamma_j)^2) >= 1e-9 and within the record;
-%     4. the amplitudes b = C \ ((target - Q) .* s), and the record plus
-%        'Relaxation' x the sum of b(j) w_j.
+%           gamma_j = 1.178 f_j^(-0.93)
+%        (Al Atik and Abrahamson's improved tapered cosine wavelet; f_j =
+%        1 / T(j) in Hz, w_j = 2 pi f_j), taken where
+%        exp(-(tau/gamma_j)^2) >= 1e-9 and within the record;
+%     4. the amplitudes b of C b = (target - Q) .* s by a damped
+%        least-squares step (Levenberg-Marquardt: C is nearly singular where
+%        neighbouring periods peak close together), and the record plus
+%        'Relaxation' x the sum of b(j) w_j. A step that makes both the
+%        largest misfit and the root sum of squares of the misfits worse is
+%        refused and tried again, more damped, from the same record.
 %   The continuous wavelet's own integral is sqrt(pi) gamma_j
 %   exp(-(w'_j gamma_j / 2)^2), 1e-6 to 1e-4 of its scale, not zero, and
 %   the record's ends can cut it: each wavelet, as sampled, is made exactly
@@ -61,8 +66,8 @@
 %                      (default: TARGET.damping if it has one, else 0.05).
 %     'Tolerance'      the largest misfit accepted, a fraction (> 0,
 %                      default 0.05 for 5 %).
-%     'MaxIterations'  the most iterations, a whole number from 0 to 1000
-%                      (default 30).
+%     'MaxIterations'  the most iterations, steps refused included, a whole
+%                      number from 0 to 1000 (default 30).
 %     'Relaxation'     the fraction of each iteration's amplitudes added,
 %                      in (0, 1] (default 1).
 %     'Spectrum'       'psa' (default): the pseudo-spectral acceleration
@@ -94,8 +99,14 @@
 %
 %   Cost: per iteration, one pass over the record for every period (the
 %   peaks with their samples), and for each oscillator whose peak moved one
-%   more, plus a product per sample of each wavelet; a 16,396-sample record
-%   at 100 periods takes about the time given in docs/performance.md.
+%   more, plus a product per sample of each wavelet. On the PEER record of
+%   the tests' data (7,999 samples) at 100 periods, about 45 ms, 70 times one
+%   kavrimo_spectra(..., 'Interpolation', 'none') of it (docs/performance.md).
+%
+%   See docs/methods.md for the method, its sources (Abrahamson 1992,
+%   Seismological Research Letters 63(1); Hancock et al. 2006, Journal of
+%   Earthquake Engineering 10(S1), 67-89; Al Atik and Abrahamson 2010) and
+%   what matching a pair to RotD100 would need.
 %
 %   Bad input: an error whose identifier starts with "kavrimo:" and whose
 %   message names the argument:
@@ -157,7 +168,7 @@ function M = kavrimo_match(record, dt, target, varargin)
   quantity = double(strcmp(options.Spectrum, 'sa'));
   column = 1 + 2 * quantity;  % psa from sd (column 1), or sa (column 3)
 
-  % The wavelets' templates (Al Atik and Abrahamson 2010, eq. 10 to 13),
+  % The wavelets' templates (Al Atik and Abrahamson 2010),
   % around the sample they are placed at: [values envelope tau.*envelope].
   [shapes, spans] = templates_of(periods, zeta, dt);
   everyone = (1:nT).';
