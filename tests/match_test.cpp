@@ -146,7 +146,9 @@ TEST(MatchWavelets, ResponsesAreTheHistoriesOfEachWavelet) {
                        ", wavelet " + std::to_string(j) + ", oscillator " + std::to_string(i));
           EXPECT_LE(std::abs(value - expected), 1e-12 * scale);
           const kavrimo::PlacedSpan span = kavrimo::placedSpan(t.view(), which[j], placedAt[j], n);
-          if (readAt[i] < span.first) EXPECT_EQ(value, 0.0);
+          if (readAt[i] < span.first) {
+            EXPECT_EQ(value, 0.0);
+          }
         }
       }
     }

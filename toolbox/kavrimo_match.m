@@ -254,9 +254,13 @@ function [shapes, spans] = templates_of(periods, zeta, dt)
   high = floor((reach - shift) / dt);
   lengths = high - low + 1;
   spans = [low, lengths];
-  % Every template's offsets at once, with its constants beside them.
-  which = repelem((1:numel(periods)).', lengths);
-  d = (1:sum(lengths)).' - repelem(cumsum(lengths) - lengths, lengths) - 1 + repelem(low, lengths);
+  % Every template's offsets at once, with its constants beside them: which
+  % template each row is, by a running count of the templates' first rows.
+  starts = cumsum([1; lengths(1:end - 1)]);
+  which = zeros(sum(lengths), 1);
+  which(starts) = 1;
+  which = cumsum(which);
+  d = (1:numel(which)).' - starts(which) + low(which);
   tau = d * dt + shift(which);
   envelope = exp(-(tau ./ gamma(which)).^2);
   shapes = [cos(damped(which) .* tau) .* envelope, envelope, tau .* envelope];
