@@ -35,7 +35,8 @@
 %        neighbouring periods peak close together), and the record plus
 %        'Relaxation' x the sum of b(j) w_j. A step that makes both the
 %        largest misfit and the root sum of squares of the misfits worse is
-%        refused and tried again, more damped, from the same record.
+%        refused and tried again, more damped, from the same record (and
+%        the iterations end, not met, once the damping has grown 10^10-fold).
 %   The continuous wavelet's own integral is sqrt(pi) gamma_j
 %   exp(-(w'_j gamma_j / 2)^2), 1e-6 to 1e-4 of its scale, not zero, and
 %   the record's ends can cut it: each wavelet, as sampled, is made exactly
@@ -113,7 +114,8 @@
 %     kavrimo:inputCount       fewer than 3 inputs
 %     kavrimo:notDouble, kavrimo:complex, kavrimo:sparse, kavrimo:record,
 %     kavrimo:nonFiniteSample, kavrimo:timeStep  RECORD or DT (as
-%                              kavrimo_measures); RECORD must be a vector
+%                              kavrimo_measures); RECORD must be a vector,
+%                              not all zeros
 %     kavrimo:target           TARGET not a struct with an sa handle nor an
 %                              nP x 2 table as above, or not covering the
 %                              periods (its range, or values that are not
@@ -146,6 +148,9 @@ function M = kavrimo_match(record, dt, target, varargin)
   if size(record, 2) ~= 1
     error('kavrimo:record', '%s: record (argument 1) must be a vector, one component, not %dx%d', ...
           caller, shape(1), shape(2));
+  end
+  if ~any(record)
+    error('kavrimo:record', '%s: record (argument 1) is all zeros: it has no peaks to place wavelets at', caller);
   end
   [sa, range, targetDamping] = target_function(caller, target);
   n = numel(record);
@@ -204,9 +209,13 @@ function M = kavrimo_match(record, dt, target, varargin)
     trialMisfit = (trialPeak - goal) ./ goal;
     if max(abs(trialMisfit)) >= max(abs(misfit)) && norm(trialMisfit) >= norm(misfit)
       % Worse by both measures: the peaks moved too far for C to hold. A
-      % smaller, more damped step from the same record.
+      % smaller, more damped step from the same record, until the steps are
+      % too small to change anything (the target is out of reach).
       trials = trials + 1;
       mu = 4 * mu;
+      if mu > 1e8
+        break;
+      end
       continue;
     end
     mu = max(mu / 2, 1e-6);

@@ -110,6 +110,13 @@ kavrimo_check("no iteration allowed: not met, the record unchanged", ...
 M = kavrimo_match(x, dt, target, "Periods", periods, "Tolerance", 1e-9, "MaxIterations", 5);
 kavrimo_check("a tolerance of 1e-9 in 5 iterations: not met", ! M.met, ...
               sprintf("misfit %g", max(abs(M.misfit(end, :)))));
+% Out of reach whatever the iterations: two periods 1 % apart with targets
+% a hundredfold apart. The steps are refused until they are too damped to
+% matter, and the call ends, not met, well before the 1000 iterations.
+notch = [0.05 0.5; 0.99 0.5; 1.0 0.01; 1.01 0.5; 4 0.5];
+M = kavrimo_match(x, dt, notch, "Periods", [0.3 0.99 1.0 1.01 2], "MaxIterations", 1000);
+kavrimo_check("a notch no record can have: not met, the call ended", ...
+              ! M.met && M.iterations < 1000, sprintf("%d iterations, misfit %g", M.iterations, max(abs(M.misfit(end, :)))));
 
 % Bad input.
 ranged = struct("sa", design, "range", [0.1 2]);
@@ -138,6 +145,8 @@ bad = {
   "a NaN sample", "kavrimo:nonFiniteSample", "record (argument 1)", ...
     @() kavrimo_match([x(1:10); NaN], dt, target, "Periods", [0.5 1])
   "no target", "kavrimo:inputCount", "3 inputs", @() kavrimo_match(x, dt)
+  "a record of zeros", "kavrimo:record", {"record (argument 1)", "all zeros"}, ...
+    @() kavrimo_match(zeros(100, 1), dt, target, "Periods", [0.5 1])
   "a relaxation of 0", "kavrimo:optionValue", "'Relaxation'", ...
     @() kavrimo_match(x, dt, target, "Periods", [0.5 1], "Relaxation", 0)
   "an unknown option", "kavrimo:option", "argument 4", @() kavrimo_match(x, dt, target, "Periodz", 1)
