@@ -173,8 +173,8 @@ function M = kavrimo_match(record, dt, target, varargin)
   quantity = double(strcmp(options.Spectrum, 'sa'));
   column = 1 + 2 * quantity;  % psa from sd (column 1), or sa (column 3)
 
-  % The wavelets' templates (Al Atik and Abrahamson 2010),
-  % around the sample they are placed at: [values envelope tau.*envelope].
+  % The wavelets' templates (Al Atik and Abrahamson 2010) around the sample
+  % they are placed at: [values envelope tau.*envelope].
   [shapes, spans] = templates_of(periods, zeta, dt);
   everyone = (1:nT).';
 
@@ -246,6 +246,9 @@ function [peak, at, signs] = peaks_of(record, dt, periods, zeta, column)
   end
   at = found(:, 3 + column);
   signs = found(:, 6 + column);
+  % A quantity that never left 0 (sign 0) asks for no change; its wavelet is
+  % placed at the first sample.
+  at(at == 0) = 1;
 end
 
 % The templates of the wavelets, one per period, on the samples around the
