@@ -86,6 +86,21 @@ kavrimo_check("table target, 10 %: met, within the tolerance, the record a row",
               M.met && max(abs(S.psa ./ want - 1)) <= 0.1 && isrow(M.record), ...
               sprintf("%g", max(abs(S.psa ./ want - 1))));
 
+% The defaults: 50 periods from 0.05 to 4 s, within 5 %; and the target's
+% own damping ratio, when it states one.
+[x, dt] = kavrimo_read(fullfile(data, "peer/RSN763_LOMAP_GIL067.AT2"));
+x = scaled_to(x, dt, design(1));
+M = kavrimo_match(x, dt, target);
+S = kavrimo_spectra(M.record, dt, M.periods, 0.05, "Interpolation", "none");
+kavrimo_check("the default periods: 50 from 0.05 to 4 s, met, checked by kavrimo_spectra", ...
+              M.met && numel(M.periods) == 50 && abs(M.periods(1) - 0.05) < 1e-12 && abs(M.periods(end) - 4) < 1e-12 ...
+              && M.damping == 0.05 && max(abs(S.psa ./ design(M.periods) - 1)) <= 0.05, ...
+              sprintf("%d periods, misfit %g", numel(M.periods), max(abs(S.psa ./ design(M.periods) - 1))));
+M = kavrimo_match(x, dt, struct("sa", design, "damping", 0.02), "MaxIterations", 0);
+S = kavrimo_spectra(x, dt, M.periods, 0.02, "Interpolation", "none");
+kavrimo_check("the target's damping ratio is the default", M.damping == 0.02 && isequal(M.original, S.psa), ...
+              sprintf("%g", M.damping));
+
 % A record already on target: no wavelet, the record itself.
 [x, dt] = kavrimo_read(fullfile(data, "peer/RSN763_LOMAP_GIL067.AT2"));
 periods = logspace(log10(0.05), log10(4), 30);
