@@ -101,8 +101,9 @@
 %   Cost: per iteration, one pass over the record for every period (the
 %   peaks with their samples), and for each oscillator whose peak moved one
 %   more, plus a product per sample of each wavelet. On the PEER record of
-%   the tests' data (7,999 samples) at 100 periods, about 45 ms, 70 times one
-%   kavrimo_spectra(..., 'Interpolation', 'none') of it (docs/performance.md).
+%   the tests' data (7,999 samples) at 100 periods, about 40 ms, 45 to 55
+%   times one kavrimo_spectra(..., 'Interpolation', 'none') of it
+%   (docs/performance.md).
 %
 %   See docs/methods.md for the method, its sources (Abrahamson 1992,
 %   Seismological Research Letters 63(1); Hancock et al. 2006, Journal of
