@@ -5,7 +5,7 @@
 % of it twice over and its first 398 samples, each matched at 100 periods
 % evenly spaced in log from 0.02 to 10 s, 5 % damping, to a two-period design
 % spectrum (SDS = 0.9 g, SD1 = 0.6 g, TL = 8 s, the shape of ASCE 7-22
-% §11.4.6) with the record scaled by one factor to it at 1 s first. The
+% Section 11.4.6) with the record scaled by one factor to it at 1 s first. The
 % shortest of 5 timed calls of each (after one warm-up call).
 % Prints each time, the iterations and whether the tolerance was met, then
 %   kavrimo_match / kavrimo_spectra 'none'     (target <= 100)

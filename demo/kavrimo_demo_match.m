@@ -15,7 +15,7 @@
 %                                 where
 %   M = kavrimo_demo_match(...)   also returns kavrimo_match's result
 %
-%   The target: the design response spectrum of ASCE 7-22 §11.4.6 (the
+%   The target: the design response spectrum of ASCE 7-22 Section 11.4.6 (the
 %   two-period shape from SDS, SD1 and TL) for SDS = 0.9 g, SD1 = 0.6 g and
 %   TL = 8 s, 5 % damping. The record is first scaled by one factor to the
 %   target at 1 s, then matched at 60 periods from max(0.05, 2 DT) to 4 s
@@ -75,7 +75,7 @@ function varargout = kavrimo_demo_match(file, pngFile)
   end
 end
 
-% The design spectrum, in the two-period shape of ASCE 7-22 §11.4.6: 0.4 SDS
+% The design spectrum, in the two-period shape of ASCE 7-22 Section 11.4.6: 0.4 SDS
 % rising to SDS at T0 = 0.2 Ts, SDS to Ts = SD1 / SDS, SD1 / T to TL, then
 % SD1 TL / T^2.
 function target = design_target()
@@ -84,7 +84,7 @@ function target = design_target()
   sa = @(T) (T < T0) .* SDS .* (0.4 + 0.6 * T / T0) + (T >= T0 & T <= Ts) * SDS ...
             + (T > Ts & T <= TL) .* SD1 ./ max(T, eps) + (T > TL) .* SD1 * TL ./ T.^2;
   target = struct('sa', sa, 'damping', 0.05, 'range', [0 Inf], ...
-                  'name', sprintf('ASCE 7-22 §11.4.6 shape, SDS = %g g, SD1 = %g g, TL = %g s', SDS, SD1, TL));
+                  'name', sprintf('ASCE 7-22 Section 11.4.6 shape, SDS = %g g, SD1 = %g g, TL = %g s', SDS, SD1, TL));
 end
 
 function text = yes_no(flag, yes, no)

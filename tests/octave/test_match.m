@@ -12,7 +12,7 @@ kavrimo_test_setup();
 data = fullfile(getenv("KAVRIMO_TEST_DIR"), "..", "data", "records");
 
 % A two-period design spectrum (SDS 0.9 g, SD1 0.6 g, TL 8 s), in the shape
-% of ASCE 7-22 §11.4.6.
+% of ASCE 7-22 Section 11.4.6.
 SDS = 0.9;  SD1 = 0.6;  TL = 8;  Ts = SD1 / SDS;  T0 = 0.2 * Ts;
 design = @(T) (T < T0) .* SDS .* (0.4 + 0.6 * T / T0) + (T >= T0 & T <= Ts) * SDS ...
               + (T > Ts & T <= TL) .* SD1 ./ max(T, eps) + (T > TL) .* SD1 * TL ./ T.^2;
