@@ -32,16 +32,18 @@ constexpr int kMaxRootIterations = 200;
 struct Taylor {
   double w[kTaylorOrder];
   double y[kTaylorOrder];
+  int order;  // terms in use
 };
 
-void taylorOf(double w0, double y0, double g0, double rp, double kappa, double twoZeta, Taylor& c) {
+void taylorOf(double w0, double y0, double g0, double rp, double kappa, double twoZeta, int order, Taylor& c) {
+  c.order = order;
   c.w[0] = w0;
   c.y[0] = y0;
   c.w[1] = y0;
   c.y[1] = (g0 - kappa * w0) - twoZeta * y0;
   c.w[2] = c.y[1] / 2.0;
   c.y[2] = ((rp - kappa * c.w[1]) - twoZeta * c.y[1]) / 2.0;
-  for (int i = 3; i < kTaylorOrder; ++i) {
+  for (int i = 3; i < order; ++i) {
     const double di = static_cast<double>(i);
     c.w[i] = c.y[i - 1] / di;
     c.y[i] = (-(kappa * c.w[i - 1]) - twoZeta * c.y[i - 1]) / di;
@@ -50,8 +52,8 @@ void taylorOf(double w0, double y0, double g0, double rp, double kappa, double t
 
 // w and y2 at sigma (Horner).
 inline void stateAt(const Taylor& c, double sigma, double& w, double& y) {
-  double a = c.w[kTaylorOrder - 1], b = c.y[kTaylorOrder - 1];
-  for (int i = kTaylorOrder - 2; i >= 0; --i) {
+  double a = c.w[c.order - 1], b = c.y[c.order - 1];
+  for (int i = c.order - 2; i >= 0; --i) {
     a = a * sigma + c.w[i];
     b = b * sigma + c.y[i];
   }
@@ -61,14 +63,15 @@ inline void stateAt(const Taylor& c, double sigma, double& w, double& y) {
 
 // Integrals over [0, len] of w and of y2^2.
 void integralsOf(const Taylor& c, double len, double& intW, double& intY2) {
+  const int N = c.order;
   double a = 0.0;
-  for (int i = kTaylorOrder - 1; i >= 0; --i) a = (a + c.w[i] / static_cast<double>(i + 1)) * len;
+  for (int i = N - 1; i >= 0; --i) a = (a + c.w[i] / static_cast<double>(i + 1)) * len;
   intW = a;
   double b = 0.0;
-  for (int k = 2 * kTaylorOrder - 2; k >= 0; --k) {
+  for (int k = 2 * N - 2; k >= 0; --k) {
     double s = 0.0;
-    const int lo = k - (kTaylorOrder - 1) > 0 ? k - (kTaylorOrder - 1) : 0;
-    const int hi = k < kTaylorOrder - 1 ? k : kTaylorOrder - 1;
+    const int lo = k - (N - 1) > 0 ? k - (N - 1) : 0;
+    const int hi = k < N - 1 ? k : N - 1;
     for (int i = lo; i <= hi; ++i) s = s + c.y[i] * c.y[k - i];
     b = (b + s / static_cast<double>(k + 1)) * len;
   }
@@ -319,6 +322,15 @@ void makeBilinearOscillator(double period, double zeta, double alpha, double h, 
   osc.invM = 1.0 / static_cast<double>(m);
   osc.L = H / static_cast<double>(m);
   osc.halfL2 = (osc.L * osc.L) / 8.0;
+  // The series' terms fall as (L norm)^i / i!: enough of them that the first
+  // left out is below 1e-20 of the state.
+  int order = 2;
+  double term = 1.0;
+  while (order < kTaylorOrder && term >= 1e-20) {
+    term = term * (osc.L * norm) / static_cast<double>(order);
+    ++order;
+  }
+  osc.order = order;
   osc.sqrtAlpha = std::sqrt(alpha);
   makeBranchMap(1.0, osc.twoZeta, osc.L, osc.elastic);
   makeBranchMap(alpha, osc.twoZeta, osc.L, osc.yielding);
@@ -365,10 +377,20 @@ double runBilinear(const BilinearOscillator& osc, const double record[], std::in
       const double G = larger(mag(gA), mag(gB));
       bool eventful;
       if (elastic) {
+        // Without a zero of the velocity inside, w is monotone and only its
+        // end can cross a yield force; a zero is possible only where the
+        // velocity's chord comes within its reach of 0.
         const double R = (mag(s.w) + mag(s.y2)) + L * G;
-        const double reach = osc.halfL2 * (R * onePlus2Zeta + G);
-        const double hi = larger(s.w, wB) + reach, lo = smaller(s.w, wB) - reach;
-        eventful = hi >= s.wHi || lo <= s.wLo || larger(mag(hi + s.shift), mag(lo + s.shift)) > peak;
+        const double slope = R * onePlus2Zeta + G;  // bounds |w''| = |y2'|
+        const double yReach = osc.halfL2 * ((R + twoZeta * slope) + mag(gB - gA) * invL);
+        const bool turns = (s.y2 < 0.0) != (yB < 0.0) || smaller(mag(s.y2), mag(yB)) <= yReach;
+        if (!turns) {
+          eventful = wB >= s.wHi || wB <= s.wLo;
+        } else {
+          const double reach = osc.halfL2 * slope;
+          const double hi = larger(s.w, wB) + reach, lo = smaller(s.w, wB) - reach;
+          eventful = hi >= s.wHi || lo <= s.wLo || larger(mag(hi + s.shift), mag(lo + s.shift)) > peak;
+        }
       } else {
         const double dir = s.branch == Branch::yieldUp ? 1.0 : -1.0;
         const double R = (osc.sqrtAlpha * mag(s.w) + mag(s.y2)) + L * G;
@@ -405,7 +427,7 @@ double runBilinear(const BilinearOscillator& osc, const double record[], std::in
         const double pStart = first ? pA : pA + rp * s0;
         const double g0 = pStart - s.fc;
         Taylor c;
-        taylorOf(s.w, s.y2, g0, rp, kappa, twoZeta, c);
+        taylorOf(s.w, s.y2, g0, rp, kappa, twoZeta, osc.order, c);
         if (!first) stateAt(c, len, wEnd, yEnd);
         Found ev{false, 0.0, eventUnload};
         if (guard < kMaxEventsPerSubstep) ev = firstEvent(osc, s, c, kappa, g0, rp, len, wEnd, yEnd, peak);

@@ -40,6 +40,7 @@ struct BilinearOscillator {
   double halfL2;    // L^2 / 8: the bound on a function's departure from its chord per unit of its second derivative
   double sqrtAlpha; // sqrt(alpha), for the bound on the yielding branch's motion
   std::int32_t m;   // substeps per sample step
+  int order;        // Taylor terms of an eventful substep, at most kTaylorOrder
   double invM;      // 1 / m
   double h;         // the record's time step
   BranchMap elastic, yielding;
