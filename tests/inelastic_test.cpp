@@ -338,6 +338,44 @@ TEST(InelasticChopra, ElCentroFigures) {
   }
 }
 
+// On El Centro at T = 0.3 s the ductility is not monotonic in strength: it
+// reaches 4.99 near R = 4.3 and falls back below 4.5 before it rises again,
+// so mu = 4.8 has several strengths. The largest is taken, found by a
+// dense scan of constant-strength runs written here. With a tolerance no
+// strength can meet but to the last bit, the result is that strength or the
+// largest whose mu stays below the target, flagged.
+TEST(InelasticDuctility, LargestOfSeveralStrengthsAndTheFlag) {
+  const std::vector<double> x = elCentro();
+  const double T = 0.3, zeta = 0.05, target = 4.8;
+  std::vector<double> factors;
+  for (int i = 0; i <= 3000; ++i) factors.push_back(1.0 + 7.0 * i / 3000.0);
+  const Spectra dense = spectra(x, kElCentroDt, {T}, zeta, 0.0, kavrimo::InelasticTarget::reductionFactor, factors);
+  std::size_t first = 0;  // the first strength (from f0 down) whose mu reaches the target
+  while (first < factors.size() && dense.mu[first] < target) ++first;
+  ASSERT_LT(first, factors.size());
+  std::size_t dips = first;  // mu falls below the target again further down
+  while (dips < factors.size() && dense.mu[dips] >= target) ++dips;
+  ASSERT_LT(dips, factors.size()) << "mu is monotonic here";
+  const Spectra s = spectra(x, kElCentroDt, {T}, zeta, 0.0, kavrimo::InelasticTarget::ductility, {target});
+  EXPECT_EQ(s.flag[0], kavrimo::inelasticExact);
+  EXPECT_LT(relative(s.mu[0], target), 1e-4);
+  EXPECT_LE(s.cy[0], dense.cy[first - 1]);
+  EXPECT_GE(s.cy[0], dense.cy[first]);
+
+  const Spectra tight =
+      spectra(x, kElCentroDt, {T}, zeta, 0.0, kavrimo::InelasticTarget::ductility, {target}, 1e-300);
+  // Either a strength meets the target to the last bit, or the largest
+  // strength below it is flagged: never a looser mu.
+  if (tight.flag[0] == kavrimo::inelasticExact) {
+    EXPECT_EQ(tight.mu[0], target);
+  } else {
+    EXPECT_EQ(tight.flag[0], kavrimo::inelasticJump);
+    EXPECT_LT(tight.mu[0], target);
+  }
+  EXPECT_LT(relative(tight.mu[0], target), 1e-12);
+  EXPECT_LT(relative(tight.cy[0], s.cy[0]), 1e-3);
+}
+
 // Sub-dividing the record's samples (linear interpolation, which leaves the
 // load unchanged) leaves the results unchanged: nothing depends on a step.
 TEST(InelasticExactness, SubdividedRecordGivesTheSameResults) {
