@@ -205,12 +205,6 @@ Found firstEvent(const BilinearOscillator& osc, const BilinearState& s, const Ta
   return {false, 0.0, eventUnload};
 }
 
-// Scaled energy accumulators: the input, damping and force work integrals
-// of d, each omega^2 times its value per unit mass.
-struct EnergySums {
-  double input = 0.0, damping = 0.0, work = 0.0;
-};
-
 // Adds one interval of length len, load pA at its start and slope rp, w from
 // wA to wB in a branch of stiffness kappa and force offset fc.
 inline void addInterval(EnergySums& e, double twoZeta, double kappa, double fc, double pA, double rp, double len,
@@ -348,6 +342,69 @@ BilinearState restState(double fy) {
   return s;
 }
 
+void eventfulSubstep(const BilinearOscillator& osc, double fy, BilinearState& s, double pA, double pB, double wB,
+                     double yB, double& peak, std::int32_t i, std::int32_t j, RunRecorder* rec, EnergySums* e) {
+  const double L = osc.L, invL = 1.0 / osc.L, twoZeta = osc.twoZeta;
+  const double gA = pA - s.fc, gB = pB - s.fc;
+  const double rp = (pB - pA) * invL;
+  double s0 = 0.0;
+  bool first = true;
+  double wEnd = wB, yEnd = yB;
+  for (int guard = 0;; ++guard) {
+    const BranchMap& bb = s.branch == Branch::elastic ? osc.elastic : osc.yielding;
+    const double kappa = bb.kappa;
+    const double len = L - s0 > 0.0 ? L - s0 : 0.0;
+    const double pStart = first ? pA : pA + rp * s0;
+    const double g0 = pStart - s.fc;
+    Taylor c;
+    taylorOf(s.w, s.y2, g0, rp, kappa, twoZeta, osc.order, c);
+    if (!first) stateAt(c, len, wEnd, yEnd);
+    Found ev{false, 0.0, eventUnload};
+    if (guard < kMaxEventsPerSubstep) ev = firstEvent(osc, s, c, kappa, g0, rp, len, wEnd, yEnd, peak);
+    if (!ev.found) {
+      if (e != nullptr) {
+        double intW, intY2;
+        if (first) {
+          const double z[4] = {s.w, s.y2, gA, gB};
+          intW = 0.0;
+          intY2 = 0.0;
+          for (int r = 0; r < 4; ++r) {
+            intW = intW + bb.iw[r] * z[r];
+            double row = 0.0;
+            for (int q = 0; q < 4; ++q) row = row + bb.q[r][q] * z[q];
+            intY2 = intY2 + z[r] * row;
+          }
+        } else {
+          integralsOf(c, len, intW, intY2);
+        }
+        addInterval(*e, twoZeta, kappa, s.fc, pStart, rp, len, s.w, wEnd, intW, intY2);
+      }
+      s.w = wEnd;
+      s.y2 = yEnd;
+      break;
+    }
+    double we, ye;
+    stateAt(c, ev.sigma, we, ye);
+    if (s.branch == Branch::elastic) we = ev.kind == eventYieldUp ? s.wHi : s.wLo;
+    if (e != nullptr) {
+      double intW, intY2;
+      integralsOf(c, ev.sigma, intW, intY2);
+      addInterval(*e, twoZeta, kappa, s.fc, pStart, rp, ev.sigma, s.w, we, intW, intY2);
+    }
+    if (rec != nullptr) {
+      if (rec->events < rec->eventCapacity) {
+        const double within = (static_cast<double>(j) + (s0 + ev.sigma) * invL) * osc.invM;
+        rec->eventTimes[rec->events] = (static_cast<double>(i) + within) * osc.h;
+        rec->eventKinds[rec->events] = static_cast<double>(ev.kind);
+      }
+      ++rec->events;
+    }
+    switchBranch(osc, fy, ev.kind, we, ye, s, peak);
+    s0 = s0 + ev.sigma;
+    first = false;
+  }
+}
+
 double runBilinear(const BilinearOscillator& osc, const double record[], std::int32_t n, double fy,
                    std::int32_t from, BilinearState s, double peak, double stopPeak, RunRecorder* rec,
                    bool* stopped) {
@@ -383,13 +440,13 @@ double runBilinear(const BilinearOscillator& osc, const double record[], std::in
         const double R = (mag(s.w) + mag(s.y2)) + L * G;
         const double slope = R * onePlus2Zeta + G;  // bounds |w''| = |y2'|
         const double yReach = osc.halfL2 * ((R + twoZeta * slope) + mag(gB - gA) * invL);
-        const bool turns = (s.y2 < 0.0) != (yB < 0.0) || smaller(mag(s.y2), mag(yB)) <= yReach;
+        const bool turns = !(s.y2 * yB > 0.0 && smaller(mag(s.y2), mag(yB)) > yReach);
         if (!turns) {
-          eventful = wB >= s.wHi || wB <= s.wLo;
+          eventful = !(s.wHi > wB && wB > s.wLo);
         } else {
           const double reach = osc.halfL2 * slope;
           const double hi = larger(s.w, wB) + reach, lo = smaller(s.w, wB) - reach;
-          eventful = hi >= s.wHi || lo <= s.wLo || larger(mag(hi + s.shift), mag(lo + s.shift)) > peak;
+          eventful = !(s.wHi > hi && lo > s.wLo && peak > larger(mag(hi + s.shift), mag(lo + s.shift)));
         }
       } else {
         const double dir = s.branch == Branch::yieldUp ? 1.0 : -1.0;
@@ -397,7 +454,7 @@ double runBilinear(const BilinearOscillator& osc, const double record[], std::in
         const double W = mag(s.w) + L * R;
         const double A1 = (alpha * W + twoZeta * R) + G;
         const double M2 = (alpha * R + twoZeta * A1) + mag(gB - gA) * invL;
-        eventful = smaller(dir * s.y2, dir * yB) - osc.halfL2 * M2 <= 0.0;
+        eventful = !(smaller(dir * s.y2, dir * yB) - osc.halfL2 * M2 > 0.0);
       }
       if (!eventful) {
         if (energies) {
@@ -416,63 +473,7 @@ double runBilinear(const BilinearOscillator& osc, const double record[], std::in
         continue;
       }
       // The substep holds an event or a new peak: its polynomial decides.
-      const double rp = (pB - pA) * invL;
-      double s0 = 0.0;
-      bool first = true;
-      double wEnd = wB, yEnd = yB;
-      for (int guard = 0;; ++guard) {
-        const BranchMap& bb = s.branch == Branch::elastic ? osc.elastic : osc.yielding;
-        const double kappa = bb.kappa;
-        const double len = L - s0 > 0.0 ? L - s0 : 0.0;
-        const double pStart = first ? pA : pA + rp * s0;
-        const double g0 = pStart - s.fc;
-        Taylor c;
-        taylorOf(s.w, s.y2, g0, rp, kappa, twoZeta, osc.order, c);
-        if (!first) stateAt(c, len, wEnd, yEnd);
-        Found ev{false, 0.0, eventUnload};
-        if (guard < kMaxEventsPerSubstep) ev = firstEvent(osc, s, c, kappa, g0, rp, len, wEnd, yEnd, peak);
-        if (!ev.found) {
-          if (energies) {
-            double intW, intY2;
-            if (first) {
-              const double z[4] = {s.w, s.y2, gA, gB};
-              intW = 0.0;
-              intY2 = 0.0;
-              for (int r = 0; r < 4; ++r) {
-                intW = intW + bb.iw[r] * z[r];
-                double row = 0.0;
-                for (int q = 0; q < 4; ++q) row = row + bb.q[r][q] * z[q];
-                intY2 = intY2 + z[r] * row;
-              }
-            } else {
-              integralsOf(c, len, intW, intY2);
-            }
-            addInterval(e, twoZeta, kappa, s.fc, pStart, rp, len, s.w, wEnd, intW, intY2);
-          }
-          s.w = wEnd;
-          s.y2 = yEnd;
-          break;
-        }
-        double we, ye;
-        stateAt(c, ev.sigma, we, ye);
-        if (s.branch == Branch::elastic) we = ev.kind == eventYieldUp ? s.wHi : s.wLo;
-        if (energies) {
-          double intW, intY2;
-          integralsOf(c, ev.sigma, intW, intY2);
-          addInterval(e, twoZeta, kappa, s.fc, pStart, rp, ev.sigma, s.w, we, intW, intY2);
-        }
-        if (rec != nullptr) {
-          if (rec->events < rec->eventCapacity) {
-            const double within = (static_cast<double>(j) + (s0 + ev.sigma) * invL) * osc.invM;
-            rec->eventTimes[rec->events] = (static_cast<double>(i) + within) * osc.h;
-            rec->eventKinds[rec->events] = static_cast<double>(ev.kind);
-          }
-          ++rec->events;
-        }
-        switchBranch(osc, fy, ev.kind, we, ye, s, peak);
-        s0 = s0 + ev.sigma;
-        first = false;
-      }
+      eventfulSubstep(osc, fy, s, pA, pB, wB, yB, peak, i, j, rec, energies ? &e : nullptr);
     }
     pPrev = p;
     const double d = s.w + s.shift;

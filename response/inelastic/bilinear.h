@@ -84,6 +84,21 @@ struct RunRecorder {
   bool energies = false;            // accumulate the energies
 };
 
+// Scaled energy accumulators: the input, damping and force work integrals
+// of d, each omega^2 times its value per unit mass.
+struct EnergySums {
+  double input = 0.0, damping = 0.0, work = 0.0;
+};
+
+// One substep (j of sample step i, the load from pA to pB) in which the
+// fast map's bound could not rule out an event or a new peak: its Taylor
+// polynomial locates every event, restarting the branch at each, and raises
+// peak at the velocity's zeros. (wB, yB) is the fast map's end state, kept
+// where no event falls. Records events in rec and adds the energies to e
+// (either may be null).
+void eventfulSubstep(const BilinearOscillator& osc, double fy, BilinearState& s, double pA, double pB, double wB,
+                     double yB, double& peak, std::int32_t i, std::int32_t j, RunRecorder* rec, EnergySums* e);
+
 // Runs the oscillator of yield force fy from state s after `from` samples
 // (s at time from h, its peak of |d| so far `peak`) to the end of the
 // record, or until the peak of |d| exceeds stopPeak. Returns the peak of
