@@ -3,21 +3,44 @@
 // the one run of a given strength; and the response history of one.
 #include "inelastic.h"
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 
 #include "inelastic/bilinear.h"
+#include "inelastic/lanes.h"
+#include "inelastic_lanes.h"
+#include "simd/level.h"
+
+namespace kavrimo::detail {
+namespace {
+
+#include "simd/scalar_ops-inl.h"
+#include "inelastic/trial_lanes-inl.h"
+
+void runScalarTrials(const BilinearOscillator& osc, const double record[], std::int32_t n, std::int32_t from,
+                     std::int32_t count, TrialLanes& lanes) {
+  trialBlock<ScalarOps, 4>(osc, record, n, from, count, lanes);
+}
+
+}  // namespace
+}  // namespace kavrimo::detail
 
 namespace kavrimo {
 namespace {
+
+using detail::TrialLanes;
 
 using detail::BilinearOscillator;
 using detail::BilinearState;
 using detail::RunRecorder;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// The most targets whose bisections advance together.
+constexpr std::int32_t kMaxTargets = detail::kMaxTrialLanes;
 
 // The most strengths a scan tries: kScanRatio^kMaxScan is far below
 // 1 / (kScanFloor mu) for any mu a double holds.
@@ -35,11 +58,31 @@ struct ElasticRun {
   double f0;
 };
 
-// The peak |d| of the oscillator of strength fy, run from the last sample
-// at which the elastic run stays below fy, stopping once it exceeds stopPeak.
-double trialPeak(const ElasticRun& er, double fy, double stopPeak) {
-  if (er.n <= 0 || !(fy < er.f0)) return er.f0;
-  std::int32_t lo = 0, hi = er.n - 1;  // the first sample whose running peak reaches fy
+// The trials' kernel at one level: kGroups vectors of kWidth lanes.
+struct TrialLevel {
+  detail::TrialLaneKernel kernel;
+  std::int32_t width;
+  std::int32_t blockLanes;
+};
+
+constexpr TrialLevel kScalar{detail::runScalarTrials, 1, 4};
+#if KAVRIMO_LANES
+constexpr TrialLevel kSse2{detail::inelastic_sse2::runTrials, detail::inelastic_sse2::kWidth,
+                           detail::inelastic_sse2::kBlockLanes};
+constexpr TrialLevel kAvx2{detail::inelastic_avx2::runTrials, detail::inelastic_avx2::kWidth,
+                           detail::inelastic_avx2::kBlockLanes};
+static_assert(detail::inelastic_sse2::kBlockLanes <= detail::kMaxTrialLanes &&
+              detail::inelastic_avx2::kBlockLanes <= detail::kMaxTrialLanes);
+#else
+constexpr TrialLevel kSse2 = kScalar;
+constexpr TrialLevel kAvx2 = kScalar;
+#endif
+// AVX2+FMA runs the AVX2 lanes: the loop has no division to gain from FMA.
+constexpr TrialLevel kLevels[detail::kSimdLevelCount] = {kScalar, kSse2, kAvx2, kAvx2};
+
+// The first sample whose running elastic peak reaches fy (n when none does).
+std::int32_t firstYield(const ElasticRun& er, double fy) {
+  std::int32_t lo = 0, hi = er.n;
   while (lo < hi) {
     const std::int32_t mid = lo + (hi - lo) / 2;
     if (er.runningPeak[mid] >= fy)
@@ -47,15 +90,53 @@ double trialPeak(const ElasticRun& er, double fy, double stopPeak) {
     else
       lo = mid + 1;
   }
-  BilinearState s = detail::restState(fy);
-  double peak = 0.0;
-  if (lo > 0) {
-    s.w = er.w[lo - 1];
-    s.y2 = er.y2[lo - 1];
-    peak = er.runningPeak[lo - 1];
+  return lo;
+}
+
+// The peaks |d| of the oscillators of strengths fy[0 ... count - 1], each
+// stopping once its peak exceeds stopPeak[k]: run in blocks of the level's
+// lanes from the last sample at which the elastic run stays below every
+// strength of the block (a strength at or above f0 never yields: its peak is f0).
+void trialPeaks(const ElasticRun& er, const TrialLevel& lv, const double fy[], const double stopPeak[],
+                std::int32_t count, double peaks[]) {
+  TrialLanes lanes;
+  std::int32_t k = 0;
+  while (k < count) {
+    std::int32_t used = 0;
+    std::int32_t index[detail::kMaxTrialLanes];
+    std::int32_t from = er.n;
+    for (; k < count && used < lv.blockLanes; ++k) {
+      if (er.n <= 0 || !(fy[k] < er.f0)) {
+        peaks[k] = er.f0;
+        continue;
+      }
+      const std::int32_t first = firstYield(er, fy[k]);
+      from = first < from ? first : from;
+      index[used++] = k;
+    }
+    if (used == 0) continue;
+    BilinearState rest = detail::restState(0.0);
+    if (from > 0) {
+      rest.w = er.w[from - 1];
+      rest.y2 = er.y2[from - 1];
+    }
+    const double peak0 = from > 0 ? er.runningPeak[from - 1] : 0.0;
+    const std::int32_t padded = ((used + lv.width - 1) / lv.width) * lv.width;
+    for (std::int32_t j = 0; j < padded; ++j) {
+      const std::int32_t t = index[j < used ? j : used - 1];
+      BilinearState s = rest;
+      s.wHi = fy[t];
+      s.wLo = -fy[t];
+      detail::setLaneState(*er.osc, lanes, j, s);
+      lanes.fy[j] = fy[t];
+      lanes.peak[j] = peak0;
+      lanes.stopPeak[j] = stopPeak[t];
+      lanes.live[j] = j < used ? 1.0 : 0.0;
+      lanes.result[j] = peak0;
+    }
+    lv.kernel(*er.osc, er.record, er.n, from, used, lanes);
+    for (std::int32_t j = 0; j < used; ++j) peaks[index[j]] = lanes.result[j];
   }
-  bool stopped = false;
-  return detail::runBilinear(*er.osc, er.record, er.n, fy, lo, s, peak, stopPeak, nullptr, &stopped);
 }
 
 // The final run of strength fy from rest with its energies, into element k.
@@ -95,11 +176,14 @@ double elasticPeakForce(const double record[], std::int32_t n, double h, double 
                              &stopped);
 }
 
-void inelasticSpectra(const double record[], std::int32_t n, double h, const double periods[], std::int32_t nT,
-                      const double zetas[], std::int32_t nZ, double alpha, InelasticTarget target,
-                      const double values[], std::int32_t nV, double tolerance, double scratch[],
-                      const InelasticSpectraOut& out) {
+namespace detail {
+
+void inelasticSpectraAtLevel(SimdLevel level, const double record[], std::int32_t n, double h,
+                             const double periods[], std::int32_t nT, const double zetas[], std::int32_t nZ,
+                             double alpha, InelasticTarget target, const double values[], std::int32_t nV,
+                             double tolerance, double scratch[], const InelasticSpectraOut& out) {
   if (nT <= 0 || nZ <= 0 || nV <= 0) return;
+  const TrialLevel& lv = kLevels[static_cast<std::int32_t>(level)];
   const std::size_t block = static_cast<std::size_t>(nT) * static_cast<std::size_t>(nZ) * static_cast<std::size_t>(nV);
   const std::size_t nn = static_cast<std::size_t>(n > 0 ? n : 0);
   double muMax = 1.0;
@@ -138,21 +222,45 @@ void inelasticSpectra(const double record[], std::int32_t n, double h, const dou
         continue;
       }
       // One scan for every target: down from f0 by kScanRatio until mu
-      // reaches the largest target or the strength falls below the floor.
+      // reaches the largest target or the strength falls below the floor,
+      // a block of the level's lanes at a time.
       const double floorFy = er.f0 / (kScanFloor * muMax);
       int nScan = 1;
       scanFy[0] = er.f0;
       scanMu[0] = 1.0;
       while (nScan < kMaxScan && scanMu[nScan - 1] < muMax && scanFy[nScan - 1] >= floorFy) {
-        const double fy = scanFy[nScan - 1] * kScanRatio;
-        scanFy[nScan] = fy;
-        scanMu[nScan] = trialPeak(er, fy, muMax * fy) / fy;
-        ++nScan;
+        int group = 0;
+        double stops[detail::kMaxTrialLanes], peaks[detail::kMaxTrialLanes];
+        while (group < lv.blockLanes && nScan + group < kMaxScan && scanFy[nScan + group - 1] >= floorFy) {
+          scanFy[nScan + group] = scanFy[nScan + group - 1] * kScanRatio;
+          stops[group] = muMax * scanFy[nScan + group];
+          ++group;
+        }
+        trialPeaks(er, lv, scanFy + nScan, stops, group, peaks);
+        // The scan ends at the first strength that reaches the largest target.
+        int kept = 0;
+        while (kept < group) {
+          scanMu[nScan + kept] = peaks[kept] / scanFy[nScan + kept];
+          ++kept;
+          if (!(scanMu[nScan + kept - 1] < muMax)) break;
+        }
+        nScan += kept;
       }
-      for (std::int32_t l = 0; l < nV; ++l) {
+      // Each target's first bracket, bisected, up to kMaxTargets targets side
+      // by side in lanes.
+      struct Search {
+        double lo, hi, goal, band, runs, found;
+        bool open;
+      };
+      for (std::int32_t l0 = 0; l0 < nV; l0 += kMaxTargets) {
+      const std::int32_t l1 = nV - l0 < kMaxTargets ? nV : l0 + kMaxTargets;
+      Search searches[kMaxTargets];
+      for (std::int32_t l = l0; l < l1; ++l) {
         const double goal = values[l];
         const std::size_t k = base + stride * static_cast<std::size_t>(l);
         const double band = tolerance * goal;
+        Search& q = searches[l - l0];
+        q = {0.0, 0.0, goal, band, 0.0, -1.0, false};
         int first = 0;  // the first scan strength whose mu reaches the target's band
         while (first < nScan && scanMu[first] < goal - band) ++first;
         if (first == 0 || first == nScan) {
@@ -166,30 +274,70 @@ void inelasticSpectra(const double record[], std::int32_t n, double h, const dou
           continue;
         }
         // Bisection of (lo, hi): mu(lo) above the band, mu(hi) below it.
-        double lo = scanFy[first], hi = scanFy[first - 1];
-        double runs = 1.0 + first;
-        double found = -1.0;
-        for (;;) {
-          const double mid = lo + (hi - lo) * 0.5;
-          if (!(mid > lo && mid < hi)) break;
-          runs += 1.0;
-          const double mu = trialPeak(er, mid, (goal + band) * mid) / mid;
-          if (mu > goal + band) {
-            lo = mid;
-          } else if (mu < goal - band) {
-            hi = mid;
+        q.lo = scanFy[first];
+        q.hi = scanFy[first - 1];
+        q.runs = 1.0 + first;
+        q.open = true;
+      }
+      for (;;) {
+        double mids[kMaxTargets], stops[kMaxTargets], peaks[kMaxTargets];
+        std::int32_t which[kMaxTargets];
+        std::int32_t count = 0;
+        for (std::int32_t l = l0; l < l1; ++l) {
+          Search& q = searches[l - l0];
+          if (!q.open) continue;
+          const double mid = q.lo + (q.hi - q.lo) * 0.5;
+          if (!(mid > q.lo && mid < q.hi)) {
+            q.open = false;  // the bracket holds no double between its ends
+            continue;
+          }
+          mids[count] = mid;
+          stops[count] = (q.goal + q.band) * mid;
+          which[count++] = l - l0;
+        }
+        if (count == 0) break;
+        trialPeaks(er, lv, mids, stops, count, peaks);
+        for (std::int32_t c = 0; c < count; ++c) {
+          Search& q = searches[which[c]];
+          q.runs += 1.0;
+          const double mu = peaks[c] / mids[c];
+          if (mu > q.goal + q.band) {
+            q.lo = mids[c];
+          } else if (mu < q.goal - q.band) {
+            q.hi = mids[c];
           } else {
-            found = mid;
-            break;
+            q.found = mids[c];
+            q.open = false;
           }
         }
-        if (found > 0.0)
-          finalRun(er, found, runs, inelasticExact, k, block, out);
+      }
+      for (std::int32_t l = l0; l < l1; ++l) {
+        const Search& q = searches[l - l0];
+        if (q.runs == 0.0) continue;  // settled by the scan
+        const std::size_t k = base + stride * static_cast<std::size_t>(l);
+        if (q.found > 0.0)
+          finalRun(er, q.found, q.runs, inelasticExact, k, block, out);
         else
-          finalRun(er, hi, runs, inelasticJump, k, block, out);
+          finalRun(er, q.hi, q.runs, inelasticJump, k, block, out);
+      }
       }
     }
   }
+}
+
+}  // namespace detail
+
+void inelasticSpectra(const double record[], std::int32_t n, double h, const double periods[], std::int32_t nT,
+                      const double zetas[], std::int32_t nZ, double alpha, InelasticTarget target,
+                      const double values[], std::int32_t nV, double tolerance, double scratch[],
+                      const InelasticSpectraOut& out) {
+  // In double: the product of the counts can exceed any integer type. A
+  // constant-ductility target takes some hundred runs of the record.
+  const double runs = target == InelasticTarget::ductility ? 100.0 : 2.0;
+  const double steps = static_cast<double>(n) * nT * nZ * nV * runs;
+  const detail::SimdLevel level = detail::callLevel(steps, detail::kInelasticTopLevel);
+  detail::inelasticSpectraAtLevel(level, record, n, h, periods, nT, zetas, nZ, alpha, target, values, nV,
+                                  tolerance, scratch, out);
 }
 
 std::int64_t inelasticHistory(const double record[], std::int32_t n, double h, double period, double zeta,
