@@ -6,12 +6,16 @@
 // sub-dividing the record's samples.
 #include "exact.h"
 #include "inelastic.h"
+#include "inelastic_lanes.h"
+
+#include "simd_levels.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -303,7 +307,9 @@ TEST(InelasticElastic, UnitDuctilityIsTheElasticOscillator) {
     EXPECT_EQ(s.flag[i], kavrimo::inelasticExact);
     EXPECT_DOUBLE_EQ(s.cy[i], s.um[i] * w * w);
     EXPECT_GE(s.um[i], sd[i] * (1.0 - 1e-13)) << "T = " << periods[i];
-    if (periods[i] >= 16.0 * kElCentroDt) EXPECT_LT(relative(s.um[i], between[i]), 2e-4) << "T = " << periods[i];
+    if (periods[i] >= 16.0 * kElCentroDt) {
+      EXPECT_LT(relative(s.um[i], between[i]), 2e-4) << "T = " << periods[i];
+    }
     if (periods[i] >= 20.0 * kElCentroDt) {
       EXPECT_LT(s.um[i], sd[i] * 1.01) << "T = " << periods[i];
     }
@@ -366,7 +372,7 @@ TEST(InelasticDuctility, LargestOfSeveralStrengthsAndTheFlag) {
       spectra(x, kElCentroDt, {T}, zeta, 0.0, kavrimo::InelasticTarget::ductility, {target}, 1e-300);
   // Either a strength meets the target to the last bit, or the largest
   // strength below it is flagged: never a looser mu.
-  if (tight.flag[0] == kavrimo::inelasticExact) {
+  if (tight.flag[0] == static_cast<double>(kavrimo::inelasticExact)) {
     EXPECT_EQ(tight.mu[0], target);
   } else {
     EXPECT_EQ(tight.flag[0], kavrimo::inelasticJump);
@@ -375,6 +381,46 @@ TEST(InelasticDuctility, LargestOfSeveralStrengthsAndTheFlag) {
   EXPECT_LT(relative(tight.mu[0], target), 1e-12);
   EXPECT_LT(relative(tight.cy[0], s.cy[0]), 1e-3);
 }
+
+// Every target of a spectrum meets its tolerance or is flagged, also where
+// the scan's trials stop early (a trial stopped above the largest target
+// must not pass for one inside a band), with and without hardening; and the
+// trial strengths in lanes give the same bits at every level, blocks with
+// one vector and several, the lanes past a block's count included.
+class InelasticLevel : public kavrimo::testing::AtEveryLevel {};
+
+TEST_P(InelasticLevel, TargetsMetAndTheSameBitsAsScalar) {
+  const std::vector<double> x = elCentro();
+  const auto n = static_cast<std::int32_t>(x.size());
+  std::vector<double> periods;
+  for (double T = 0.05; T < 5.0; T *= 1.6) periods.push_back(T);
+  const std::vector<double> zetas = {0.05, 0.0};
+  const std::vector<double> mus = {1.5, 2.0, 3.0, 6.0, 8.0};
+  const auto nT = static_cast<std::int32_t>(periods.size());
+  const std::size_t b = periods.size() * zetas.size() * mus.size();
+  std::vector<double> scratch(static_cast<std::size_t>(kavrimo::inelasticSpectraScratch(n)));
+  for (const double alpha : {0.0, 0.05}) {
+    std::vector<double> got[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      got[pass].assign(13 * b, -1.0);
+      double* v = got[pass].data();
+      const kavrimo::InelasticSpectraOut out{v, v + b, v + 2 * b, v + 3 * b, v + 4 * b, v + 5 * b, v + 6 * b,
+                                             v + 7 * b};
+      kavrimo::detail::inelasticSpectraAtLevel(pass == 0 ? kavrimo::detail::SimdLevel::scalar : GetParam(),
+                                               x.data(), n, kElCentroDt, periods.data(), nT, zetas.data(), 2,
+                                               alpha, kavrimo::InelasticTarget::ductility, mus.data(), 5, 1e-4,
+                                               scratch.data(), out);
+    }
+    EXPECT_EQ(std::memcmp(got[0].data(), got[1].data(), got[0].size() * sizeof(double)), 0) << "alpha " << alpha;
+    for (std::size_t k = 0; k < b; ++k) {
+      const double target = mus[k / (periods.size() * zetas.size())];
+      EXPECT_EQ(got[1][6 * b + k], kavrimo::inelasticExact) << k;
+      EXPECT_LE(relative(got[1][4 * b + k], target), 1e-4) << "alpha " << alpha << " element " << k;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, InelasticLevel, kavrimo::testing::kEveryLevel, kavrimo::testing::levelParamName);
 
 // Sub-dividing the record's samples (linear interpolation, which leaves the
 // load unchanged) leaves the results unchanged: nothing depends on a step.

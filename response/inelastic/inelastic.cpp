@@ -223,7 +223,9 @@ void inelasticSpectraAtLevel(SimdLevel level, const double record[], std::int32_
       }
       // One scan for every target: down from f0 by kScanRatio until mu
       // reaches the largest target or the strength falls below the floor,
-      // a block of the level's lanes at a time.
+      // a block of the level's lanes at a time. A trial stops once its mu
+      // is above every target's band: what it leaves is then a mu above
+      // the band, never one inside it.
       const double floorFy = er.f0 / (kScanFloor * muMax);
       int nScan = 1;
       scanFy[0] = er.f0;
@@ -233,7 +235,7 @@ void inelasticSpectraAtLevel(SimdLevel level, const double record[], std::int32_
         double stops[detail::kMaxTrialLanes], peaks[detail::kMaxTrialLanes];
         while (group < lv.blockLanes && nScan + group < kMaxScan && scanFy[nScan + group - 1] >= floorFy) {
           scanFy[nScan + group] = scanFy[nScan + group - 1] * kScanRatio;
-          stops[group] = muMax * scanFy[nScan + group];
+          stops[group] = (muMax + tolerance * muMax) * scanFy[nScan + group];
           ++group;
         }
         trialPeaks(er, lv, scanFy + nScan, stops, group, peaks);
