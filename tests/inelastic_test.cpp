@@ -394,7 +394,8 @@ TEST_P(InelasticLevel, TargetsMetAndTheSameBitsAsScalar) {
   const auto n = static_cast<std::int32_t>(x.size());
   std::vector<double> periods;
   for (double T = 0.05; T < 5.0; T *= 1.6) periods.push_back(T);
-  const std::vector<double> zetas = {0.05, 0.0};
+  periods.push_back(2.0);  // where a trial stopped above 6 once passed for mu = 6 (alpha 0.05, zeta 0.02)
+  const std::vector<double> zetas = {0.05, 0.02};
   const std::vector<double> mus = {1.5, 2.0, 3.0, 6.0, 8.0};
   const auto nT = static_cast<std::int32_t>(periods.size());
   const std::size_t b = periods.size() * zetas.size() * mus.size();
