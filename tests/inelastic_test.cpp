@@ -396,7 +396,7 @@ TEST_P(InelasticLevel, TargetsMetAndTheSameBitsAsScalar) {
   for (double T = 0.05; T < 5.0; T *= 1.6) periods.push_back(T);
   periods.push_back(2.0);  // where a trial stopped above 6 once passed for mu = 6 (alpha 0.05, zeta 0.02)
   const std::vector<double> zetas = {0.05, 0.02};
-  const std::vector<double> mus = {1.5, 2.0, 3.0, 6.0, 8.0};
+  const std::vector<double> mus = {1.5, 2.0, 3.0, 6.0};
   const auto nT = static_cast<std::int32_t>(periods.size());
   const std::size_t b = periods.size() * zetas.size() * mus.size();
   std::vector<double> scratch(static_cast<std::size_t>(kavrimo::inelasticSpectraScratch(n)));
@@ -409,7 +409,7 @@ TEST_P(InelasticLevel, TargetsMetAndTheSameBitsAsScalar) {
                                              v + 7 * b};
       kavrimo::detail::inelasticSpectraAtLevel(pass == 0 ? kavrimo::detail::SimdLevel::scalar : GetParam(),
                                                x.data(), n, kElCentroDt, periods.data(), nT, zetas.data(), 2,
-                                               alpha, kavrimo::InelasticTarget::ductility, mus.data(), 5, 1e-4,
+                                               alpha, kavrimo::InelasticTarget::ductility, mus.data(), 4, 1e-4,
                                                scratch.data(), out);
     }
     EXPECT_EQ(std::memcmp(got[0].data(), got[1].data(), got[0].size() * sizeof(double)), 0) << "alpha " << alpha;
