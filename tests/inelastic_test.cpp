@@ -227,20 +227,20 @@ double referenceDuctility(const std::vector<double>& x, double h, double T, doub
 
 TEST(InelasticReference, ConstantDuctilityStrengthsAgreeWithAFineStepIntegrator) {
   const std::vector<double> x = elCentro();
-  const std::vector<double> periods = {0.1, 0.25, 0.5, 1.0, 2.0, 4.0};
+  const std::vector<double> periods = {0.06, 0.1, 0.15, 0.25, 0.35, 0.5, 0.7, 1.0, 1.5, 2.0, 3.0, 4.0};
   const double zeta = 0.05, target = 4.0;
   const Spectra s = spectra(x, kElCentroDt, periods, zeta, 0.0, kavrimo::InelasticTarget::ductility, {target}, 1e-7);
   // The reference converges: its ductility at the engine's strength moves
   // less with each halving of its step, towards the engine's.
-  const double fy = s.cy[2];
+  const double fy = s.cy[5];
   const double e1 = std::abs(referenceDuctility(x, kElCentroDt, 0.5, zeta, 0.0, fy, 100) - target);
   const double e2 = std::abs(referenceDuctility(x, kElCentroDt, 0.5, zeta, 0.0, fy, 400) - target);
   const double e3 = std::abs(referenceDuctility(x, kElCentroDt, 0.5, zeta, 0.0, fy, 1600) - target);
   EXPECT_LT(e2, e1);
   EXPECT_LT(e3, e2);
   EXPECT_LT(e3 / target, 1e-4);
-  // At every period the reference's ductility goes through the target
-  // within 1e-4 of the engine's Cy.
+  // At every period (from 3 to 200 samples a period) the reference's
+  // ductility goes through the target within 1e-4 of the engine's Cy.
   for (std::size_t i = 0; i < periods.size(); ++i) {
     EXPECT_EQ(s.flag[i], kavrimo::inelasticExact);
     const double above = referenceDuctility(x, kElCentroDt, periods[i], zeta, 0.0, s.cy[i] * (1.0 + 1e-4), 1600);
