@@ -17,9 +17,9 @@
 
 #include "bench_inputs.h"
 #include "inelastic.h"
-#include "inelastic_lanes.h"
+#include "inelastic/levels.h"
 #include "reading/record.h"
-#include "response.h"
+#include "newmark.h"
 #include "simd/level.h"
 
 namespace {

@@ -6,7 +6,7 @@
 // sub-dividing the record's samples.
 #include "exact.h"
 #include "inelastic.h"
-#include "inelastic_lanes.h"
+#include "inelastic/levels.h"
 
 #include "simd_levels.h"
 

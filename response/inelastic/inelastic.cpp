@@ -11,7 +11,7 @@
 
 #include "inelastic/bilinear.h"
 #include "inelastic/lanes.h"
-#include "inelastic_lanes.h"
+#include "inelastic/levels.h"
 #include "simd/level.h"
 
 namespace kavrimo::detail {

@@ -56,8 +56,9 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
   const V e11 = Ops::set1(e.p11), e12 = Ops::set1(e.p12), e21 = Ops::set1(e.p21), e22 = Ops::set1(e.p22);
   double wOld[kMaxTrialLanes], yOld[kMaxTrialLanes], wNew[kMaxTrialLanes], yNew[kMaxTrialLanes],
       eventful[kMaxTrialLanes];
-  V w[G], y[G], shift[G], wHi[G], wLo[G], peak[G], stop[G];
-  bool elastic[G];
+  constexpr std::size_t kVectors = static_cast<std::size_t>(G);
+  V w[kVectors], y[kVectors], shift[kVectors], wHi[kVectors], wLo[kVectors], peak[kVectors], stop[kVectors];
+  bool elastic[kVectors];
   const auto reload = [&]() {
     for (int g = 0; g < G; ++g) {
       const std::int32_t o = g * W;
