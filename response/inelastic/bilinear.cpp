@@ -131,7 +131,11 @@ Found firstEvent(const BilinearOscillator& osc, const BilinearState& s, const Ta
   }
 
   // The velocity's zeros where it changes sign, at most one on each side of
-  // the acceleration's zero.
+  // the acceleration's zero: the acceleration a = y2' obeys
+  // a'' + 2 zeta a' + kappa a = 0 (the load's second derivative is 0), a free
+  // damped oscillation whose zeros lie at least pi apart, or at most one zero
+  // when it does not oscillate, so a substep of at most one radian holds at
+  // most one.
   double breaks[3];
   double breakY[3];
   int nb = 0;
