@@ -172,5 +172,19 @@ kavrimo_check("match demo: the final velocity and displacement unchanged (no dri
               mat2str([M.measures.final_velocity, M.measures.final_displacement]));
 kavrimo_check("match demo: writes a PNG file and says where", ...
               ! isempty(strfind(shown, png)) && isequal(png_signature(png), [137 80 78 71 13 10 26 10]));
+% The inelastic demonstration demo/kavrimo_demo_inelastic.m: Chopra's El
+% Centro figures printed beside his, the spectra falling with mu at every
+% period, one response's balance, the PNG plot.
+png = [tempname(), ".png"];
+[shown, I, H] = evalc("kavrimo_demo_inelastic(png)");
+printf("%s", shown);
+cy = squeeze(I.cy);
+kavrimo_check("inelastic demo: Chopra's El Centro, the spectra falling with mu, the loops' energies, the PNG", ...
+              isequal(png_signature(png), [137 80 78 71 13 10 26 10]) && ! isempty(strfind(shown, png)) ...
+              && ! isempty(strfind(shown, "f0/w = 0.919 (Chopra: 0.919)")) ...
+              && ! isempty(strfind(shown, "1559 samples, dt = 0.02 s")) && all(all(diff(cy, 1, 2) < 0)) ...
+              && abs(H.energy.input(end) / (H.energy.damping(end) + H.energy.hysteretic(end) ...
+                                            + H.energy.kinetic(end) + H.energy.strain(end)) - 1) < 1e-9, shown);
+delete(png);
 
 kavrimo_check("summary");
