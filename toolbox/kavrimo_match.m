@@ -68,7 +68,9 @@
 %     'Tolerance'      the largest misfit accepted, a fraction (> 0,
 %                      default 0.05 for 5 %).
 %     'MaxIterations'  the most iterations, steps refused included, a whole
-%                      number from 0 to 1000 (default 30).
+%                      number from 0 to 1000 (default 30). A record many
+%                      times above or below the target needs more: scale it
+%                      to the target first.
 %     'Relaxation'     the fraction of each iteration's amplitudes added,
 %                      in (0, 1] (default 1).
 %     'Spectrum'       'psa' (default): the pseudo-spectral acceleration
