@@ -472,10 +472,19 @@ Layout Reader::fortran(std::string_view format, std::size_t at) const {
   return layout;
 }
 
-void Reader::addChannel(Channel&& channel, std::size_t dtAt, std::vector<Channel>& channels) const {
+void Reader::addChannel(Channel&& channel, std::size_t dtAt, std::vector<Channel>& channels,
+                        std::size_t countAt) const {
   if (!(channel.dt > 0.0 && std::isfinite(channel.dt)))
     failAt("kavrimo:readHeader", dtAt, "gives the sample interval %s s, which is not positive and finite",
            realText(channel.dt).c_str());
+  // Every parser sets a positive, finite factor; a channel without samples is
+  // no record (a header count of 0, or a duration shorter than one sample).
+  if (!(channel.factor > 0.0 && std::isfinite(channel.factor)))
+    failAt("kavrimo:readHeader", dtAt, "gives a factor to g of %s, which is not positive and finite",
+           realText(channel.factor).c_str());
+  if (channel.samples.empty())
+    failAt("kavrimo:readCount", countAt == static_cast<std::size_t>(-1) ? dtAt : countAt,
+           "gives the count of a channel that holds no samples");
   if (channel.factor != 1.0)
     for (double& x : channel.samples) x *= channel.factor;
   if (channels.size() >= kChannelLimit)

@@ -105,9 +105,12 @@ class Reader {
   // the line of byte at for fields of several widths or other descriptors.
   Layout fortran(std::string_view format, std::size_t at) const;
 
-  // Checks dt (kavrimo:readHeader naming the line of byte at unless positive
-  // and finite), multiplies the samples by the channel's factor and adds it.
-  void addChannel(Channel&& channel, std::size_t dtAt, std::vector<Channel>& channels) const;
+  // Checks dt and the factor (kavrimo:readHeader naming the line of byte dtAt
+  // unless positive and finite) and that there are samples (kavrimo:readCount),
+  // multiplies the samples by the channel's factor and adds it.
+  // countAt: the byte that names the line of the header's count (npos: dtAt).
+  void addChannel(Channel&& channel, std::size_t dtAt, std::vector<Channel>& channels,
+                  std::size_t countAt = static_cast<std::size_t>(-1)) const;
 
  private:
   [[noreturn]] void badField(std::size_t bad, const Layout& layout, const char* what,

@@ -58,7 +58,9 @@ function [record, dt, meta] = kavrimo_read(file, channel)
 %     kavrimo:readFormat    the content is none of the formats above
 %     kavrimo:readHeader    a header line (named) is missing or does not
 %                           follow its format, or a value in it (count,
-%                           interval, format) is out of range
+%                           interval, scale factor, format) is out of range:
+%                           every interval and factor must be positive and
+%                           finite
 %     kavrimo:readQuantity  the file or channel holds no acceleration in a
 %                           physical unit (velocity, spectra, raw counts of
 %                           a COSMOS Volume 0 file)
@@ -69,7 +71,7 @@ function [record, dt, meta] = kavrimo_read(file, channel)
 %     kavrimo:readValue     a field is not a finite number (its line and
 %                           columns are in the message)
 %     kavrimo:readCount     the values end before the header's count, or more
-%                           follow
+%                           follow, or a channel holds no samples
 %     kavrimo:readChannel   channel is not a positive integer or 'all', or
 %                           the file has fewer acceleration channels
 %

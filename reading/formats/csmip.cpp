@@ -305,6 +305,11 @@ std::size_t volume1(const Reader& reader, std::size_t at, std::vector<Channel>& 
     at = reader.numbers(dataAt, 2 * count, 2 * count, layout, "the (time, acceleration) pairs", pairs);
     channel.dt = reals[2] / npts;  // record length = npts dt
     const double dt = channel.dt;
+    // Real 3 (line 21) is the record's length, of which dt is a share.
+    if (!(dt > 0.0 && std::isfinite(dt)))
+      reader.failAt("kavrimo:readHeader", reader.skip(first, 20),
+                    "gives the record length %s s (real 3) for %s samples: the sample interval %s s is not positive and finite",
+                    realText(reals[2]).c_str(), realText(npts).c_str(), realText(dt).c_str());
     bool any = false;
     double off = 0.0;
     for (std::size_t k = 0; k < count; ++k) {

@@ -153,7 +153,7 @@ void readSmc(const Reader& reader, const Lines& first, std::vector<Channel>& cha
   for (std::size_t k = 0; k < 27; ++k) channel.header.push_back(clean(first[k].text));
   for (std::size_t k = 1; k < text.size(); ++k) channel.header.push_back(clean(text[k].text));
   channel.dt = 1.0 / rate;
-  reader.addChannel(std::move(channel), begin(18), channels);
+  reader.addChannel(std::move(channel), begin(18), channels, begin(14));
 }
 
 }  // namespace kavrimo::reading
