@@ -1,12 +1,15 @@
-function R = kavrimo_batch(files, periods, zeta, varargin)
+function [R, skipped] = kavrimo_batch(files, periods, zeta, varargin)
 %KAVRIMO_BATCH Response spectra of many records: a list, a folder or horizontal pairs.
 %   R = kavrimo_batch(files, periods, zeta) reads every record with
 %   kavrimo_read and computes its spectra with kavrimo_spectra(record, dt,
 %   periods, zeta). files is
 %     - a cell array (vector) of file names: one record per file;
-%     - a folder name: every file in it (not its subfolders, not names
-%       starting with '.') whose content kavrimo_read recognises, in name
-%       order; files of no record format are skipped;
+%     - a folder name: every file in it and in its subfolders, as an
+%       event's folder comes from the agencies with a subfolder per station
+%       or format (not names starting with '.'), whose content kavrimo_read
+%       recognises, in the order of their paths below the folder (a
+%       folder's files before its subfolders', each level by name); files
+%       of no record format are skipped;
 %     - an n x 2 cell array (n >= 2, or any n with the 'RotD' option):
 %       one record per row, the two horizontal components of a station, for
 %       kavrimo_spectra's RotD spectra.
@@ -38,10 +41,16 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %                         at the end; true by default
 %     'Parallel', tf      true (default): every core, when the host offers
 %                         them (below); false: one record after another
+%     'Recursive', tf     true (default): a folder's subfolders are searched
+%                         too, at every depth; false: its own files only
 %   Names and text values are taken in any case, as character rows or string
 %   scalars, each shortened to any prefix that names only one of them
 %   ('Interp', 'FOUR', 'CsvQ', 'Rot', 'Meas'; not 'Csv' nor 'Pr', which
 %   name two).
+%
+%   [R, skipped] = kavrimo_batch(...) also returns the files of a folder
+%   that were skipped for holding no record format, a column cell array of
+%   their paths (numel(skipped) of them; the summary line says how many).
 %
 %   R is an n x 1 struct array, one element per record (or pair):
 %     R(k).file       the file name (char), or a pair's two names (1 x 2 cell)
@@ -100,6 +109,10 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %   Errors (raised before any record is read):
 %     kavrimo:batchFiles    files is not a cell array of names, a folder or
 %                           an n x 2 cell array of names
+%     kavrimo:batchEmpty    the list is empty, or the folder (with its
+%                           subfolders, if 'Recursive') holds no file of a
+%                           record format: the message names the folder
+%                           and the files looked at (raised after reading)
 %     kavrimo:option        an option name that is not text, names no option
 %                           or several (of kavrimo_batch's and
 %                           kavrimo_spectra's), or has no value after it
@@ -133,7 +146,7 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 
   [options, spectraOptions] = batch_options(varargin);
   rotd = ~isempty(options.RotD);
-  [items, fromFolder] = batch_items(files, rotd);
+  [items, fromFolder] = batch_items(files, rotd, options.Recursive);
   if ~rotd && ~isempty(options.CsvFile) && ~isempty(items) && iscell(items{1})
     % A flatfile of pairs gives their RotD50 and RotD100.
     spectraOptions(end + 1:end + 2) = {'RotD', [50 100]};
@@ -153,19 +166,23 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
   % local function: Octave's parcellfun workers can call a handle to a local
   % function, not an anonymous one that calls a private function.
   results = run_all({periods, zeta, spectraOptions, options.Process, options.Measures}, items, options);
-  skipped = 0;
+  skipped = cell(0, 1);
   if fromFolder
     % A folder's files that hold no record format are not records.
     unknown = cellfun(@(r) ~isempty(r.error) && strcmp(r.error.identifier, 'kavrimo:readFormat'), results);
+    skipped = items(unknown);
     results = results(~unknown);
-    skipped = sum(unknown);
+    if isempty(results)
+      error('kavrimo:batchEmpty', 'kavrimo_batch: no record in the folder ''%s''%s: %s', files, ...
+            repmat(' or its subfolders', 1, options.Recursive), looked_at(numel(items)));
+    end
   end
   R = batch_struct(results);
   if options.Progress
     failed = sum(~cellfun(@isempty, {R.error}));
     fprintf('kavrimo_batch: %d record(s), %d failed', numel(R), failed);
-    if skipped > 0
-      fprintf(', %d file(s) of no record format skipped', skipped);
+    if ~isempty(skipped)
+      fprintf(', %d file(s) of no record format skipped', numel(skipped));
     end
     fprintf('\n');
   end
@@ -189,6 +206,7 @@ function [options, spectraOptions] = batch_options(args)
     'Parallel',    true,  'logical', []
     'Process',     [],    @process_value, []
     'Measures',    false, 'logical', []
+    'Recursive',   true,  'logical', []
   }; spectraSpec];
   [options, given] = kavrimo_options('kavrimo_batch', args, 4, known);
   spectraOptions = {};
@@ -228,7 +246,7 @@ end
 
 % The records: names (char) or pairs of names (1 x 2 cells), and whether
 % they are a folder's files.
-function [items, fromFolder] = batch_items(files, rotd)
+function [items, fromFolder] = batch_items(files, rotd, recursive)
   fromFolder = false;
   if isa(files, 'string')
     files = cellstr(files);
@@ -237,8 +255,12 @@ function [items, fromFolder] = batch_items(files, rotd)
     end
   end
   if ischar(files) && isrow(files)
-    items = folder_items(files);
+    items = folder_items(files, recursive);
     fromFolder = true;
+    if isempty(items)
+      error('kavrimo:batchEmpty', 'kavrimo_batch: no record in the folder ''%s''%s: %s', files, ...
+            repmat(' or its subfolders', 1, recursive), looked_at(0));
+    end
     return;
   end
   if ~iscell(files) || ~all(cellfun(@(f) ischar(f) && isrow(f), files(:)))
@@ -250,7 +272,9 @@ function [items, fromFolder] = batch_items(files, rotd)
     for k = 1:size(files, 1)
       items{k} = files(k, :);
     end
-  elseif isvector(files) || isempty(files)
+  elseif isempty(files)
+    error('kavrimo:batchEmpty', 'kavrimo_batch: the list of files is empty: no record to run');
+  elseif isvector(files)
     items = reshape(files, [], 1);
   else
     error('kavrimo:batchFiles', ...
@@ -259,18 +283,41 @@ function [items, fromFolder] = batch_items(files, rotd)
   end
 end
 
-% The folder's files (no subfolders, no names starting with '.'), by name;
+% The folder's files (and, if recursive, its subfolders', at every depth;
+% no names starting with '.'), a folder's own files by name before its
+% subfolders' in name order, so that the order depends on the paths alone;
 % each is read once, in the batch, and dropped there if of no record format.
-function items = folder_items(folder)
+function items = folder_items(folder, recursive, depth)
+  if nargin < 3
+    depth = 0;
+  end
   if ~isfolder(folder)
     error('kavrimo:batchFiles', 'kavrimo_batch: ''%s'' is no folder', folder);
   end
+  if depth > 64
+    % A link to a folder above would lead round for ever.
+    error('kavrimo:batchFiles', 'kavrimo_batch: ''%s'' lies 64 folders deep: a link to a folder above it?', folder);
+  end
   listing = dir(folder);
+  listing = listing(~strncmp({listing.name}, '.', 1));
   names = sort({listing(~[listing.isdir]).name});
-  names = names(~strncmp(names, '.', 1));
   items = cell(numel(names), 1);
   for k = 1:numel(names)
     items{k} = fullfile(folder, names{k});
+  end
+  if recursive
+    for sub = sort({listing([listing.isdir]).name})
+      items = [items; folder_items(fullfile(folder, sub{1}), true, depth + 1)];
+    end
+  end
+end
+
+% What a folder's error says was looked at.
+function text = looked_at(count)
+  if count == 0
+    text = 'it holds no file';
+  else
+    text = sprintf('none of its %d file(s) is of a record format kavrimo_read reads', count);
   end
 end
 

@@ -43,10 +43,20 @@ names = {"a.AT2"; "b.AT2"; "broken.AT2"; "c.v2c"; "d.AT2"};
 components = [1; 1; 0; 2; 1];
 
 % --- A folder, serial -----------------------------------------------------------
-R = kavrimo_batch(folder, periods, zeta, "Progress", false, "Parallel", false);
+[R, skipped] = kavrimo_batch(folder, periods, zeta, "Progress", false, "Parallel", false);
 kavrimo_check("folder: its records in name order, the README and hidden files skipped", ...
               isstruct(R) && isequal(size(R), [5, 1]) ...
               && isequal({R.file}', fullfile(folder, names)));
+kavrimo_check("folder: the skipped files are the README and the subfolder's file of no format", ...
+              isequal(skipped, {fullfile(folder, "README.txt"); fullfile(folder, "subfolder", "e.AT2")}));
+[Rflat, skippedFlat] = kavrimo_batch(folder, periods, zeta, "Progress", false, "Parallel", false, "Recursive", false);
+kavrimo_check("folder, not recursive: the same records, the subfolder not looked at", ...
+              kavrimo_same_bits(Rflat, R) && isequal(skippedFlat, {fullfile(folder, "README.txt")}));
+% The summary line says how many files were skipped.
+printed = evalc("kavrimo_batch(folder, periods, zeta, 'Parallel', false);");
+kavrimo_check("the summary line", ! isempty(regexp(printed, ...
+              "kavrimo_batch: 5 record\\(s\\), 1 failed, 2 file\\(s\\) of no record format skipped", "once")), printed);
+
 broken = R(3);
 kavrimo_check("folder: the broken file reported, the batch went on", ...
               isstruct(broken.error) && strcmp(broken.error.identifier, "kavrimo:readValue") ...
@@ -283,11 +293,9 @@ L = kavrimo_batch({a; fullfile(folder, "README.txt"); fullfile(folder, "missing.
 kavrimo_check("a list: every file a record, unknown formats and missing files reported", ...
               numel(L) == 3 && isempty(L(1).error) && strcmp(L(2).error.identifier, "kavrimo:readFormat") ...
               && strcmp(L(3).error.identifier, "kavrimo:readOpen"));
-E = kavrimo_batch(cell(0, 1), periods, zeta, "Progress", false);
-kavrimo_check("an empty list: an empty result", isstruct(E) && isempty(E));
 
 % A COSMOS file whose channels differ in length is reported.
-mixed = fullfile(folder, "mixed", "m.v2c");
+mixed = fullfile(tempname(), "m.v2c");
 mkdir(fileparts(mixed));
 kavrimo_write_record(mixed, "COSMOS", wave(1, 0.1), dt);
 text = fileread(mixed);
@@ -309,16 +317,34 @@ kavrimo_check("channels of different lengths with RotD are reported", ...
               numel(M) == 1 && strcmp(M.error.identifier, "kavrimo:batchChannels") ...
               && ! isempty(strfind(M.error.message, "RotD")), M.error.message);
 
-% --- Progress -------------------------------------------------------------------------
-printed = evalc("kavrimo_batch(folder, periods, zeta, 'Parallel', false);");
-kavrimo_check("the summary line", ! isempty(regexp(printed, ...
-              "kavrimo_batch: 5 record\\(s\\), 1 failed, 1 file\\(s\\) of no record format skipped", "once")), printed);
-
 % --- Arguments ---------------------------------------------------------------------------
 expect_error("files a number", "kavrimo:batchFiles", 3, periods, zeta);
 expect_error("files a 2 x 3 cell", "kavrimo:batchFiles", {a, a, a; a, a, a}, periods, zeta);
 expect_error("files a cell with a number", "kavrimo:batchFiles", {a, 3}, periods, zeta);
 expect_error("a missing folder", "kavrimo:batchFiles", fullfile(folder, "nowhere"), periods, zeta);
+expect_error("Recursive 2", "kavrimo:optionValue", folder, periods, zeta, "Recursive", 2);
+% A folder or list with no record in it: an error saying what was looked at.
+empty = fullfile(folder, "empty");
+mkdir(fullfile(empty, "inner"));
+notes = fullfile(folder, "notes");
+mkdir(fullfile(notes, "inner"));
+write_text(fullfile(notes, "inner", "notes.txt"), "Not a record.\n");
+% {name, files, identifier, message pattern}
+nothing = {
+  "an empty folder",                       empty, "no record in the folder '.*empty' or its subfolders: it holds no file"
+  "a folder of no record format, nested",  notes, "no record in the folder '.*notes' or its subfolders: none of its 1 file\\(s\\) is of a record format"
+  "an empty list",                         {},    "the list of files is empty"
+};
+for k = 1:rows(nothing)
+  [name, files, pattern] = nothing{k, :};
+  try
+    kavrimo_batch(files, periods, zeta, "Progress", false);
+    kavrimo_check(name, false, "no error; expected kavrimo:batchEmpty");
+  catch err
+    kavrimo_check([name ": kavrimo:batchEmpty"], strcmp(err.identifier, "kavrimo:batchEmpty") ...
+                  && ! isempty(regexp(err.message, pattern, "once")), err.message);
+  end
+end
 expect_error("an odd option list", "kavrimo:option", {a}, periods, zeta, "Progress");
 expect_error("Progress 'yes'", "kavrimo:optionValue", {a}, periods, zeta, "Progress", "yes");
 expect_error("Parallel 2", "kavrimo:optionValue", {a}, periods, zeta, "Parallel", 2);

@@ -296,6 +296,20 @@ end
 kavrimo_check(sprintf("kavrimo_batch over the %d real files: %d read, the others reported", rows(files), ...
                       sum(cellfun(@isempty, {B.error}))), ok);
 
+% The same files as the agencies' folders hold them, a subfolder per format:
+% kavrimo_batch on the folder finds every one of them in its subfolders,
+% gives each the list's result, and skips only the READMEs.
+[N, skipped] = kavrimo_batch(records, [0 0.2 1], 0.05, "Progress", false, "Parallel", false);
+[inList, at] = ismember({N.file}, paths);
+ok = numel(N) == numel(B) && all(inList) && isequal(sort({N.file}), sort(paths'));
+for k = find(inList)
+  ok = ok && kavrimo_same_bits(N(k), B(at(k)));
+end
+kavrimo_check(sprintf("kavrimo_batch on the nested folder of the %d real files: the list's records", rows(files)), ok);
+kavrimo_check("kavrimo_batch on the nested folder: in path order, only the READMEs skipped", ...
+              issorted({N.file}) && isequal(skipped, fullfile(records, {"FORMATS.md"; "README.md"; "peer/README.md"})), ...
+              strjoin(skipped', ", "));
+
 % What each format's header says of its processing, and K-NET's mean.
 [~, ~, m] = kavrimo_read(fullfile(records, "dmg/CE58667.V2"), "all");
 [~, ~, m1] = kavrimo_read(fullfile(records, "dmg/CE89146.V1"), 1);
