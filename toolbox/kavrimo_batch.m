@@ -25,9 +25,15 @@ function [R, skipped] = kavrimo_batch(files, periods, zeta, varargin)
 %                         options (all but 'Unit': the records are read in
 %                         g; {} for its defaults): each record is processed
 %                         first, and its measures and spectra are those of
-%                         the whole padded P.acc. A corner frequency at or
-%                         above a record's Nyquist frequency fails that
-%                         record (kavrimo:optionValue in R(k).error).
+%                         the whole padded P.acc. Its 'MaxLowpass' is 0.8
+%                         unless given: a low-pass corner above 0.8 of a
+%                         record's Nyquist frequency is lowered to it (a
+%                         folder of 200 and 50 sps records takes one
+%                         'Bandpass', [0.1 25]), which the record's
+%                         processing steps and flatfile row say; with
+%                         'MaxLowpass', [] a corner at or above a
+%                         record's Nyquist frequency fails that record
+%                         (kavrimo:optionValue in R(k).error).
 %                         Default: none, the records as read.
 %     'Measures', tf      true: kavrimo_measures of each record (with the
 %                         'RotD' percentiles, if given) in R(k).measures and
@@ -241,6 +247,11 @@ function value = process_value(value, where)
     if given.(known{k, 1})
       value(end + 1:end + 2) = {known{k, 1}, parsed.(known{k, 1})};
     end
+  end
+  % One 'Bandpass' for a folder of mixed sampling rates: each record's
+  % low-pass corner at most 0.8 of its Nyquist frequency, unless asked.
+  if ~given.MaxLowpass
+    value(end + 1:end + 2) = {'MaxLowpass', 0.8};
   end
 end
 
