@@ -82,29 +82,34 @@ function [R, skipped] = kavrimo_batch(files, periods, zeta, varargin)
 %     sa, psv, sv, sd, ...), as kavrimo_spectra returns them (empty for a
 %     failed record).
 %
-%   The CSV file is a flatfile: a header row naming each column and its
-%   unit ('pga_1 [g]', 'psa_2 T=0.5 s [g]'; none for a count or a text),
-%   then one row per record (or pair) and damping ratio; failed records
-%   have none. Its columns: record (the index k in R), file (file2: a
-%   pair's second), format, station, event, magnitude, dt [s], npts,
+%   The CSV file is a flatfile: one header row naming each column and its
+%   unit ('pga_1 [g]', 'pgv_1 [cm/s]', 'psa_2(T=0.5) [g]'; none for a count
+%   or a text), then one row per record (or pair) and damping ratio; failed
+%   records have none. Its columns: record (the index k in R), file (file2:
+%   a pair's second), format, station, event, magnitude, dt [s], npts,
 %   components, processing (the steps' summary, or none), version (of the
 %   toolbox), damping; for each component c = 1 ... C (the most any record
-%   has): component_c, pga_c, and with 'Measures' pgv_c, pgd_c, tpga_c,
-%   tpgv_c, tpgd_c (in the record as read: the padding's time taken off),
-%   arias_c, d5_75_c, d5_95_c, cav_c, cav5_c, bracketed_c; for a pair, for
+%   has): component_c, pga_c [g], and with 'Measures' pgv_c [cm/s], pgd_c
+%   [cm], tpga_c, tpgv_c, tpgd_c [s] (in the record as read: the padding's
+%   time taken off), arias_c [m/s], d5_75_c, d5_95_c [s], cav_c, cav5_c
+%   [g*s], bracketed_c [s]: the NGA-West2 flatfile's units; for a pair, for
 %   each RotD percentile p (50 and 100 unless 'RotD' gives others):
-%   pga_rotdp, pgv_rotdp, pgd_rotdp; then the spectrum at each period of
-%   each component, q_c T=... s, and of each RotD percentile, q_rotdp T=...
-%   s (psa and sa as RotD gives them, psv and sd RotD's psa over omega and
-%   omega^2, none for sv), and for a pair the maximum direction of PSA at
-%   each period, angle_rotd100 T=... s [deg]. Numbers have 17 significant
-%   digits, so each reads back to the same double (NaN: a value the record
-%   has not, as a magnitude the header does not give); texts are in double
-%   quotes, a quote doubled (Octave's textscan reads numbers a few units of
-%   the last place off; csv2cell reads them exactly). Read it with readtable(path) in MATLAB, csv2cell(path)
-%   (Octave's io package) or textscan (%q for the texts) in Octave. A batch
-%   of pairs with a CsvFile and no 'RotD' computes RotD [50 100], which
-%   R(k).rotd then holds.
+%   pga_rotdp [g], pgv_rotdp [cm/s], pgd_rotdp [cm]; then the spectrum at
+%   each period of each component, q_c(T=...), and of each RotD percentile,
+%   q_rotdp(T=...) (psa and sa in g as RotD gives them, psv in cm/s and sd
+%   in cm RotD's psa over omega and omega^2, none for sv), and for a pair
+%   the maximum direction of PSA at each period, angle_rotd100(T=...) [deg].
+%   Each period T (s) is written to the fewest significant digits, 3 at
+%   least, that keep the columns' names distinct ('psa_1(T=0.0115) [g]');
+%   R(k).periods holds them in full. Numbers have 17 significant digits, so
+%   each reads back to the same double (NaN: a value the record has not, as
+%   a magnitude the header does not give); texts are in double quotes, a
+%   quote doubled (Octave's textscan reads numbers a few units of the last
+%   place off; csv2cell reads them exactly). Read it with readtable(path,
+%   'VariableNamingRule', 'preserve') in MATLAB, csv2cell(path) (Octave's io
+%   package) or textscan (%q for the texts) in Octave, pandas.read_csv in
+%   Python. A batch of pairs with a CsvFile and no 'RotD' computes RotD
+%   [50 100], which R(k).rotd then holds.
 %
 %   Every core: in MATLAB, records run in a parfor loop when a parallel pool
 %   is open (parpool); in Octave, through parcellfun of the parallel package

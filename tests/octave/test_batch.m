@@ -119,8 +119,10 @@ for quantity = {"psa", "sd"}
   cells = csv2cell(csv);
   [names, columns] = kavrimo_read_flatfile(csv);
   good = find(cellfun(@isempty, {Rc.error}));
-  unit = struct("psa", "g", "sd", "g*s^2").(quantity{1});
-  spectrum = @(c) sprintf("%s_%d T=%s s [%s]", quantity{1}, c, "%s", unit);
+  % Displacements in cm: the record's g*s^2 times 980.665.
+  unit = struct("psa", "g", "sd", "cm").(quantity{1});
+  factor = struct("psa", 1, "sd", 980.665).(quantity{1});
+  spectrum = @(c) sprintf("%s_%d(T=%s) [%s]", quantity{1}, c, "%s", unit);
   expected = {"record", "file", "format", "station", "event", "magnitude", "dt [s]", "npts", "components", ...
               "processing", "version", "damping", "component_1", "pga_1 [g]", "component_2", "pga_2 [g]"};
   for c = 1:2
@@ -132,7 +134,7 @@ for quantity = {"psa", "sd"}
   for k = good
     for z = 1:2
       row += 1;
-      values = Rc(k).(quantity{1});
+      values = Rc(k).(quantity{1}) * factor;
       c2 = size(values, 3) == 2;
       [~, ~, meta] = kavrimo_read(Rc(k).file);
       want = {k, Rc(k).file, meta.format, meta.station, meta.event, meta.magnitude, Rc(k).dt, Rc(k).npts, size(values, 3), ...
@@ -203,13 +205,15 @@ header = cells(1, :);
 row = cells(2, :);
 value = @(name) row{strcmp(header, name)};
 shift = Pa.padding(1) * dta;
-measured = {"pgv_1 [g*s]", Ma.pgv(1); "pgd_2 [g*s^2]", Ma.pgd(2); "tpga_2 [s]", Ma.tpga(2) - shift
+% The flatfile's units against the measures': PGV in cm/s and PGD in cm are
+% 980.665 times the record's g*s and g*s^2; CAV stays in g*s.
+measured = {"pgv_1 [cm/s]", 980.665 * Ma.pgv(1); "pgd_2 [cm]", 980.665 * Ma.pgd(2); "tpga_2 [s]", Ma.tpga(2) - shift
             "tpgv_1 [s]", Ma.tpgv(1) - shift; "arias_1 [m/s]", Ma.arias(1); "d5_75_2 [s]", Ma.d5_75(2)
             "d5_95_1 [s]", Ma.d5_95(1); "cav_2 [g*s]", Ma.cav(2); "cav5_1 [g*s]", Ma.cav5(1)
             "bracketed_1 [s]", Ma.bracketed(1); "pga_rotd50 [g]", Sa.rotd.pga(1)
-            "pgv_rotd100 [g*s]", Sa.rotd.pgv(2); "pgd_rotd50 [g*s^2]", Sa.rotd.pgd(1)
-            "psa_rotd100 T=0.2 s [g]", Sa.rotd.psa(4, 1, 2); "psa_2 T=2 s [g]", Sa.psa(7, 1, 2)
-            "angle_rotd100 T=0.5 s [deg]", Sa.rotd.angle(5, 1)};
+            "pgv_rotd100 [cm/s]", 980.665 * Sa.rotd.pgv(2); "pgd_rotd50 [cm]", 980.665 * Sa.rotd.pgd(1)
+            "psa_rotd100(T=0.2) [g]", Sa.rotd.psa(4, 1, 2); "psa_2(T=2) [g]", Sa.psa(7, 1, 2)
+            "angle_rotd100(T=0.5) [deg]", Sa.rotd.angle(5, 1)};
 bad = {};
 for i = 1:rows(measured)
   if (! any(strcmp(header, measured{i, 1})) || ! kavrimo_same_bits(value(measured{i, 1}), measured{i, 2}))
@@ -219,16 +223,30 @@ end
 kavrimo_check("flatfile of pairs: two rows, both files, the processing, the measures (times in the record as read), RotD50 and RotD100", ...
               rows(cells) == 3 && isempty(bad) && strcmp(value("file"), a) && strcmp(value("file2"), b) ...
               && strcmp(value("processing"), Pa.summary) && value("npts") == n ...
-              && any(strcmp(header, "psa_rotd50 T=0 s [g]")) && ! any(strncmp(header, "psa_3", 5)), ...
+              && any(strcmp(header, "psa_rotd50(T=0) [g]")) && ! any(strncmp(header, "psa_3", 5)), ...
               strjoin(bad, ", "));
 Q = kavrimo_batch({a, b}, periods, zeta, "RotD", [0 100], "CsvFile", csv, "CsvQuantity", "sd", "Progress", false);
 cells = csv2cell(csv);
 header = cells(1, :);
 omega = 2 * pi ./ periods(2:end);
 kavrimo_check("flatfile of sd with 'RotD' [0 100]: its percentiles, RotD's psa over omega^2", ...
-              any(strcmp(header, "pgd_rotd0 [g*s^2]")) && ! any(strncmp(header, "sd_rotd50", 9)) ...
-              && isequal(cell2mat(cells(2, strncmp(header, "sd_rotd100 T=", 13))), ...
-                         [0, Q.rotd.psa(2:end, 1, 2)' ./ omega.^2]));
+              any(strcmp(header, "pgd_rotd0 [cm]")) && ! any(strncmp(header, "sd_rotd50", 9)) ...
+              && isequal(cell2mat(cells(2, strncmp(header, "sd_rotd100(T=", 13))), ...
+                         [0, Q.rotd.psa(2:end, 1, 2)' ./ omega.^2 * 980.665]));
+% Spectral columns named by the period to the fewest significant digits, 3
+% at least, that keep the names distinct.
+% {periods, the spectral columns' names}
+labelled = {
+  [0.011513953993264475 0.5],        {"psa_1(T=0.0115) [g]", "psa_1(T=0.5) [g]"}
+  [0.011513953993264475 0.1 0.1001], {"psa_1(T=0.01151) [g]", "psa_1(T=0.1) [g]", "psa_1(T=0.1001) [g]"}
+};
+for k = 1:rows(labelled)
+  [T, wanted] = labelled{k, :};
+  kavrimo_batch({a}, T, zeta, "CsvFile", csv, "Progress", false);
+  cells = csv2cell(csv);
+  kavrimo_check(sprintf("flatfile: the periods %s named %s", mat2str(T, 17), strjoin(wanted, ", ")), ...
+                isequal(cells(1, strncmp(cells(1, :), "psa_", 4)), wanted), strjoin(cells(1, :), ","));
+end
 odd = fullfile(folder, "out", "with, a \"quote\".AT2");
 kavrimo_write_record(odd, "AT2", ra, dta);
 kavrimo_batch({odd}, periods, zeta, "CsvFile", csv, "Progress", false);
@@ -285,7 +303,7 @@ kavrimo_check("flatfile of a real K-NET pair: both components' directions, RotD5
               isempty(Rk.error) && rows(cells) == 2 && strcmp(cells{2, strcmp(header, "component_1")}, "N-S") ...
               && strcmp(cells{2, strcmp(header, "component_2")}, "E-W") ...
               && kavrimo_same_bits(cells{2, strcmp(header, "pga_rotd100 [g]")}, Rk.rotd.pga(2)) ...
-              && kavrimo_same_bits(cells{2, strcmp(header, "psa_rotd50 T=1 s [g]")}, Rk.rotd.psa(2, 1, 1)) ...
+              && kavrimo_same_bits(cells{2, strcmp(header, "psa_rotd50(T=1) [g]")}, Rk.rotd.psa(2, 1, 1)) ...
               && Rk.rotd.pga(2) >= max(Rk.pga));
 
 % One 'Bandpass' for 100 and 50 sps real records: the batch's MaxLowpass of
