@@ -217,6 +217,31 @@ TEST_P(ExactLevel, PairsGiveTheScalarBitsOfTheRecordInOrder) {
   }
 }
 
+// Lanes that share a vector never change each other's peaks, even where a
+// record near the largest double overflows one lane's reach to NaN: each
+// period grouped with others gives, at every level, the bits it gives run
+// alone on the scalar path (a fuzz finding: 2 s gave Inf beside 10 s and
+// 0.03125 s, 5.6e306 alone).
+TEST_P(ExactLevel, LanesKeepTheirOwnPeaksWhereTheRecordOverflows) {
+  const SimdLevel level = GetParam();
+  const std::vector<double> x = {0, 0, 9007199254740992.0, 0, std::numeric_limits<double>::max(), 0, 0.4375, 0, 0, 0};
+  const std::vector<double> periods = {10.0, 2.0, 0.03125};
+  const std::vector<double> zetas(5, 0.53125);
+  for (PeakSampling sampling : {PeakSampling::atSamples, PeakSampling::betweenSamples}) {
+    const Spectra got = spectraAtLevel(level, x, 1.40625, periods, zetas, sampling);
+    for (std::size_t t = 0; t < periods.size(); ++t) {
+      const Spectra alone = spectraAtLevel(SimdLevel::scalar, x, 1.40625, {periods[t]}, zetas, sampling);
+      for (std::size_t z = 0; z < zetas.size(); ++z) {
+        SCOPED_TRACE("T " + std::to_string(periods[t]) + ", sampling " + std::to_string(static_cast<int>(sampling)));
+        const std::size_t k = t + periods.size() * z;
+        EXPECT_EQ(bits(got.sd[k]), bits(alone.sd[z]));
+        EXPECT_EQ(bits(got.sv[k]), bits(alone.sv[z]));
+        EXPECT_EQ(bits(got.sa[k]), bits(alone.sa[z]));
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, ExactLevel, kavrimo::testing::kEveryLevel, kavrimo::testing::levelParamName);
 
 // The history is the state the spectra see: its largest magnitudes are their

@@ -148,8 +148,10 @@ inline Reaches<Ops> chunkReaches(const ExactVector<Ops>& c, typename Ops::V y1, 
 
 // One quantity's peak over a step: in the lanes where its reach exceeds the
 // peak, the interpolant's interior extremes (none where the lane is not
-// interpolated: cubicShare 0), and in every lane the end value |f1|, which
-// no reach is below; where the reach is within the peak, the peak stays.
+// interpolated: cubicShare 0) and the end value |f1|; in the others the peak
+// stays as it is. A lane whose reach is NaN (an overflowing record) does not
+// exceed: it keeps its peak here as it does when it runs alone, so that the
+// lanes sharing a vector never change each other's peaks.
 template <class Ops>
 inline typename Ops::V stepPeak(const ExactVector<Ops>& c, typename Ops::V reach, typename Ops::V f0,
                                 typename Ops::V f1, typename Ops::V d0, typename Ops::V d1,
@@ -157,7 +159,7 @@ inline typename Ops::V stepPeak(const ExactVector<Ops>& c, typename Ops::V reach
   const auto mayExceed = Ops::greater(reach, peak);
   const auto interior = Ops::mul(
       hermiteInteriorPeak<Ops>(f0, f1, Ops::mul(c.cubicStep, d0), Ops::mul(c.cubicStep, d1)), c.cubicShare);
-  return Ops::maxFirst(Ops::select(mayExceed, interior), Ops::maxFirst(Ops::abs(f1), peak));
+  return Ops::maxFirst(Ops::select(mayExceed, Ops::maxFirst(interior, Ops::abs(f1))), peak);
 }
 
 // The three peaks after a kept step from `from` to `to`.
