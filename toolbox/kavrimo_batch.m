@@ -49,6 +49,10 @@ function [R, skipped] = kavrimo_batch(files, periods, zeta, varargin)
 %                         them (below); false: one record after another
 %     'Recursive', tf     true (default): a folder's subfolders are searched
 %                         too, at every depth; false: its own files only
+%     'Resample', dt      unevenly sampled film records (old SMC and CSMIP
+%                         files) read by kavrimo_read(file, 'Resample', dt):
+%                         interpolated onto a grid of step dt s; without
+%                         it they fail (kavrimo:readUneven in R(k).error)
 %   Names and text values are taken in any case, as character rows or string
 %   scalars, each shortened to any prefix that names only one of them
 %   ('Interp', 'FOUR', 'CsvQ', 'Rot', 'Meas'; not 'Csv' nor 'Pr', which
@@ -176,7 +180,8 @@ function [R, skipped] = kavrimo_batch(files, periods, zeta, varargin)
   % Each record runs kavrimo_batch_record (private/) through batch_one, a
   % local function: Octave's parcellfun workers can call a handle to a local
   % function, not an anonymous one that calls a private function.
-  results = run_all({periods, zeta, spectraOptions, options.Process, options.Measures}, items, options);
+  results = run_all({periods, zeta, spectraOptions, options.Process, options.Measures, options.Resample}, ...
+                    items, options);
   skipped = cell(0, 1);
   if fromFolder
     % A folder's files that hold no record format are not records.
@@ -218,6 +223,7 @@ function [options, spectraOptions] = batch_options(args)
     'Process',     [],    @process_value, []
     'Measures',    false, 'logical', []
     'Recursive',   true,  'logical', []
+    'Resample',    0,     @resample_value, []
   }; spectraSpec];
   [options, given] = kavrimo_options('kavrimo_batch', args, 4, known);
   spectraOptions = {};
@@ -226,6 +232,15 @@ function [options, spectraOptions] = batch_options(args)
     if given.(name)
       spectraOptions(end + 1:end + 2) = {name, options.(name)};
     end
+  end
+end
+
+% The value of 'Resample': the step in s onto which film records are
+% interpolated, a positive, finite double scalar.
+function value = resample_value(value, where)
+  if ~(isa(value, 'double') && isreal(value) && ~issparse(value) && isscalar(value) ...
+       && value > 0 && isfinite(value))
+    error('kavrimo:optionValue', '%s must be the step in s, a positive, finite double scalar', where);
   end
 end
 

@@ -211,6 +211,57 @@ kavrimo_check("SMC reads a corrected accelerogram", isequal(record, smcExpected 
                                              join_lines([{"1 UNCORRECTED ACCELEROGRAM"}; smcLines(2:end)])));
 kavrimo_check("SMC reads an uncorrected accelerogram", isequal(record, smcExpected * (1 / g)) && ! meta.processed);
 
+% An uneven SMC film record, (time, acceleration) pairs (real 2 the missing
+% value), read with 'Resample': linear between the pairs on the grid from
+% the first time, the later value where two pairs share a time.
+% {name, times, accelerations (cm/s^2), step, expected samples (cm/s^2) or
+%  {identifier, message pattern}}
+unevenSmc = {
+  "pairs onto a 5 ms grid", [0 0.004 0.01 0.01 0.021], [1 3 -2 5 4], 0.005, ...
+    [1; 3 - 5 * (0.001 / 0.006); 5; 5 - (0.005 / 0.011); 5 - (0.01 / 0.011)]
+  "a step longer than the record: its first pair", [0.5 0.504 0.51 0.52 0.53], [2 3 4 5 6], 1, 2
+  "a time that goes back", [0 0.004 0.003 0.01 0.02], [1 2 3 4 5], 0.005, ...
+    {"kavrimo:readUneven", "line 30 .* whose time 3, 0.003 s, goes back"}
+};
+for k = 1:rows(unevenSmc)
+  [name, times, values, step, expected] = unevenSmc{k, :};
+  reals = smcReals;
+  reals(2) = reals(1);
+  integers = smcIntegers;
+  integers(17) = 10;
+  fields = arrayfun(@(x) sprintf("%10.4f", x), reshape([times; values], 1, []), "UniformOutput", false);
+  lines = [smcText
+           fixed_lines(integers, repmat("%10d", 1, 8), 8)
+           fixed_lines(reals, repmat("%15.7E", 1, 5), 5)
+           {"| written by the test"; "| from the SMC description"}
+           {strjoin(fields(1:8), ""); strjoin(fields(9:10), "")}];
+  path = write_file(folder, sprintf("uneven%d.smc", k), join_lines(lines));
+  if (iscell(expected))
+    expect_error(["SMC film record, " name], expected{1}, expected{2}, path, "Resample", step);
+    continue;
+  end
+  [record, dt, meta] = kavrimo_read(path, "Resample", step);
+  kavrimo_check(["SMC film record resampled: " name], isequal(size(record), size(expected)) ...
+                && max(abs(record - expected / g)) <= 1e-15 && dt == step && meta.resampled ...
+                && meta.pairs == 5 && meta.npts == numel(expected), mat2str(record' * g, 17));
+end
+expect_error("SMC film record without 'Resample': the option named", "kavrimo:readUneven", ...
+             "read it with kavrimo_read\\(file, 'Resample', dt\\)", path);
+% {name, arguments after the file, identifier, message pattern}
+resampleCalls = {
+  "Resample 0",       {"Resample", 0},         "kavrimo:optionValue", "'Resample' \\(argument 3\\) must be the step in s"
+  "Resample -0.01",   {1, "Resample", -0.01},  "kavrimo:optionValue", "\\(argument 4\\) must be the step in s"
+  "Resample a text",  {"Resample", "0.01"},    "kavrimo:optionValue", "positive, finite double scalar"
+  "Resample no step", {"all", "Resample"},     "kavrimo:option", "has no value"
+};
+for k = 1:rows(resampleCalls)
+  [name, args, identifier, pattern] = resampleCalls{k, :};
+  expect_error(["kavrimo_read: " name], identifier, pattern, path, args{:});
+end
+[record, dt, meta] = kavrimo_read(fullfile(folder, "good.smc"), "resample", 0.001);
+kavrimo_check("'Resample' leaves an evenly sampled record as it is", isequal(record, smcExpected * (1 / g)) ...
+              && dt == 1 / 200 && ! meta.resampled && meta.pairs == 0);
+
 % --- AT2 -------------------------------------------------------------------------
 at2Head = {"PEER NGA STRONG MOTION DATABASE RECORD"
            "Synthetic Event 2003-01-02, Test Station, Array #9, 180"
