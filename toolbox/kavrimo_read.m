@@ -107,8 +107,13 @@ function [record, dt, meta] = kavrimo_read(file, varargin)
     channel = args{1};
     args = args(2:end);
   end
-  options = kavrimo_options('kavrimo_read', args, nargin - numel(args) + 1, ...
-                            {'Resample', 0, @resample_value, []});
+  % Parsed only when given: the option parser costs as much as a small
+  % file's reading.
+  options = struct('Resample', 0);
+  if ~isempty(args)
+    options = kavrimo_options('kavrimo_read', args, nargin - numel(args) + 1, ...
+                              {'Resample', 0, @resample_value, []});
+  end
   if ~ischar(file)
     if isa(file, 'string')
       file = char(file);
