@@ -247,6 +247,16 @@ for k = 1:rows(labelled)
   kavrimo_check(sprintf("flatfile: the periods %s named %s", mat2str(T, 17), strjoin(wanted, ", ")), ...
                 isequal(cells(1, strncmp(cells(1, :), "psa_", 4)), wanted), strjoin(cells(1, :), ","));
 end
+% The constant-ductility columns, one per target and period > 0, named as
+% the spectra's (no comma in a name, which would split the header), each
+% R(k).inelastic's Cy bit for bit.
+Rd = kavrimo_batch({a}, [0 0.2 1], zeta, "Ductility", [2 4], "CsvFile", csv, "Progress", false);
+cells = csv2cell(csv);
+cy = strncmp(cells(1, :), "cy_", 3);
+kavrimo_check("flatfile with 'Ductility': its Cy columns' names and values", ...
+              isequal(cells(1, cy), {"cy_1(mu=2 T=0.2) [g]", "cy_1(mu=2 T=1) [g]", "cy_1(mu=4 T=0.2) [g]", "cy_1(mu=4 T=1) [g]"}) ...
+              && kavrimo_same_bits(cell2mat(cells(2, cy)), reshape(Rd.inelastic(1).cy(:, 1, :), 1, [])), ...
+              strjoin(cells(1, cy), " | "));
 odd = fullfile(folder, "out", "with, a \"quote\".AT2");
 kavrimo_write_record(odd, "AT2", ra, dta);
 kavrimo_batch({odd}, periods, zeta, "CsvFile", csv, "Progress", false);
