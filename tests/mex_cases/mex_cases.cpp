@@ -435,6 +435,10 @@ std::vector<MexCase> inelasticMexCases() {
       raises("three_outputs", 3, {rec, h, per, zetas, alpha, ductility, mus, tol}, "kavrimo:outputCount", "3"),
       raises("zero_period", 1, {rec, h, row({0.1, 0.0}), zetas, alpha, ductility, mus, tol}, "kavrimo:period",
              "periods (argument 3) element 2 is 0"),
+      // A step and period so short that 2 pi / T overflows: 2^30 substeps a sample.
+      raises("history_period_whose_frequency_overflows", 1,
+             {rec, scalar(5e-324), scalar(5e-324), scalar(0.05), alpha, scalar(0.1)}, "kavrimo:period",
+             "2 pi / T is finite"),
       raises("period_below_the_shortest", 1, {rec, h, scalar(1e-5), zetas, alpha, ductility, mus, tol},
              "kavrimo:period", "at least h / 100"),
       raises("ductility_below_one", 1, {rec, h, per, zetas, alpha, ductility, row({2.0, 0.9}), tol},
