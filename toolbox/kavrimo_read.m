@@ -103,9 +103,8 @@ function [record, dt, meta] = kavrimo_read(file, channel)
   end
   [values, table, text, pieces] = kavrimo_read_entry(file);
   % values is n x c when the channels share their count and interval, else
-  % their samples one after another. The texts are each channel's format,
-  % unit, station, stream, component, event and start, then each channel's
-  % header lines.
+  % their samples one after another. The texts are each channel's twelve
+  % (describe's), then each channel's header lines.
   found = size(table, 1);
   if found == 1
     if ~every && channel ~= 1
@@ -116,12 +115,7 @@ function [record, dt, meta] = kavrimo_read(file, channel)
     if nargout > 2
       parts = mat2cell(char(text), 1, pieces);
       parts(pieces == 0) = {''};
-      meta = struct('format', parts{1}, 'unit', parts{2}, 'factor', table(3), ...
-                    'station', parts{3}, 'stream', parts{4}, 'component', parts{5}, ...
-                    'event', parts{6}, 'magnitude', table(4), 'start', parts{7}, ...
-                    'processed', table(5) ~= 0, 'demeaned', table(6) ~= 0, ...
-                    'npts', table(1), 'channels', 1, 'channel', 1, ...
-                    'header', {parts(8:end)'});
+      meta = describe(parts(1:12)', table, 1, {parts(13:end)'});
     end
     return;
   end
@@ -150,19 +144,33 @@ function [record, dt, meta] = kavrimo_read(file, channel)
   if nargout > 2
     parts = mat2cell(char(text), 1, pieces);
     parts(pieces == 0) = {''};
-    fields = reshape(parts(1:7 * found), 7, found);
-    headers = mat2cell(parts(7 * found + 1:end)', table(:, 7), 1)';
-    numbers = num2cell(table');
-    flags = num2cell(table(:, 5:6)' ~= 0);
-    meta = struct('format', fields(1, :), 'unit', fields(2, :), 'factor', numbers(3, :), ...
-                  'station', fields(3, :), 'stream', fields(4, :), 'component', fields(5, :), ...
-                  'event', fields(6, :), 'magnitude', numbers(4, :), 'start', fields(7, :), ...
-                  'processed', flags(1, :), 'demeaned', flags(2, :), 'npts', numbers(1, :), ...
-                  'channels', found, 'channel', num2cell(1:found), 'header', headers);
+    fields = reshape(parts(1:12 * found), 12, found);
+    headers = mat2cell(parts(12 * found + 1:end)', table(:, 7), 1)';
+    meta = describe(fields, table, found, headers);
     if ~every
       meta = meta(channel);
     end
   end
+end
+
+% The meta struct (1 x c) of the texts (12 x c: format, unit, station,
+% stream, component, event, start, network, station name, event time,
+% magnitude type, channel code), the table's rows and the header lines.
+function meta = describe(fields, table, found, headers)
+  numbers = num2cell(table');
+  flags = num2cell(table(:, [5 6 15])' ~= 0);
+  meta = struct('format', fields(1, :), 'unit', fields(2, :), 'factor', numbers(3, :), ...
+                'network', fields(8, :), 'station', fields(3, :), 'station_name', fields(9, :), ...
+                'station_lat', numbers(8, :), 'station_lon', numbers(9, :), ...
+                'station_elevation', numbers(10, :), ...
+                'event', fields(6, :), 'event_time', fields(10, :), 'event_lat', numbers(11, :), ...
+                'event_lon', numbers(12, :), 'event_depth', numbers(13, :), ...
+                'magnitude', numbers(4, :), 'magnitude_type', fields(11, :), ...
+                'start', fields(7, :), 'stream', fields(4, :), 'component', fields(5, :), ...
+                'channel_code', fields(12, :), 'azimuth', numbers(14, :), 'vertical', flags(3, :), ...
+                'repi', numbers(16, :), 'rhypo', numbers(17, :), ...
+                'processed', flags(1, :), 'demeaned', flags(2, :), 'npts', numbers(1, :), ...
+                'channels', found, 'channel', num2cell(1:found), 'header', headers);
 end
 
 function too_few(file, found, channel)
