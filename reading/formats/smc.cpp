@@ -7,7 +7,8 @@
 // record, which are refused. Line 3 is the station's code, line 4 the
 // event's date, time (hhmm UTC) and name, line 6 the station's name and the
 // component; integers 2-7 the first sample's time (UTC, day of the year),
-// 13 and 14 the component's angle from the vertical and azimuth; reals 3-5
+// 13 and 14 the component's angle from the vertical and azimuth (where line
+// 6 names no direction); reals 3-5
 // the hypocentre (lat, long, depth km), 11-12 the station's coordinates.
 #include "formats.h"
 
@@ -195,11 +196,15 @@ void readSmc(const Reader& reader, const Lines& first, std::vector<Channel>& cha
   channel.eventDepth = real(5);
   channel.stationLat = latitude(reader, real(11), begin(20), "the station's latitude (real 11)");
   channel.stationLon = longitude(reader, real(12), begin(20), "the station's longitude (real 12)");
-  // Integer 13, the angle from the vertical (0 up, 180 down, 90 a horizontal
-  // one), and 14 the horizontal azimuth.
+  // The direction line 6 names ('up', '90'); where it names none, integer
+  // 13, the angle from the vertical (0 up, 180 down, 90 a horizontal one),
+  // and 14, the horizontal azimuth.
+  channel.azimuth = azimuthOf(channel.component, &channel.vertical);
   const double fromVertical = integer(13);
-  channel.vertical = fromVertical == 0.0 || fromVertical == 180.0;
-  if (fromVertical == 90.0) channel.azimuth = normalAzimuth(integer(14));
+  if (std::isnan(channel.azimuth) && !channel.vertical) {
+    channel.vertical = fromVertical == 0.0 || fromVertical == 180.0;
+    if (fromVertical == 90.0) channel.azimuth = normalAzimuth(integer(14));
+  }
   // Year, day of the year, hour, minute, second and millisecond (integers
   // 2-7, UTC); a missing millisecond reads as 0, a missing second gives the
   // minute only.
