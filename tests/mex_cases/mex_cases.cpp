@@ -399,7 +399,7 @@ std::vector<MexCase> rotdMexCases() {
   };
 }
 
-// kavrimo_read_mex(path): values (n x 1), table (c x 7) and text (1 x t) of
+// kavrimo_read_mex(path): values (n x 1), table (c x 17) and text (1 x t) of
 // small files written for the case.
 std::vector<MexCase> readMexCases() {
   const std::string at2 =
