@@ -412,12 +412,15 @@ std::vector<MexCase> readMexCases() {
     return out;
   };
   const std::vector<double> text =
-      codes({"AT2", "g", "1/2/3, ST", "90", "90", "EV", "", "T", "EV, 1/2/3, ST, 90",
+      codes({"AT2", "g", "", "90", "90", "EV", "", "", "1/2/3, ST", "", "", "", "T", "EV, 1/2/3, ST, 90",
              "ACCELERATION TIME SERIES IN UNITS OF G", "NPTS= 3, DT= .0100 SEC"});
-  const std::vector<double> table = {3.0, 0.01, 1.0, kNaN, 1.0, 0.0, 4.0};
+  // Counts, dt, factor, magnitude, flags and header lines; no coordinates,
+  // the component's azimuth, not vertical, no distances.
+  const std::vector<double> table = {3.0,  0.01, 1.0,  kNaN, 1.0,  0.0, 4.0,  kNaN, kNaN,
+                                     kNaN, kNaN, kNaN, kNaN, 90.0, 0.0, kNaN, kNaN};
   const auto reads = [&](std::string name, int outputCount, std::string file) {
     MexCase c = returns(std::move(name), outputCount, {bytesRow(file)}, 3, 1, 0, 0);
-    c.exact = {{3, 1, {0.1, -0.2, 0.3}}, {1, 7, table},
+    c.exact = {{3, 1, {0.1, -0.2, 0.3}}, {1, 17, table},
                {1, static_cast<int>(text.size()), text}};
     c.files = {{file, at2}};
     return c;
