@@ -38,6 +38,19 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %                         at the end; true by default
 %     'Parallel', tf      true (default): every core, when the host offers
 %                         them (below); false: one record after another
+%     'Event', catalogue  events as users keep them, to fill each record's
+%                         event where its file does not state it: a struct
+%                         array, a MATLAB table or a CSV file's name, with
+%                         the fields (columns) id, time (ISO 8601 UTC),
+%                         lat, lon, depth (km) and magnitude (names in any
+%                         case; latitude, longitude, mag and magnitude_type
+%                         also read). A record is matched by its event id,
+%                         else by its event_time: the one catalogue event
+%                         within 'EventTolerance' of it. Fields its file
+%                         states are kept; repi and rhypo follow the
+%                         coordinates filled; R(k).meta.event_match says
+%                         'id', 'time' or '' (none, or several that near).
+%     'EventTolerance', s the time match's tolerance, s (default 10)
 %   Names and text values are taken in any case, as character rows or string
 %   scalars, each shortened to any prefix that names only one of them
 %   ('Interp', 'FOUR', 'CsvQ', 'Rot', 'Meas'; not 'Csv' nor 'Pr', which
@@ -56,10 +69,15 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %                     otherwise a struct with the identifier and message of
 %                     the error, and the other fields are empty. A failed
 %                     record never stops the batch.
-%     R(k).meta       what the file's header says: format, station, event
-%                     and magnitude ('' and NaN where it does not say) and
-%                     component, a 1 x c cell array of each component's
-%                     direction (a pair's from each file)
+%     R(k).meta       what the file's header says (kavrimo_read's meta of
+%                     its first channel; '' and NaN where it does not
+%                     say): format, network, station, station_name,
+%                     station_lat, station_lon, station_elevation, event,
+%                     event_time, event_lat, event_lon, event_depth,
+%                     magnitude, magnitude_type, start, repi, rhypo; and of
+%                     each component (1 x c, a pair's from each file):
+%                     component (a cell array of the directions' texts),
+%                     azimuth and vertical
 %     R(k).processing [] without 'Process'; else kavrimo_process's steps,
 %                     summary and padding for the record
 %     R(k).measures   [] without 'Measures'; else kavrimo_measures' struct
@@ -161,6 +179,11 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
     skipped = sum(unknown);
   end
   R = batch_struct(results);
+  if ~isempty(options.Event)
+    for k = 1:numel(R)
+      R(k).meta = kavrimo_event_fill(R(k).meta, options.Event, options.EventTolerance);
+    end
+  end
   if options.Progress
     failed = sum(~cellfun(@isempty, {R.error}));
     fprintf('kavrimo_batch: %d record(s), %d failed', numel(R), failed);
@@ -189,6 +212,8 @@ function [options, spectraOptions] = batch_options(args)
     'Parallel',    true,  'logical', []
     'Process',     [],    @process_value, []
     'Measures',    false, 'logical', []
+    'Event',       [],    @kavrimo_event_catalogue, []
+    'EventTolerance', 10, 'number',  [0 Inf]
   }; spectraSpec];
   [options, given] = kavrimo_options('kavrimo_batch', args, 4, known);
   spectraOptions = {};

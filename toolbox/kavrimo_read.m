@@ -26,26 +26,55 @@ function [record, dt, meta] = kavrimo_read(file, channel)
 %   and length (dt a scalar), else a 1 x c cell array of columns (dt 1 x c);
 %   meta is then a 1 x c struct array.
 %
-%   meta has the fields
+%   meta has the fields (text '' and numbers NaN where the header does not
+%   state them, never a label's text)
 %     format     the format's name above
 %     unit       the unit the file's samples are in: 'g', 'g/10', 'cm/s^2',
 %                'm/s^2', 'mm/s^2' or 'counts'
 %     factor     what a sample in unit is multiplied by to give g
-%     station    the station as the header names it (code and name)
-%     stream     the channel as the header names it (code or number)
-%     component  its direction (azimuth, 'N-S', 'Up', ...)
-%     event      the event's name or time where the header gives it, else ''
+%     network    the network's code ('HL', 'CE')
+%     station    the station's code ('CHB002', '23837'); '' in .AT2 files,
+%                which name the station only
+%     station_name       the station's name
+%     station_lat, station_lon   the station's coordinates, degrees north
+%                and east
+%     station_elevation  its elevation, m
+%     event      the agency's event id ('EMSC-20190728_0000106'), or the
+%                event's name where the file gives no id ('Loma Prieta')
+%     event_time the origin time, ISO 8601 UTC: '2014-12-31T14:49:00.000Z';
+%                '1989-10-18T00:04Z' where the header gives the minute only
+%                (SMC) and '1989-10-18' where it gives the date only (.AT2)
+%     event_lat, event_lon, event_depth   the hypocentre: degrees north and
+%                east, depth in km
 %     magnitude  the magnitude where the header gives one, else NaN
-%     start      the header's time of the record (of its first sample where
-%                the format says so), as text
+%     magnitude_type  its type as the header names it: 'Mw', 'ML', 'Ms',
+%                'Mj' (JMA, K-NET and KiK-net), '' where it is not named
+%     start      the first sample's time, ISO 8601 UTC with milliseconds
+%                (K-NET and KiK-net: the record time less its 15 s delay;
+%                Japan, Taiwan and Pacific times converted)
+%     stream     the channel as the header names it (code or number)
+%     component  its direction as the header writes it ('360 deg', 'E-W',
+%                'Up', 'S16W')
+%     channel_code  the channel's code where the header gives one ('HNE')
+%     azimuth    the component's direction, degrees clockwise from north in
+%                [0, 360); NaN for a vertical one or where none is stated
+%     vertical   true for a vertical component
+%     repi       epicentral distance, km: the great circle between station
+%                and epicentre on a sphere of radius 6371 km (Vincenty's
+%                formula for the sphere); NaN without both coordinates
+%     rhypo      hypocentral distance, km: sqrt(repi^2 + event_depth^2)
 %     processed  true for a corrected record (AT2, SMC Volume 2, COSMOS
 %                and CSMIP Volume 2, ESM with a filter band, GeoNet V2A),
 %                false for an uncorrected one
 %     demeaned   true when the record's mean was removed (K-NET, KiK-net)
 %     npts       the number of samples
 %     channels   the number of acceleration channels in the file
-%     channel    the channel read
+%     channel    the channel read (its number in the file; the header's
+%                code is channel_code)
 %     header     the channel's header lines, a column cell array
+%   Where each format states these, and how its times are converted, is in
+%   docs/user-guide.md ("Metadata"); distances after Vincenty (1975), Survey
+%   Review 23(176), 88-93, his formula on a sphere.
 %
 %   The file is read once, by compiled code (kavrimo_read_mex); the header's
 %   numbers are read by their columns where the format fixes them, and so
@@ -58,7 +87,8 @@ function [record, dt, meta] = kavrimo_read(file, channel)
 %     kavrimo:readFormat    the content is none of the formats above
 %     kavrimo:readHeader    a header line (named) is missing or does not
 %                           follow its format, or a value in it (count,
-%                           interval, format) is out of range
+%                           interval, format, a latitude beyond +-90 or a
+%                           longitude beyond +-180 degrees) is out of range
 %     kavrimo:readQuantity  the file or channel holds no acceleration in a
 %                           physical unit (velocity, spectra, raw counts of
 %                           a COSMOS Volume 0 file)

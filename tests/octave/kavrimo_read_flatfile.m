@@ -2,12 +2,14 @@
 % read by textscan, as a user of Octave would: names, the header's column
 % names (1 x N cell); columns, 1 x N, each a column of doubles or, for the
 % text columns (file, file2, format, station, event, processing, version,
-% component_c), a cell column of texts.
+% network, station_name, event_time, magnitude_type, start, component_c), a
+% cell column of texts.
 function [names, columns] = kavrimo_read_flatfile(path)
   fid = fopen(path, "r");
   header = fgetl(fid);
   names = strsplit(header, ",");
-  texts = ismember(names, {"file", "file2", "format", "station", "event", "processing", "version"}) ...
+  texts = ismember(names, {"file", "file2", "format", "station", "event", "processing", "version", ...
+                           "network", "station_name", "event_time", "magnitude_type", "start"}) ...
           | strncmp(names, "component_", 10);
   formats = repmat({"%f"}, size(names));
   formats(texts) = {"%q"};
