@@ -45,7 +45,8 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %                         lat, lon, depth (km) and magnitude (names in any
 %                         case; latitude, longitude, mag and magnitude_type
 %                         also read). A record is matched by its event id,
-%                         else by its event_time: the one catalogue event
+%                         else by its event_time (its start where the
+%                         file gives none): the one catalogue event
 %                         within 'EventTolerance' of it. Fields its file
 %                         states are kept; repi and rhypo follow the
 %                         coordinates filled; R(k).meta.event_match says

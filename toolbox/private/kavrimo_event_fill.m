@@ -6,7 +6,9 @@ function meta = kavrimo_event_fill(meta, events, tolerance)
 %   is the catalogue's event whose id equals meta.event; else the one event
 %   (only one) whose time falls within tolerance of meta.event_time, a time
 %   given to the minute or the date only (SMC, .AT2) covering its whole
-%   minute or day. Of the matched event, each field the file lacks ('' or
+%   minute or day; a file with no event time is matched so by its first
+%   sample's time, meta.start (the tolerance then covers the delay from the
+%   origin to the record's start). Of the matched event, each field the file lacks ('' or
 %   NaN) is filled: event (the id), event_time, event_lat and event_lon
 %   (together), event_depth, magnitude (with magnitude_type), then repi and
 %   rhypo from the station's coordinates as kavrimo_read computes them (a
@@ -29,7 +31,12 @@ function meta = kavrimo_event_fill(meta, events, tolerance)
     end
   end
   if isempty(k)
-    [seconds, span] = kavrimo_event_catalogue_time(meta.event_time);
+    % The file's origin time, else its first sample's.
+    when = meta.event_time;
+    if isempty(when) && isfield(meta, 'start')
+      when = meta.start;
+    end
+    [seconds, span] = kavrimo_event_catalogue_time(when);
     if ~isnan(seconds)
       from = [events.seconds];
       to = from + [events.span];
