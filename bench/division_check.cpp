@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "division_pairs.h"
-#include "sweep.h"
+#include "sweep/levels.h"
 
 int main(int argc, char** argv) {
   using kavrimo::detail::SimdLevel;

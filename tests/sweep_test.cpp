@@ -2,7 +2,7 @@
 // runs: bit for bit the same as one scalar run per period, for period counts
 // around the vector width and the block, periods that run on their own
 // mixed with lane periods, and records of every length that matters.
-#include "sweep.h"
+#include "sweep/levels.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 
 #include "division_pairs.h"
 #include "literal_recurrence.h"
-#include "response.h"
+#include "newmark.h"
 #include "simd_levels.h"
 #include "white_noise.h"
 
