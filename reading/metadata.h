@@ -7,7 +7,7 @@
 // the epicentral distance is the great-circle arc by Vincenty's formula for
 // the sphere (an atan2 of the chord's parts, well conditioned from 0 to
 // 180 degrees); the hypocentral distance is sqrt(repi^2 + depth^2), the
-// depth taken below the station.
+// depth taken below the station (docs/methods.md#distances-and-times-of-the-records-metadata).
 #pragma once
 
 #include "reader.h"

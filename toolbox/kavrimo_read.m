@@ -73,7 +73,7 @@ function [record, dt, meta] = kavrimo_read(file, channel)
 %                code is channel_code)
 %     header     the channel's header lines, a column cell array
 %   Where each format states these, and how its times are converted, is in
-%   docs/user-guide.md ("Metadata"); distances after Vincenty (1975), Survey
+%   docs/user-guide.md#metadata; distances after Vincenty (1975), Survey
 %   Review 23(176), 88-93, his formula on a sphere.
 %
 %   The file is read once, by compiled code (kavrimo_read_mex); the header's
