@@ -6,7 +6,10 @@
 // optional end line. dt = real 62 / 1000 (ms; real 34 is the raw recording's
 // interval); integer 1 the stage (0 raw, 1 uncorrected, 2 corrected). Raw
 // counts (Volume 0) are refused. Blocks of other quantities are passed over
-// by counting their lines.
+// by counting their lines. The metadata: text lines 2-5 (the event's name,
+// its magnitude, origin time, the station's codes and name) and the integer
+// and real headers (the coordinates, the first sample's time and the
+// channel's orientation: CosmosReader::headerFields).
 #include "formats.h"
 
 #include <algorithm>
@@ -478,7 +481,6 @@ class CosmosReader {
     return next;
   }
 
-  // The values of a header block that headerBlock found.
   // What the integer and real headers give of the station, the event and
   // the record, values that equal text line 13's "unknown" ones (-999 and
   // -999.0 by default) read as NaN: reals 1-3 the station's latitude,
@@ -526,6 +528,7 @@ class CosmosReader {
     channel.start = isoTime(c);
   }
 
+  // The values of a header block that headerBlock found.
   void headerValues(const HeaderBlock& block, std::vector<double>& values) const {
     const Layout& layout = block.layout;
     reader_.fixedBlock(block.at, block.count, layout.width, layout.perLine, block.what, values);

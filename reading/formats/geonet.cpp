@@ -5,7 +5,10 @@
 // dt), then the samples, 10 a line in 8 columns: acceleration in mm/s^2,
 // then velocity and displacement (V2A), passed over by counting their lines.
 // V2A records are padded at both ends (integers 32, 33) as the file holds
-// them.
+// them. Line 2 names the site's code, line 3 the site, line 7 where the
+// event was; the integers give the origin, the buffer's start, the
+// coordinates (degrees, minutes, seconds; latitudes south) and the
+// component's bearing (GeoNet's "Strong Motion File Formats").
 #include "formats.h"
 
 #include <cmath>
