@@ -166,7 +166,7 @@ TEST(SweepRecords, ReachTheRangesTheGuardCatches) {
 INSTANTIATE_TEST_SUITE_P(Levels, SweepLevel, kavrimo::testing::kEveryLevel, kavrimo::testing::levelParamName);
 
 // The AVX2+FMA lanes' division on its own: on 10^7 pairs of every kind of
-// tests/division_pairs.h (bench/division_check runs 10^9 and more), the
+// tests/support/division_pairs.h (bench/division_check runs 10^9 and more), the
 // guard accepts exactly the pairs inside the exact range, and every quotient
 // it accepts is the divider's, bits and signs of zeros included. Outside the
 // range the sequence does differ from the division, which is why the guard
