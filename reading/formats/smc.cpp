@@ -8,8 +8,8 @@
 // event's date, time (hhmm UTC) and name, line 6 the station's name and the
 // component; integers 2-7 the first sample's time (UTC, day of the year),
 // 13 and 14 the component's angle from the vertical and azimuth (where line
-// 6 names no direction); reals 3-5
-// the hypocentre (lat, long, depth km), 11-12 the station's coordinates.
+// 6 names no direction); reals 3-5 the hypocentre (lat, long, depth km),
+// 11-12 the station's coordinates.
 #include "formats.h"
 
 #include <cmath>
