@@ -55,7 +55,8 @@ function [record, dt, meta] = kavrimo_read(file, channel)
 %     stream     the channel as the header names it (code or number)
 %     component  its direction as the header writes it ('360 deg', 'E-W',
 %                'Up', 'S16W')
-%     channel_code  the channel's code where the header gives one ('HNE')
+%     channel_code  the channel's code where the header gives one (ESM's
+%                STREAM, a COSMOS comment's <SCNL>: 'HNE')
 %     azimuth    the component's direction, degrees clockwise from north in
 %                [0, 360); NaN for a vertical one or where none is stated
 %     vertical   true for a vertical component

@@ -9,7 +9,8 @@
 // by counting their lines. The metadata: text lines 2-5 (the event's name,
 // its magnitude, origin time, the station's codes and name) and the integer
 // and real headers (the coordinates, the first sample's time and the
-// channel's orientation: CosmosReader::headerFields).
+// channel's orientation: CosmosReader::headerFields), and a comment's
+// '<SCNL>station.CHANNEL.network.location' the channel's code.
 #include "formats.h"
 
 #include <algorithm>
@@ -230,6 +231,22 @@ void stationOf(std::string_view line, Channel& channel) {
   channel.stationName = trimmed(s.rest());
 }
 
+// The channel's code from a comment '|<SCNL>23837.HNN.CE.--' (station,
+// channel, network, location, as CESMD writes them); '' where none.
+std::string channelCodeOf(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    const std::size_t at = line.find("<SCNL>");
+    if (at == std::string::npos || pastSpaces(line, 0) >= line.size() || line[pastSpaces(line, 0)] != '|') continue;
+    Scan s(std::string_view(line).substr(at + 6));
+    const std::string_view scnl = s.token();
+    const std::size_t dot = scnl.find('.');
+    if (dot == std::string_view::npos) return {};
+    const std::string_view rest = scnl.substr(dot + 1);
+    return std::string(rest.substr(0, rest.find('.')));
+  }
+  return {};
+}
+
 // Line 2 'Record of Fort Bragg, CA Earthquake of Sun May 05, 2019 ...' or
 // 'Somewhere in Los Angeles, CA            June 16,2005 13:53 PDT': the
 // event's name in columns 1-40 without the label 'Record of' ('Rcrd of')
@@ -428,6 +445,7 @@ class CosmosReader {
       const std::size_t headerLines =
           1 + static_cast<std::size_t>(std::count(reader_.bytes() + first, reader_.bytes() + dataAt + 1, '\n'));
       for (const Line& row : reader_.lines(first, headerLines)) channel.header.push_back(clean(row.text));
+      channel.channelCode = channelCodeOf(channel.header);
       reader_.addChannel(std::move(channel), first, channels_);
     } else {
       const double lines = std::ceil(npts / static_cast<double>(layout.perLine));

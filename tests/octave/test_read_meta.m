@@ -253,6 +253,12 @@ function e = cosmos(L)
     % integer and real headers).
     t = tokens(L{b + 8}, 'start time:\s*(\d+)/(\d+)/(\d{4}),\s*(\d+):(\d+):\s*([\d.]*)\s+UTC');
     x.start = iso(num(t{3}), num(t{1}), num(t{2}), num(t{4}), num(t{5}), num(["0" t{6}]), 0);
+    scnl = regexp(L(b + 14:end), '^\s*\|<SCNL>[^.]*\.([^.\s]+)\.', "tokens", "once");
+    scnl = scnl(! cellfun(@isempty, scnl));
+    data = find(! cellfun(@isempty, regexp(L(b + 14:end), 'pts, approx', "once")), 1);
+    if (! isempty(scnl) && ! isempty(regexp(strjoin(L(b + 14:b + 13 + data), "\n"), '<SCNL>', "once")))
+      x.channel_code = scnl{1}{1};
+    end
     t = tokens(L{b + 9}, '\d+:\s*([^\s(]+)');
     [x.azimuth, x.vertical] = direction(t{1});
     % The real header: its count line, the first after the text to name it.
