@@ -77,7 +77,7 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %                     event_time, event_lat, event_lon, event_depth,
 %                     magnitude, magnitude_type, start, repi, rhypo; and of
 %                     each component (1 x c, a pair's from each file):
-%                     component (a cell array of the directions' texts),
+%                     component and channel_code (cell arrays of texts),
 %                     azimuth and vertical
 %     R(k).processing [] without 'Process'; else kavrimo_process's steps,
 %                     summary and padding for the record
@@ -92,8 +92,11 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %   have none. Its columns: record (the index k in R), file (file2: a
 %   pair's second), format, station, event, magnitude, dt [s], npts,
 %   components, processing (the steps' summary, or none), version (of the
-%   toolbox), damping; for each component c = 1 ... C (the most any record
-%   has): component_c, pga_c, and with 'Measures' pgv_c, pgd_c, tpga_c,
+%   toolbox), damping, network, station_name, event_time, magnitude_type,
+%   start, station_lat, station_lon, station_elevation, event_lat,
+%   event_lon, event_depth, repi, rhypo (R(k).meta's); for each component
+%   c = 1 ... C (the most any record has): component_c, channel_code_c,
+%   azimuth_c, vertical_c, pga_c, and with 'Measures' pgv_c, pgd_c, tpga_c,
 %   tpgv_c, tpgd_c (in the record as read: the padding's time taken off),
 %   arias_c, d5_75_c, d5_95_c, cav_c, cav5_c, bracketed_c; for a pair, for
 %   each RotD percentile p (50 and 100 unless 'RotD' gives others):

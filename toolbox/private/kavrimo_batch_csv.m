@@ -13,7 +13,8 @@ function kavrimo_batch_csv(path, R, quantity)
 %     station_lat [deg], station_lon [deg], station_elevation [m],
 %     event_lat [deg], event_lon [deg], event_depth [km], repi [km],
 %     rhypo [km];
-%     for each c: component_c, azimuth_c [deg], vertical_c (1 or 0),
+%     for each c: component_c, channel_code_c, azimuth_c [deg], vertical_c
+%       (1 or 0),
 %       pga_c [g], and with the measures pgv_c,
 %       pgd_c, tpga_c, tpgv_c, tpgd_c (times in the record as read, the
 %       processing's padding left out), arias_c, d5_75_c, d5_95_c, cav_c,
@@ -69,7 +70,8 @@ function pieces = row_pieces(r, k, z, layout)
   if empty
     % A placeholder with every field that a row reads.
     r = struct('file', '', 'meta', struct('format', '', 'station', '', 'event', '', 'magnitude', NaN, ...
-                                          'component', {{}}, 'azimuth', [], 'vertical', []), ...
+                                          'component', {{}}, 'channel_code', {{}}, 'azimuth', [], ...
+                                          'vertical', []), ...
                'dt', NaN, 'npts', NaN, 'pga', zeros(1, 0), 'processing', [], 'damping', NaN, ...
                'measures', [], 'rotd', []);
     k = NaN;
@@ -103,6 +105,13 @@ function pieces = row_pieces(r, k, z, layout)
       component = r.meta.component{c};
     end
     pieces{end + 1} = {{sprintf('component_%d', c)}, component};
+    code = field_or(r.meta, 'channel_code', {});
+    if c <= numel(code)
+      code = code{c};
+    else
+      code = '';
+    end
+    pieces{end + 1} = {{sprintf('channel_code_%d', c)}, code};
     pieces{end + 1} = {{sprintf('azimuth_%d [deg]', c), sprintf('vertical_%d', c)}, ...
                        [element(field_or(r.meta, 'azimuth', []), c), ...
                         element(double(field_or(r.meta, 'vertical', [])), c)]};

@@ -18,7 +18,8 @@ function result = kavrimo_batch_record(item, periods, zeta, spectraOptions, proc
 %   which is never raised), meta (format, network, station, station_name,
 %   its coordinates and elevation, event, event_time, the hypocentre,
 %   magnitude and its type, start, repi, rhypo; component, a 1 x c cell
-%   array of texts, azimuth and vertical, 1 x c), processing ([] or the steps,
+%   array of texts, channel_code likewise, azimuth and vertical, 1 x c),
+%   processing ([] or the steps,
 %   summary and padding of kavrimo_process), measures ([] or
 %   kavrimo_measures' struct) and spectra (kavrimo_spectra's struct, or []
 %   when it failed).
@@ -140,7 +141,8 @@ end
 % What a flatfile row says of the record, from the first channel's meta:
 % its format, station, event, magnitude, start and distances (where the
 % header gives them: '' and NaN otherwise); and of each channel's: the
-% component's direction, azimuth and whether it is vertical (1 x c).
+% component's direction, channel code, azimuth and whether it is vertical
+% (1 x c).
 function info = describe(meta, channels)
   info = struct('format', meta.format);
   for name = {'network', 'station', 'station_name', 'event', 'event_time', 'magnitude_type', 'start'}
@@ -151,6 +153,7 @@ function info = describe(meta, channels)
     info.(name{1}) = number_field(meta, name{1});
   end
   info.component = {channels.component};
+  info.channel_code = arrayfun(@(m) text_field(m, 'channel_code'), channels, 'UniformOutput', false);
   info.azimuth = arrayfun(@(m) number_field(m, 'azimuth'), channels);
   info.vertical = arrayfun(@(m) isfield(m, 'vertical') && isequal(m.vertical, true), channels);
 end
