@@ -11,7 +11,8 @@ function events = kavrimo_event_catalogue(value, where)
 %   event_lon), depth (event_depth, km), magnitude (mag) and, optionally,
 %   magnitude_type. id or time is needed; the others may be missing or
 %   empty (NaN). time is ISO 8601 UTC text ('2014-12-31T14:49:00Z',
-%   '2014-12-31 14:49:00.5', '1989-10-18'). events is n x 1 with the fields
+%   '2014-12-31 14:49:00.5', '1989-10-18') or a MATLAB datetime (taken as
+%   UTC). events is n x 1 with the fields
 %   id, time (as given), seconds (since 1970-01-01 UTC, NaN without a time),
 %   span (the time's precision in s: 0, 60 for minutes, 86400 for a date),
 %   lat, lon, depth, magnitude and magnitude_type. A value of another kind,
@@ -77,6 +78,10 @@ function text = text_of(e, name)
     return;
   end
   v = e.(name);
+  if isa(v, 'datetime')
+    % MATLAB's readtable makes ISO times datetimes: taken as UTC.
+    v = char(v, 'yyyy-MM-dd''T''HH:mm:ss.SSS');
+  end
   if isa(v, 'string') || iscellstr(v)
     v = char(v);
   end
