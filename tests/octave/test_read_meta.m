@@ -310,7 +310,9 @@ function e = csmip(L, renadic)
       t = tokens(line(4), '(Start|TRIGGER) time:\s*(\d+)/(\d+)/(\d+),\s*(\d+):(\d+):([\d.]+)\s+(\w+)', "ignorecase");
       t = t(2:end);
     end
-    x.start = century(iso_of(t(1:6), [3 1 2 4 5 6], zones.(upper(t{7}))), t{3});
+    if (! isempty(t))   % an old film record states none
+      x.start = century(iso_of(t(1:6), [3 1 2 4 5 6], zones.(upper(t{7}))), t{3});
+    end
     t = tokens(line(9), 'HYPOCENTER[^:]*:\s*([\d.]+)([NS]),\s*([\d.]+)([EW]),\s*H=\s*([\d.]+)KM', "ignorecase");
     if (! isempty(t) && ! (renadic && num(t{1}) == 0 && num(t{3}) == 0))
       x.event_lat = num(t{1}) * (1 - 2 * strcmpi(t{2}, "S"));
@@ -409,7 +411,12 @@ files = {
   "renadic/altohospicio0911131.v1", @(L) csmip(L, true)
   "renadic/huara0911131.v1", @(L) csmip(L, true)
   "geonet/20180212_211557_WPWS_20.V2A", @geonet
+  % A film record, read resampled.
+  "dmg/NEWPORT.RAW", @(L) csmip(L, false)
 };
+% How each is read: the film record onto a grid of 0.005 s.
+reading = repmat({{}}, rows(files), 1);
+reading(end) = {{"Resample", 0.005}};
 % Every file of the folder that kavrimo_read reads is in the table.
 readable = {};
 for folderEntry = dir(records)'
@@ -430,8 +437,8 @@ for folderEntry = dir(records)'
   end
 end
 kavrimo_check("every file kavrimo_read reads in tests/data/records is checked here", ...
-              isempty(setdiff(readable, files(:, 1)')) && isempty(setdiff(files(:, 1)', readable)), ...
-              strjoin(setxor(readable, files(:, 1)'), ", "));
+              isempty(setxor(readable, files(cellfun(@isempty, reading), 1)')), ...
+              strjoin(setxor(readable, files(cellfun(@isempty, reading), 1)'), ", "));
 names = fieldnames(unknown());
 R = 6371;
 haversine = @(p1, l1, p2, l2) 2 * R * asin(sqrt(sind((p2 - p1) / 2) .^ 2 ...
@@ -440,7 +447,7 @@ meta_of = struct();
 for k = 1:rows(files)
   [name, parse] = files{k, :};
   path = fullfile(records, name);
-  [~, ~, meta] = kavrimo_read(path, "all");
+  [~, ~, meta] = kavrimo_read(path, "all", reading{k}{:});
   want = parse(file_lines(path));
   kavrimo_check([name ": one expectation per channel"], numel(want) == numel(meta), ...
                 sprintf("%d channels, %d read here", numel(meta), numel(want)));
