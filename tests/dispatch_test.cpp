@@ -41,15 +41,35 @@ TEST(CallLevel, RunsScalarBelowTheThresholdAndARunnableLevelUpToTheTopFromIt) {
   for (const double steps : {0.0, threshold - 1.0, nan, -threshold}) {
     EXPECT_EQ(callLevel(steps, SimdLevel::avx2fma), SimdLevel::scalar) << steps << " steps";
   }
-  for (const SimdLevel top : {SimdLevel::scalar, SimdLevel::sse2, SimdLevel::avx2, SimdLevel::avx2fma}) {
+  for (const SimdLevel top :
+       {SimdLevel::scalar, SimdLevel::sse2, SimdLevel::avx2, SimdLevel::avx2fma, SimdLevel::avx512}) {
     for (const double steps : {threshold, 1e12}) {
       const SimdLevel level = callLevel(steps, top);
       EXPECT_LE(level, top) << kavrimo::testing::levelName(top);
       EXPECT_TRUE(kavrimo::detail::cpuRunsLevel(level)) << kavrimo::testing::levelName(level);
     }
   }
-  // The sweep's top, AVX2, is below AVX2 with FMA: a public sweep never runs the guarded division.
-  EXPECT_LT(kavrimo::detail::kSweepTopLevel, SimdLevel::avx2fma);
+  // A public sweep never runs the guarded division: where the CPU's level is
+  // AVX2 with FMA it runs AVX2, and otherwise callLevel's level.
+  for (const double steps : {threshold - 1.0, threshold, 1e12}) {
+    const SimdLevel level = callLevel(steps, kavrimo::detail::kSweepTopLevel);
+    EXPECT_EQ(kavrimo::detail::sweepCallLevel(steps), level == SimdLevel::avx2fma ? SimdLevel::avx2 : level);
+  }
+  EXPECT_NE(kavrimo::detail::sweepCallLevel(1e12), SimdLevel::avx2fma);
+}
+
+// Where the CPU has AVX-512 (and it is compiled), every engine's public call
+// of enough steps runs it: it is each engine's top.
+TEST(CallLevel, EveryEngineReachesAvx512) {
+  EXPECT_EQ(kavrimo::detail::kSweepTopLevel, SimdLevel::avx512);
+  EXPECT_EQ(kavrimo::detail::kExactTopLevel, SimdLevel::avx512);
+  EXPECT_EQ(kavrimo::detail::kRotdTopLevel, SimdLevel::avx512);
+  if (!kavrimo::testing::levelRunsHere(SimdLevel::avx512) || !kavrimo::detail::cpuRunsLevel(SimdLevel::avx512)) {
+    ASSERT_TRUE(kavrimo::testing::levelRunsHere(SimdLevel::avx512));
+    GTEST_SKIP() << "CPU lacks AVX-512";
+  }
+  EXPECT_EQ(kavrimo::detail::cpuLevel(), SimdLevel::avx512);
+  EXPECT_EQ(kavrimo::detail::sweepCallLevel(kStepsWorthAsking), SimdLevel::avx512);
 }
 
 // Calls of steps just below, at and above the threshold, as (samples, periods).

@@ -74,8 +74,8 @@ void scanCandidates(Candidates& t) {
   e.loSum = Ops::minFirst(other.loSum, e.loSum);
   e.hiDifference = Ops::maxFirst(other.hiDifference, e.hiDifference);
   for (; c + kEach <= to; c += kEach) include<Ops>(e, Ops::load(t.points + 2 * c));
-  // The last point again in every pair: its extremes are among them already.
-  if (c < to) include<Ops>(e, Ops::broadcastPair(t.points + 2 * (to - 1)));
+  // Each point left in every pair of a vector.
+  for (; c < to; ++c) include<Ops>(e, Ops::broadcastPair(t.points + 2 * c));
   t.scanned = to;
   // Most scans find nothing new, which one test of the lanes tells.
   const typename Ops::Mask grown =
@@ -182,13 +182,24 @@ inline void boxLanes(const Candidates& t, std::size_t k, double lo[], double hi[
 
 template <class Ops>
 inline void keepOutside(typename Ops::V v, typename Ops::V lo, typename Ops::V hi, double* at[]) {
-  static_assert(Ops::kWidth == 2 || Ops::kWidth == 4);
+  static_assert(Ops::kWidth == 2 || Ops::kWidth == 4 || Ops::kWidth == 8);
   const int inside = insideBoxBits<Ops>(v, lo, hi);
-  Ops::template storePair<0>(at[0], v);
-  at[0] += kAdvance[0][inside];
-  if constexpr (Ops::kWidth == 4) {
+  if constexpr (Ops::kWidth == 8) {
+    Ops::template storePair<0>(at[0], v);
+    at[0] += advanceOf(inside, 0);
     Ops::template storePair<1>(at[1], v);
-    at[1] += kAdvance[1][inside];
+    at[1] += advanceOf(inside, 1);
+    Ops::template storePair<2>(at[2], v);
+    at[2] += advanceOf(inside, 2);
+    Ops::template storePair<3>(at[3], v);
+    at[3] += advanceOf(inside, 3);
+  } else {
+    Ops::template storePair<0>(at[0], v);
+    at[0] += kAdvance[0][inside];
+    if constexpr (Ops::kWidth == 4) {
+      Ops::template storePair<1>(at[1], v);
+      at[1] += kAdvance[1][inside];
+    }
   }
 }
 

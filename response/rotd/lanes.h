@@ -128,5 +128,13 @@ TrajectoryExtremes extremes(const double a[], const double b[], std::int32_t n);
 std::int32_t filter(const double a[], const double b[], std::int32_t n, const TrajectoryExtremes& extremes,
                     double peaks[], double scratch[]);
 }  // namespace rotd_avx2
+namespace rotd_avx512 {
+inline constexpr std::int32_t kOscillators = 4;
+void histories(const double loads[], std::int32_t n, const StepConstants oscillators[], Candidates out[]);
+void candidatePeaks(Candidates& c, double peaks[]);
+TrajectoryExtremes extremes(const double a[], const double b[], std::int32_t n);
+std::int32_t filter(const double a[], const double b[], std::int32_t n, const TrajectoryExtremes& extremes,
+                    double peaks[], double scratch[]);
+}  // namespace rotd_avx512
 
 }  // namespace kavrimo::detail

@@ -34,19 +34,25 @@ constexpr RotdLevel kSse2{rotd_sse2::histories, rotd_sse2::kOscillators, rotd_ss
                           rotd_sse2::extremes, rotd_sse2::filter};
 constexpr RotdLevel kAvx2{rotd_avx2::histories, rotd_avx2::kOscillators, rotd_avx2::candidatePeaks,
                           rotd_avx2::extremes, rotd_avx2::filter};
+constexpr RotdLevel kAvx512{rotd_avx512::histories, rotd_avx512::kOscillators, rotd_avx512::candidatePeaks,
+                            rotd_avx512::extremes, rotd_avx512::filter};
 #else
 constexpr RotdLevel kSse2 = kScalar;
 constexpr RotdLevel kAvx2 = kScalar;
+constexpr RotdLevel kAvx512 = kScalar;
 #endif
 
 // AVX2+FMA runs AVX2's kernels: they have no division to gain from FMA.
-constexpr RotdLevel kLevels[kSimdLevelCount] = {kScalar, kSse2, kAvx2, kAvx2};
+constexpr RotdLevel kLevels[kSimdLevelCount] = {kScalar, kSse2, kAvx2, kAvx2, kAvx512};
 
 const RotdLevel& levelOf(SimdLevel level) { return kLevels[static_cast<std::int32_t>(level)]; }
 
-// Most oscillators that one pass of the histories runs.
-constexpr std::int32_t kMaxOscillators = 2;
-static_assert(kSse2.oscillators <= kMaxOscillators && kAvx2.oscillators <= kMaxOscillators);
+// Most oscillators that one pass of the histories runs: rotdSpectraScratch
+// has room for their candidates.
+constexpr std::int32_t kMaxOscillators = 4;
+static_assert(kSse2.oscillators <= kMaxOscillators && kAvx2.oscillators <= kMaxOscillators &&
+              kAvx512.oscillators <= kMaxOscillators);
+static_assert(rotdSpectraScratch(1, 0) == 4 * kMaxOscillators + 2);
 
 // The percentiles of one trajectory pair's rotated peaks into out[stride k].
 void storePercentiles(const double peaks[], const double percentiles[], std::int32_t nP,
@@ -80,7 +86,7 @@ void rotdSpectraAtLevel(SimdLevel level, const double a[], const double b[], std
   if (nT <= 0 || nZ <= 0 || nP <= 0) return;
   const RotdLevel& lv = levelOf(level);
   const std::size_t samples = n < 0 ? 0 : static_cast<std::size_t>(n);
-  // The candidates of each of up to two oscillators' two trajectories (2n
+  // The candidates of each of up to four oscillators' two trajectories (2n
   // each), or one oscillator's four histories and the filter's 2n survivors;
   // the loads of the history loops (2n); the percentiles' values.
   Candidates run[2 * kMaxOscillators];

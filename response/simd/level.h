@@ -9,16 +9,18 @@ namespace kavrimo::detail {
 
 // Instruction set levels, in increasing order of capability; each engine's
 // table of kernels is indexed by them.
-// avx2fma is AVX2 with FMA, which computes quotients without the divider.
-enum class SimdLevel : std::int32_t { scalar = 0, sse2 = 1, avx2 = 2, avx2fma = 3 };
-inline constexpr std::int32_t kSimdLevelCount = 4;
+// avx2fma is AVX2 with FMA, which computes quotients without the divider;
+// avx512 is AVX-512F with DQ, eight lanes per vector (every CPU that has it
+// has FMA as well, so it stands above avx2fma).
+enum class SimdLevel : std::int32_t { scalar = 0, sse2 = 1, avx2 = 2, avx2fma = 3, avx512 = 4 };
+inline constexpr std::int32_t kSimdLevelCount = 5;
 
 // True when this build holds SIMD code for the level (scalar always): false
 // for every other level without KAVRIMO_LANES, where the engines run scalar.
 bool levelIsCompiled(SimdLevel level);
 
 // The highest level that this build holds and that the CPU (and the
-// operating system, for the AVX state) runs: one probe of the CPU. Each
+// operating system, for the AVX and AVX-512 state) runs: one probe of the CPU. Each
 // level runs wherever a higher one does.
 SimdLevel cpuLevel();
 
