@@ -316,9 +316,20 @@ inline int insideBoxBits(typename Ops::V v, typename Ops::V lo, typename Ops::V 
 }
 
 // How far a pointer moves past lane pair k's point for the box's outcome
-// (bit j: lane j inside): past it unless both its lanes are inside. kAdvance
-// tabulates it for the pairs of up to four lanes.
-inline std::int32_t advanceOf(int inside, int k) { return ((inside >> (2 * k)) & 3) == 3 ? 0 : 2; }
+// (bit j: lane j inside) of eight lanes: past it unless both its lanes are
+// inside, as kAdvance for four. A table: measured on AVX-512, computing it
+// per pair made RotD's history loop no faster than AVX2's.
+struct PairAdvances {
+  std::uint8_t of[4][256];
+};
+constexpr PairAdvances pairAdvances() {
+  PairAdvances a{};
+  for (int k = 0; k < 4; ++k)
+    for (int inside = 0; inside < 256; ++inside) a.of[k][inside] = ((inside >> (2 * k)) & 3) == 3 ? 0 : 2;
+  return a;
+}
+inline constexpr PairAdvances kPairAdvances = pairAdvances();
+inline std::int32_t advanceOf(int inside, int k) { return kPairAdvances.of[k][inside]; }
 
 // The four lane pairs' points of v written in turn at `at`, which moves past
 // each one outside its box (the outcome `inside`, as insideBoxBits gives
