@@ -331,21 +331,6 @@ constexpr PairAdvances pairAdvances() {
 inline constexpr PairAdvances kPairAdvances = pairAdvances();
 inline std::int32_t advanceOf(int inside, int k) { return kPairAdvances.of[k][inside]; }
 
-// The four lane pairs' points of v written in turn at `at`, which moves past
-// each one outside its box (the outcome `inside`, as insideBoxBits gives
-// it): no branch, the outcome in the count alone.
-template <class Ops>
-inline void storePairsOutside(typename Ops::V v, int inside, double*& at) {
-  static_assert(Ops::kWidth == 8);
-  Ops::template storePair<0>(at, v);
-  at += advanceOf(inside, 0);
-  Ops::template storePair<1>(at, v);
-  at += advanceOf(inside, 1);
-  Ops::template storePair<2>(at, v);
-  at += advanceOf(inside, 2);
-  Ops::template storePair<3>(at, v);
-  at += advanceOf(inside, 3);
-}
 
 // The candidates c = 0 ... count - 1 outside the box of o, moved to the
 // front in order, and how many there are: kWidth / 2 points per vector of
@@ -364,7 +349,10 @@ std::int32_t outsideBox(double p[], std::int32_t count, const Octagon& o) {
     const int inside = insideBoxBits<Ops>(v, lo, hi);
     if (inside == (1 << Ops::kWidth) - 1) continue;
     if constexpr (kEach == 4) {
-      storePairsOutside<Ops>(v, inside, at);
+      // The points outside compressed to the front and written at `at`,
+      // which is never past the vector just read: the write stays within it.
+      const auto outside = Ops::pairsOf(static_cast<typename Ops::Mask>(~inside));
+      at += Ops::storeCompressed(at, outside, v);
     } else {
       Ops::template storePair<0>(at, v);
       at += kAdvance[0][inside];
@@ -381,22 +369,6 @@ std::int32_t outsideBox(double p[], std::int32_t count, const Octagon& o) {
     at += (x > o.x0 && x < o.x1 && y > o.y0 && y < o.y1) ? 0 : 2;
   }
   return static_cast<std::int32_t>((at - p) / 2);
-}
-
-// The four points of v's lane pairs written in turn at p + 2 m, m counting
-// those outside the octagon: bit 2j of inside says whether pair j's point is
-// inside.
-template <class Ops>
-inline void keepOutsideOctagon(typename Ops::V v, int inside, double p[], std::int32_t& m) {
-  static_assert(Ops::kWidth == 8);
-  Ops::template storePair<0>(p + 2 * m, v);
-  m += (inside & 1) == 0;
-  Ops::template storePair<1>(p + 2 * m, v);
-  m += (inside & 4) == 0;
-  Ops::template storePair<2>(p + 2 * m, v);
-  m += (inside & 16) == 0;
-  Ops::template storePair<3>(p + 2 * m, v);
-  m += (inside & 64) == 0;
 }
 
 // The peaks of one trajectory from its candidates (rotd/lanes.h), whose
@@ -430,8 +402,11 @@ void candidatePeaks(Candidates& t, double peaks[]) {
       if (inside == (1 << W) - 1) continue;
       // Point c + j of v0's pair j is in lane 2j, of v1's in lane 2j + 1.
       if constexpr (W == 8) {
-        keepOutsideOctagon<Ops>(v0, inside, p, m);
-        keepOutsideOctagon<Ops>(v1, inside >> 1, p, m);
+        // Each vector's points outside compressed to p + 2m, never past the
+        // vector just read (m <= c), so the write stays within what was read.
+        const auto outsideLanes = static_cast<typename Ops::Mask>(~inside);
+        m += Ops::storeCompressed(p + 2 * m, Ops::pairsOf(outsideLanes & 0x55), v0) / 2;
+        m += Ops::storeCompressed(p + 2 * m, Ops::pairsOf((outsideLanes >> 1) & 0x55), v1) / 2;
       } else {
         Ops::template storePair<0>(p + 2 * m, v0);
         m += (inside & 1) == 0;

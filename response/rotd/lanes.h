@@ -72,7 +72,7 @@ struct Candidates {
 };
 
 // Samples between the history loop's rebuilds of its octagons.
-inline constexpr std::int32_t kCandidatesBlock = 256;
+inline constexpr std::int32_t kCandidatesBlock = 1024;
 
 // The index of each extreme's first point (n >= 1), looking from the index
 // given with it.

@@ -57,6 +57,18 @@ struct Avx512Ops {
       _mm_storeu_pd(p, _mm512_extractf64x2_pd(a, k));
     }
   }
+  // The lanes of v where keep is set, moved to the front in order, and the
+  // whole vector stored at p (lanes past those kept hold whatever the
+  // compress left): how many lanes were kept.
+  static int storeCompressed(double* p, Mask keep, V v) {
+    _mm512_storeu_pd(p, _mm512_maskz_compress_pd(keep, v));
+    return __builtin_popcount(keep);
+  }
+  // The lanes of each lane pair both set where either was set in m.
+  static Mask pairsOf(Mask m) {
+    const unsigned pairs = (m | (m >> 1)) & 0x55u;
+    return static_cast<Mask>(pairs | (pairs << 1));
+  }
   // The lower and the upper lanes of the pairs of a and b: with points (x, y)
   // in the pairs, the x and the y of the points of a and b (a's pair k in
   // lane 2k, b's in lane 2k + 1).
