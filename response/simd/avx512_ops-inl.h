@@ -4,6 +4,7 @@
 // AVX-512 file includes it inside its own anonymous namespace, after
 // <immintrin.h>, so that each gets its own copy compiled with its own flags.
 //
+// The operations mean what the contract in scalar_ops-inl.h says.
 // Comparisons give mask registers (bit j: lane j) rather than all-ones
 // lanes, so Mask has its own and, or and tests.
 
@@ -27,7 +28,6 @@ struct Avx512Ops {
   static V bitAndNot(V a, V b) { return _mm512_andnot_pd(a, b); }
   static V bitAnd(V a, V b) { return _mm512_and_pd(a, b); }
   static V abs(V a) { return _mm512_andnot_pd(_mm512_set1_pd(-0.0), a); }
-  static V negate(V a) { return _mm512_xor_pd(a, _mm512_set1_pd(-0.0)); }
   static V copySign(V a, V b) {
     const V sign = _mm512_set1_pd(-0.0);
     return _mm512_or_pd(_mm512_andnot_pd(sign, a), _mm512_and_pd(sign, b));
