@@ -30,7 +30,7 @@ static_assert(Avx512Ops::kWidth == exact_avx512::kWidth);
 }  // namespace
 
 void exact_avx512::runLanes(const ExactSamples& samples, std::int32_t n, PeakSampling sampling,
-                          const ExactLaneConstants& lanes, std::int32_t count, ExactLanePeaks& peaks) {
+                            const ExactLaneConstants& lanes, std::int32_t count, ExactLanePeaks& peaks) {
   exactBlock<Avx512Ops, exact_avx512::kGroups, exact_avx512::kBetweenGroups>(samples, n, sampling, lanes, count,
                                                                               peaks);
 }

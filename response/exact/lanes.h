@@ -2,8 +2,8 @@
 // that advance together, and each instruction set's kernel over them.
 //
 // Declarations and plain data only: this header is included by the files
-// compiled for each instruction set, and an inline function here would be emitted by
-// each of them, leaving the linker free to pick any copy.
+// compiled for each instruction set, and an inline function here would be
+// emitted by each of them, leaving the linker free to pick any copy.
 #pragma once
 
 #include <cstdint>

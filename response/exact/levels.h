@@ -13,7 +13,8 @@ namespace kavrimo::detail {
 inline constexpr SimdLevel kExactTopLevel = SimdLevel::avx512;
 
 // exactSpectra at the given level, which must be run by the CPU (a level this
-// build holds no lanes for runs as scalar; AVX2+FMA runs the AVX2 lanes). Results are the same bits at every level.
+// build holds no lanes for runs as scalar; AVX2+FMA runs the AVX2 lanes).
+// Results are the same bits at every level.
 void exactSpectraAtLevel(SimdLevel level,         // in: instruction set level
                          const double record[],   // in: n samples
                          std::int32_t n,          // in: number of samples

@@ -330,7 +330,6 @@ constexpr PairAdvances pairAdvances() {
 inline constexpr PairAdvances kPairAdvances = pairAdvances();
 inline std::int32_t advanceOf(int inside, int k) { return kPairAdvances.of[k][inside]; }
 
-
 // The candidates c = 0 ... count - 1 outside the box of o, moved to the
 // front in order, and how many there are: kWidth / 2 points per vector of
 // pairs (the box's test of keepOutside, whose kAdvance it shares). A vector
