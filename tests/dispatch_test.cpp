@@ -58,18 +58,15 @@ TEST(CallLevel, RunsScalarBelowTheThresholdAndARunnableLevelUpToTheTopFromIt) {
   EXPECT_NE(kavrimo::detail::sweepCallLevel(1e12), SimdLevel::avx2fma);
 }
 
-// Where the CPU has AVX-512 (and it is compiled), every engine's public call
-// of enough steps runs it: it is each engine's top.
+// Where the CPU has AVX-512, every engine's public call of enough steps runs
+// it (a test that fails where the machine is declared to have AVX-512 and the
+// probe denies it).
 TEST(CallLevel, EveryEngineReachesAvx512) {
-  EXPECT_EQ(kavrimo::detail::kSweepTopLevel, SimdLevel::avx512);
-  EXPECT_EQ(kavrimo::detail::kExactTopLevel, SimdLevel::avx512);
-  EXPECT_EQ(kavrimo::detail::kRotdTopLevel, SimdLevel::avx512);
-  if (!kavrimo::testing::levelRunsHere(SimdLevel::avx512) || !kavrimo::detail::cpuRunsLevel(SimdLevel::avx512)) {
-    ASSERT_TRUE(kavrimo::testing::levelRunsHere(SimdLevel::avx512));
-    GTEST_SKIP() << "CPU lacks AVX-512";
-  }
-  EXPECT_EQ(kavrimo::detail::cpuLevel(), SimdLevel::avx512);
-  EXPECT_EQ(kavrimo::detail::sweepCallLevel(kStepsWorthAsking), SimdLevel::avx512);
+  ASSERT_TRUE(kavrimo::testing::levelRunsHere(SimdLevel::avx512));
+  if (!kavrimo::detail::cpuRunsLevel(SimdLevel::avx512)) GTEST_SKIP() << "CPU lacks AVX-512";
+  EXPECT_EQ(kavrimo::detail::sweepCallLevel(kStepsWorthAsking), SimdLevel::avx512) << "sweep";
+  EXPECT_EQ(callLevel(kStepsWorthAsking, kavrimo::detail::kExactTopLevel), SimdLevel::avx512) << "exact";
+  EXPECT_EQ(callLevel(kStepsWorthAsking, kavrimo::detail::kRotdTopLevel), SimdLevel::avx512) << "RotD";
 }
 
 // The probe's rule on feature words as CPUs and operating systems give them
