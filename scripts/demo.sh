@@ -15,13 +15,23 @@
 # given, any format kavrimo_read reads) processed, its
 # measures printed and its raw and processed acceleration, velocity and
 # displacement plotted with the Husid build-up in build-demo/kavrimo_process.png.
+# With --inelastic it runs demo/kavrimo_demo_inelastic.m on Chopra's El
+# Centro record of the tests' data: the constant-ductility strengths beside
+# Chopra's, and the Cy spectra for mu = 1, 1.5, 2, 4, 8 with one response
+# history, its loops and energies, in build-demo/kavrimo_inelastic.png.
 #
 #   bash scripts/demo.sh [RECORD | FOLDER]
 #   bash scripts/demo.sh COMPONENT1 COMPONENT2
 #   bash scripts/demo.sh --process [RECORD]
+#   bash scripts/demo.sh --inelastic
 set -euo pipefail
-usage="usage: bash scripts/demo.sh [RECORD | FOLDER | COMPONENT1 COMPONENT2 | --process [RECORD]]"
+usage="usage: bash scripts/demo.sh [RECORD | FOLDER | COMPONENT1 COMPONENT2 | --process [RECORD] | --inelastic]"
 process=""
+inelastic=""
+if [ "$#" -eq 1 ] && [ "$1" = "--inelastic" ]; then
+  inelastic=yes
+  shift
+fi
 if [ "$#" -ge 1 ] && [ "$1" = "--process" ]; then
   process=yes
   shift
@@ -56,6 +66,11 @@ echo "Built build-demo/octave/kavrimo.mex"
 echo
 # The paths reach Octave through the environment, never as code.
 export KAVRIMO_DEMO_RECORD="$record"
+if [ -n "$inelastic" ]; then
+  export KAVRIMO_DEMO_PNG="$PWD/build-demo/kavrimo_inelastic.png"
+  exec octave-cli --no-gui --no-window-system --norc --no-history --quiet \
+       --eval "addpath('build-demo/octave', 'demo'); kavrimo_demo_inelastic(getenv('KAVRIMO_DEMO_PNG'))"
+fi
 if [ -n "$process" ]; then
   export KAVRIMO_DEMO_PNG="$PWD/build-demo/kavrimo_process.png"
   exec octave-cli --no-gui --no-window-system --norc --no-history --quiet \

@@ -4,6 +4,7 @@
 // gives its scalar path's bits, on both sides of the threshold.
 #include "exact.h"
 #include "exact/levels.h"
+#include "inelastic/levels.h"
 #include "newmark.h"
 #include "rotd.h"
 #include "rotd/levels.h"
@@ -67,6 +68,7 @@ TEST(CallLevel, EveryEngineReachesAvx512) {
   EXPECT_EQ(kavrimo::detail::sweepCallLevel(kStepsWorthAsking), SimdLevel::avx512) << "sweep";
   EXPECT_EQ(callLevel(kStepsWorthAsking, kavrimo::detail::kExactTopLevel), SimdLevel::avx512) << "exact";
   EXPECT_EQ(callLevel(kStepsWorthAsking, kavrimo::detail::kRotdTopLevel), SimdLevel::avx512) << "RotD";
+  EXPECT_EQ(callLevel(kStepsWorthAsking, kavrimo::detail::kInelasticTopLevel), SimdLevel::avx512) << "inelastic";
 }
 
 // The probe's rule on feature words as CPUs and operating systems give them

@@ -199,9 +199,11 @@ files = {
   "geonet/20180212_211557_WPWS_20.V2A",             "GEONET",  "", @geonet_channels
   "cwb/1-EAS.dat",                                  "CWB",     "", @cwb_channels
 };
-% Every record file of the folder is in the table.
+% Every record file of the folder is in the table (but elcentro/, Chopra's
+% CSV table for the inelastic tests, no reader's format, and its licence).
 listed = glob(fullfile(records, "*", "*"));
 listed = listed(cellfun(@isempty, regexp(listed, "\\.md$")));
+listed = listed(cellfun(@isempty, strfind(listed, [filesep "elcentro" filesep])));
 kavrimo_check("every real file is in the table", numel(listed) == rows(files), ...
               sprintf("%d files, %d in the table", numel(listed), rows(files)));
 
