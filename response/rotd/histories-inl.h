@@ -150,7 +150,11 @@ void scanCandidates(Candidates& t) {
                                 Ops::equal(Ops::add(v, swapped), sought.loSum)),
                     Ops::equal(Ops::sub(swapped, v), sought.hiDifference)));
     if (Ops::any(hit)) [[unlikely]] {
-      for (std::int32_t k = 0; k < kEach; ++k) take(i + k);
+      // Only the points of the lanes that hit (pair k: lanes 2k, 2k + 1),
+      // in order: a point reaching a grown extreme hits in its own lanes.
+      const int lanes = Ops::maskBits(hit);
+      for (std::int32_t k = 0; k < kEach; ++k)
+        if (((lanes >> (2 * k)) & 3) != 0) take(i + k);
     }
   }
   for (; i < to && missing != 0; ++i) take(i);
