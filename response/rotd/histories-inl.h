@@ -56,6 +56,7 @@ void scanCandidates(Candidates& t) {
   constexpr std::int32_t kEach = Ops::kWidth / 2;  // points per vector
   const std::int32_t from = t.scanned, to = t.count;
   if (from == to) return;
+  const double* const points = t.points;  // held: the writes to t below cannot move it
   const RunningExtremes<Ops> before{Ops::pairs(t.hi[0], t.hi[2]), Ops::pairs(t.lo[0], t.lo[2]),
                                     Ops::set1(t.hi[1]), Ops::set1(t.lo[1]), Ops::pairs(t.hi[3], -t.lo[3])};
   // Two sets of extremes, for two vectors a pass: each maximum waits on the
@@ -65,17 +66,17 @@ void scanCandidates(Candidates& t) {
   RunningExtremes<Ops> e = before, other = before;
   std::int32_t c = from;
   for (; c + 2 * kEach <= to; c += 2 * kEach) {
-    include<Ops>(e, Ops::load(t.points + 2 * c));
-    include<Ops>(other, Ops::load(t.points + 2 * (c + kEach)));
+    include<Ops>(e, Ops::load(points + 2 * c));
+    include<Ops>(other, Ops::load(points + 2 * (c + kEach)));
   }
   e.hi = Ops::maxFirst(other.hi, e.hi);
   e.lo = Ops::minFirst(other.lo, e.lo);
   e.hiSum = Ops::maxFirst(other.hiSum, e.hiSum);
   e.loSum = Ops::minFirst(other.loSum, e.loSum);
   e.hiDifference = Ops::maxFirst(other.hiDifference, e.hiDifference);
-  for (; c + kEach <= to; c += kEach) include<Ops>(e, Ops::load(t.points + 2 * c));
+  for (; c + kEach <= to; c += kEach) include<Ops>(e, Ops::load(points + 2 * c));
   // Each point left in every pair of a vector.
-  for (; c < to; ++c) include<Ops>(e, Ops::broadcastPair(t.points + 2 * c));
+  for (; c < to; ++c) include<Ops>(e, Ops::broadcastPair(points + 2 * c));
   t.scanned = to;
   // Most scans find nothing new, which one test of the lanes tells.
   const typename Ops::Mask grown =
@@ -125,7 +126,7 @@ void scanCandidates(Candidates& t) {
                                     Ops::pairs(target(8, t.hi[3]), target(128, -t.lo[3]))};
   int missing = grew;
   const auto take = [&](std::int32_t i) {
-    const double x = t.points[2 * i], y = t.points[2 * i + 1];
+    const double x = points[2 * i], y = points[2 * i + 1];
     const Projections q = project(x, y);
     for (int j = 0; j < 4; ++j) {
       if ((missing & (1 << j)) != 0 && q.p[j] == t.hi[j]) {
@@ -142,7 +143,7 @@ void scanCandidates(Candidates& t) {
   };
   std::int32_t i = from;
   for (; i + kEach <= to && missing != 0; i += kEach) {
-    const typename Ops::V v = Ops::load(t.points + 2 * i);
+    const typename Ops::V v = Ops::load(points + 2 * i);
     const typename Ops::V swapped = Ops::swapPairs(v);
     const typename Ops::Mask hit = Ops::either(
         Ops::either(Ops::equal(v, sought.hi), Ops::equal(v, sought.lo)),
