@@ -52,9 +52,9 @@ for k = 1:rows(cases)
     low = f > 0 & f <= 0.1 * 0.5 / dt;
     analog = max(abs(abs(H(low)) - analog_magnitude(f(low), band, order).^power));
     name = sprintf("filter [%g %g] Hz, order %d, %s", band, order, kinds{1 + causal});
-    kavrimo_check([name ": |H| = the analytic Butterworth at every bin to 1e-9"], digital <= 1e-9, ...
+    kavrimo_case([name ": |H| = the analytic Butterworth at every bin to 1e-9"], digital <= 1e-9, ...
                   sprintf("%.3g", digital));
-    kavrimo_check([name ": within 0.005 of the analog magnitude below a tenth of Nyquist"], ...
+    kavrimo_case([name ": within 0.005 of the analog magnitude below a tenth of Nyquist"], ...
                   analog <= 0.005, sprintf("%.3g", analog));
     worst.digital = max(worst.digital, digital);
     worst.analog = max(worst.analog, analog);
@@ -64,12 +64,12 @@ for k = 1:rows(cases)
       rotated = H .* exp(2i * pi * f * (P.padding(1) + n / 2 - 1) * dt);
       phase = max(abs(imag(rotated)));
       worst.phase = max(worst.phase, phase);
-      kavrimo_check([name ": zero phase to 1e-9"], phase <= 1e-9, sprintf("%.3g", phase));
+      kavrimo_case([name ": zero phase to 1e-9"], phase <= 1e-9, sprintf("%.3g", phase));
       % One-sided: half power at the corner, between the bins.
       corner = band(band > 0 & isfinite(band));
       if (isscalar(corner))
         at = abs(sum(P.acc .* exp(-2i * pi * corner * P.time)));
-        kavrimo_check(sprintf("%s: |H|^2 = 1/2 at the corner", name), abs(at - 0.5) <= 1e-9, ...
+        kavrimo_case(sprintf("%s: |H|^2 = 1/2 at the corner", name), abs(at - 0.5) <= 1e-9, ...
                       sprintf("%.12g", at));
       end
     end
@@ -90,9 +90,9 @@ P = kavrimo_process(inband + outside, dt, "Baseline", "none", "Bandpass", [0.3 1
 span = P.padding(1) + (1:n);
 others = [1:P.padding(1), span(end) + 1:numel(P.acc)];
 kept = max(abs(P.acc(span) - inband));
-kavrimo_check("padding: in-band 2 Hz sine (0.1) untouched, 0.03 Hz (0.2) and 35 Hz (0.05) removed, to 1e-4", ...
+kavrimo_case("padding: in-band 2 Hz sine (0.1) untouched, 0.03 Hz (0.2) and 35 Hz (0.05) removed, to 1e-4", ...
               kept <= 1e-4 && max(abs(P.acc(others))) <= 1e-4, sprintf("%.3g", kept));
-kavrimo_check("padding: 1.5 n / fLow s in all, half at each end, the record's rows at i*dt", ...
+kavrimo_case("padding: 1.5 n / fLow s in all, half at each end, the record's rows at i*dt", ...
               all(P.padding * dt >= 0.75 * 4 / 0.3) && P.padding(1) == P.padding(2) ...
               && numel(P.acc) == n + sum(P.padding) && isequal(P.time(span), t));
 
@@ -111,21 +111,21 @@ for order = [2 4 8]
     worstPad = max(worstPad, max(abs(P.acc - Q.acc(span))) / max(abs(P.acc)));
   end
 end
-kavrimo_check("padding: the filtered record as with 200 s more zeros, to 1e-3 of its peak", ...
+kavrimo_case("padding: the filtered record as with 200 s more zeros, to 1e-3 of its peak", ...
               worstPad <= 1e-3, sprintf("%.3g", worstPad));
 
 % Baseline, taper, integration and the steps' record.
 t = (1:1000)' * dt;
 P = kavrimo_process(3 + 2 * t, dt, "Baseline", "linear");
-kavrimo_check("baseline 'linear': the least-squares line 3 + 2t removed", ...
+kavrimo_case("baseline 'linear': the least-squares line 3 + 2t removed", ...
               max(abs(P.acc)) <= 1e-12 && max(abs(P.steps(1).parameters.coefficients - [3; 2])) <= 1e-12);
 P = kavrimo_process([5 + sin(2 * pi * t), 2 * ones(1000, 1)], dt, "Taper", 0.1, "Unit", "cm/s^2");
 m = 100;
 ramp = (1 - cos(pi * (1:m)' / (m + 1))) / 2;
-kavrimo_check("baseline 'mean', then taper 0.1: (1 - cos(pi k/(m+1)))/2 over m = 100 at each end", ...
+kavrimo_case("baseline 'mean', then taper 0.1: (1 - cos(pi k/(m+1)))/2 over m = 100 at each end", ...
               abs(mean(P.acc(:, 1) ./ [ramp; ones(800, 1); flipud(ramp)])) <= 1e-12 ...
               && max(abs(P.acc(:, 2))) == 0 && isequal(P.padding, [0 0]));
-kavrimo_check("units: cm/s^2, cm/s, cm", strcmp(P.units.acc, "cm/s^2") && strcmp(P.units.vel, "cm/s") ...
+kavrimo_case("units: cm/s^2, cm/s, cm", strcmp(P.units.acc, "cm/s^2") && strcmp(P.units.vel, "cm/s") ...
               && strcmp(P.units.disp, "cm"));
 A = 0.2;
 omega = 2 * pi * 1.5;
@@ -133,11 +133,11 @@ P = kavrimo_process(A * sin(omega * t), dt, "Baseline", "none");
 vel = A * (1 - cos(omega * t)) / omega;
 disp_ = A * (t / omega - sin(omega * t) / omega^2);
 errors = [max(abs(P.vel - vel)) / max(vel), max(abs(P.disp - disp_)) / max(disp_)];
-kavrimo_check("integration from rest: velocity and displacement of a sine to 1e-3 of their peaks", ...
+kavrimo_case("integration from rest: velocity and displacement of a sine to 1e-3 of their peaks", ...
               max(errors) <= 1e-3, mat2str(errors, 3));
 P = kavrimo_process(t, dt, "Baseline", "none", "Bandpass", [0.1 Inf], "Causal", true);
 names = {P.steps.name};
-kavrimo_check("steps: every one in order, what was applied and how", ...
+kavrimo_case("steps: every one in order, what was applied and how", ...
               isequal(names, {"baseline", "taper", "padding", "highpass", "lowpass", "integration"}) ...
               && isequal([P.steps.applied], [false false true true false true]) ...
               && P.steps(4).parameters.frequency == 0.1 && P.steps(4).parameters.causal ...
@@ -227,16 +227,16 @@ for k = 1:numel(files)
                            peak, stated, filtered, offset);
   end
 end
-kavrimo_check("real K-NET and KiK-net records: the raw counts' mean removed, each header's peak", ...
+kavrimo_case("real K-NET and KiK-net records: the raw counts' mean removed, each header's peak", ...
               isempty(bad), strjoin(bad, "; "));
 
 % The help's example runs (test_options checks its error list).
 text = get_help_text("kavrimo_process");
 try
   evalc(kavrimo_help_example(text));
-  kavrimo_check("the help's example runs", numel(S.psa) == 3 && ! isempty(strfind(P.summary, "20 Hz")));
+  kavrimo_case("the help's example runs", numel(S.psa) == 3 && ! isempty(strfind(P.summary, "20 Hz")));
 catch err
-  kavrimo_check("the help's example runs", false, err.message);
+  kavrimo_case("the help's example runs", false, err.message);
 end
 
-kavrimo_check("summary");
+kavrimo_case("summary");

@@ -202,7 +202,7 @@ files = {
 % Every record file of the folder is in the table.
 listed = glob(fullfile(records, "*", "*"));
 listed = listed(cellfun(@isempty, regexp(listed, "\\.md$")));
-kavrimo_check("every real file is in the table", numel(listed) == rows(files), ...
+kavrimo_case("every real file is in the table", numel(listed) == rows(files), ...
               sprintf("%d files, %d in the table", numel(listed), rows(files)));
 
 for k = 1:rows(files)
@@ -211,9 +211,9 @@ for k = 1:rows(files)
   if (! isempty(refusal))
     try
       kavrimo_read(path, "all");
-      kavrimo_check(["refuses " name], false, "read");
+      kavrimo_case(["refuses " name], false, "read");
     catch err
-      kavrimo_check(["refuses " name ": " err.message], strcmp(err.identifier, refusal) ...
+      kavrimo_case(["refuses " name ": " err.message], strcmp(err.identifier, refusal) ...
                     && ! isempty(strfind(err.message, name)) && ! isempty(regexp(err.message, "line \\d+", "once")), ...
                     err.identifier);
     end
@@ -226,7 +226,7 @@ for k = 1:rows(files)
   end
   L = file_lines(path);
   expected = reader(L);
-  kavrimo_check(sprintf("%s: %d channels, %s", name, numel(expected), format), ...
+  kavrimo_case(sprintf("%s: %d channels, %s", name, numel(expected), format), ...
                 numel(record) == numel(expected) && numel(meta) == numel(expected) ...
                 && all(strcmp({meta.format}, format)) && all([meta.channels] == numel(expected)), ...
                 sprintf("%d channels read", numel(record)));
@@ -234,7 +234,7 @@ for k = 1:rows(files)
     e = expected(c);
     r = record{c};
     what = sprintf("%s channel %d", name, c);
-    kavrimo_check([what ": count and dt are the header's"], numel(r) == e.n && abs(dt(c) - e.dt) <= 1e-12 * e.dt, ...
+    kavrimo_case([what ": count and dt are the header's"], numel(r) == e.n && abs(dt(c) - e.dt) <= 1e-12 * e.dt, ...
                   sprintf("%d samples at %.17g s; header %d at %.17g s", numel(r), dt(c), e.n, e.dt));
     [peak, at] = max(abs(r));
     % The file's own text at the first, last and peak samples.
@@ -253,20 +253,20 @@ for k = 1:rows(files)
     else
       same = isequal(got, want);
     end
-    kavrimo_check([what ": samples at the first, last and peak index are the file's text"], same, ...
+    kavrimo_case([what ": samples at the first, last and peak index are the file's text"], same, ...
                   sprintf("%s against %s", mat2str(got', 10), mat2str(want', 10)));
     if (! isempty(e.peak))
       printed = field(L, e, at);
       tolerance = max(unit_of(e.peak), unit_of(printed) * e.peakPerG / e.perG);
       stated = abs(num(e.peak));
-      kavrimo_check(sprintf("%s: peak %.6g equals the stated %s within %g", what, peak * e.peakPerG, e.peak, tolerance), ...
+      kavrimo_case(sprintf("%s: peak %.6g equals the stated %s within %g", what, peak * e.peakPerG, e.peak, tolerance), ...
                     abs(peak * e.peakPerG - stated) <= tolerance * (1 + 1e-9));
     end
   end
   % Every channel's meta says where it came from.
   ok = all(cellfun(@ischar, {meta.station})) && all(! cellfun(@isempty, {meta.station})) ...
        && all(cellfun(@islogical, {meta.processed})) && all([meta.npts] == cellfun(@numel, record));
-  kavrimo_check([name ": meta names the station and says whether processed"], ok);
+  kavrimo_case([name ": meta names the station and says whether processed"], ok);
 end
 
 % kavrimo_batch over every real file: each file read once, with all its
@@ -293,7 +293,7 @@ for k = 1:min(numel(B), rows(files))
     break;
   end
 end
-kavrimo_check(sprintf("kavrimo_batch over the %d real files: %d read, the others reported", rows(files), ...
+kavrimo_case(sprintf("kavrimo_batch over the %d real files: %d read, the others reported", rows(files), ...
                       sum(cellfun(@isempty, {B.error}))), ok);
 
 % What each format's header says of its processing, and K-NET's mean.
@@ -303,9 +303,9 @@ kavrimo_check(sprintf("kavrimo_batch over the %d real files: %d read, the others
 [~, ~, me] = kavrimo_read(fullfile(records, "esm/20101114230825_3104_ap_RawAcc_E.asc"));
 [~, ~, mc] = kavrimo_read(fullfile(records, "esm/HL.DLFA..HNE.D.20190728.160908.C.ACC.ASC"));
 [~, ~, ma] = kavrimo_read(fullfile(records, "kiknet/NGNH311106302345.EW1"));
-kavrimo_check("processed: CSMIP V2 yes, V1 no, ESM by its filter band; K-NET demeaned", ...
+kavrimo_case("processed: CSMIP V2 yes, V1 no, ESM by its filter band; K-NET demeaned", ...
               all([m.processed]) && ! m1.processed && ! me.processed && mc.processed ...
               && mk.demeaned && strcmp(mk.unit, "counts") && strcmp(ma.component, "EW borehole") ...
               && mk.magnitude == 4.2 && strcmp(mk.station, "CHB002"));
 
-kavrimo_check("summary");
+kavrimo_case("summary");

@@ -1,8 +1,8 @@
-% kavrimo_check(NAME, OK, DETAIL): records one case and prints its line.
-% kavrimo_check("reset") starts a new tally; kavrimo_check("summary") prints
+% kavrimo_case(NAME, OK, DETAIL): records one case and prints its line.
+% kavrimo_case("reset") starts a new tally; kavrimo_case("summary") prints
 % "N passed, N failed" and exits Octave with status 1 when a case failed
 % (0 otherwise).
-function kavrimo_check(name, ok, detail)
+function kavrimo_case(name, ok, detail)
   persistent passed failed
   if (isempty(passed))
     passed = 0;
