@@ -177,6 +177,9 @@ end
 % {file, format, identifier of the refusal ("" when read), header reader}
 files = {
   "peer/RSN763_LOMAP_GIL067.AT2",                   "AT2",     "", @peer_channels
+  "elcentro/RSN6_IMPVALL.I_I-ELC180-hor1.AT2",      "AT2",     "", @peer_channels
+  "elcentro/RSN6_IMPVALL.I_I-ELC270-hor2.AT2",      "AT2",     "", @peer_channels
+  "elcentro/RSN6_IMPVALL.I_I-ELC-UP.AT2",           "AT2",     "", @peer_channels
   "smc/0111b.smc",                                  "SMC",     "", @smc_channels
   "smc/0165a_u.smc",                                "SMC",     "", @smc_channels
   "smc/891018_1.sma-1.0444a.smc",                   "",        "kavrimo:readUneven", []
@@ -201,7 +204,7 @@ files = {
 };
 % Every record file of the folder is in the table.
 listed = glob(fullfile(records, "*", "*"));
-listed = listed(cellfun(@isempty, regexp(listed, "\\.md$")));
+listed = listed(cellfun(@isempty, regexp(listed, "(\\.md|/LICENSE-[^/]*)$")));
 kavrimo_case("every real file is in the table", numel(listed) == rows(files), ...
               sprintf("%d files, %d in the table", numel(listed), rows(files)));
 
