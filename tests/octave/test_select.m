@@ -1,0 +1,110 @@
+% kavrimo_select on a small database built here: the choice against an
+% exhaustive search over every subset (the scale limits, the cap per event
+% and the metadata filters as constraints), the suite's factors and its
+% check, the report's reasons, determinism, and the bad inputs.
+addpath(getenv("KAVRIMO_TEST_DIR"));
+kavrimo_test_setup();
+
+target = kavrimo_target("asce7-22", "SDS", 1.0, "SD1", 0.6, "TL", 8);
+periods = [0; logspace(-2, 1, 50).'];
+% Record k: the target's shape bent by a ripple of its own and a level, so
+% that its error after scaling and its factor differ from the others'.
+function r = record_of(k, periods, target, event, magnitude, station)
+  shape = target.sa(periods) .* (1 + 0.05 * k * sin((1 + 0.37 * k) * log(periods + 0.02)));
+  level = 0.5 * 1.2^k;
+  one = level * shape;
+  two = 0.8 * level * shape;
+  r = struct("file", {sprintf("rec%d.AT2", k)}, "error", [], ...
+             "meta", struct("format", "AT2", "station", station, "event", event, "magnitude", magnitude), ...
+             "periods", periods, "damping", 0.05, "pga", [one(1) two(1)], "psa", cat(3, one, two), ...
+             "rotd", struct("percentiles", [50 100], "psa", cat(3, 0.95 * one, 1.05 * one), "pga", [0.95 1.05] * one(1)));
+end
+events = {"A", "A", "A", "A", "B", "B", "C", "", "D", "D", "E", "F", "G", "H"};
+magnitudes = [6.5 6.5 6.5 6.5 7.1 7.1 5.9 NaN 6.8 6.8 7.4 6.1 6.9 7.0];
+stations = {"S1", "S2", "S3", "S4", "S1", "S5", "S6", "S7", "S8", "S9", "S2", "S3", "S10", "S11"};
+R = [];
+for k = 1:14
+  R = [R; record_of(k, periods, target, events{k}, magnitudes(k), stations{k})];
+end
+range = [0.2 2];
+own = kavrimo_scale(R, target, "Periods", range);     % each record's own factor and error
+
+% The best subset by exhaustive search: the smallest sum of errors among
+% the subsets of n records that satisfy every constraint.
+function best = exhaustive(own, events, n, limits, cap, keep)
+  best = [];
+  bestSum = Inf;
+  for s = nchoosek(1:numel(own.factor), n).'
+    if (! all(keep(s)) || any(own.factor(s) < limits(1) | own.factor(s) > limits(2)))
+      continue;
+    end
+    e = events(s);
+    e(cellfun(@isempty, e)) = arrayfun(@(k) sprintf("none %d", k), s(cellfun(@isempty, e)), "UniformOutput", false);
+    [~, ~, j] = unique(e);
+    if (any(accumarray(j(:), 1) > cap))
+      continue;
+    end
+    total = sum(own.mse(s));
+    if (total < bestSum)
+      bestSum = total;
+      best = sort(s(:));
+    end
+  end
+end
+keepAll = true(14, 1);
+cases = {
+  % name, n, options, limits, cap, kept records
+  "4 of 14, defaults",               4, {},                                        [0.25 4], 3, keepAll
+  "6 of 14, one per event",          6, {"MaxPerEvent", 1},                        [0.25 4], 1, keepAll
+  "5 of 14, wide limits, two per event", 5, {"ScaleLimits", [0.01 100], "MaxPerEvent", 2}, [0.01 100], 2, keepAll
+  "3 of 14, magnitude 6.6 to 7.5",   3, {"Magnitude", [6.6 7.5]},                  [0.25 4], 3, magnitudes(:) >= 6.6 & magnitudes(:) <= 7.5
+  "3 of 14, stations S1 S2 S3",      3, {"Station", {"s1", "S2", "S3"}},           [0.25 4], 3, ismember(stations(:), {"S1", "S2", "S3"})
+};
+binds = false;
+for c = 1:rows(cases)
+  [name, n, options, limits, cap, keep] = cases{c, :};
+  [suite, report] = kavrimo_select(R, target, n, "Periods", range, options{:});
+  want = exhaustive(own, events, n, limits, cap, keep);
+  kavrimo_case(["against every subset: " name], isequal(sort(suite.index), want), ...
+               sprintf("chose %s, best %s", mat2str(suite.index.'), mat2str(want.')));
+  binds = binds || ! isequal(want, exhaustive(own, events, n, limits, Inf, keep));
+end
+kavrimo_case("the cap per event changes the best subset in some case", binds);
+kavrimo_case("the own factors of this database cross the limits", any(own.factor < 0.25) && any(own.factor > 0.25 & own.factor < 4));
+
+% The suite: the chosen scaled together, 90 % of the target at the
+% critical period; the report says why each was chosen.
+[suite, report] = kavrimo_select(R, target, 11, "Code", "asce7-22", "Tmin", 1, "Tmax", 1, ...
+                                 "ScaleLimits", [0.01 100]);
+F = kavrimo_scale(R(suite.index), target, "Periods", [0.2 2], "Method", "suite");
+kavrimo_case("the suite's factors are kavrimo_scale's 'suite' of the chosen", ...
+             max(abs(suite.factor - F.factor) ./ F.factor) < 1e-14 && isequal(suite.range, [0.2 2]));
+kavrimo_case("the suite passes ASCE 7-22 with its mean at 90 % at the critical period", report.check.pass ...
+             && abs(min(report.check.ratio) - 0.9) < 1e-12, sprintf("%.17g", min(report.check.ratio)));
+kavrimo_case("the report: a reason per chosen record", numel(report.chosen) == 11 ...
+             && all(arrayfun(@(c) ! isempty(strfind(c.reason, sprintf("rank %d of", c.rank))), report.chosen)) ...
+             && isequal([report.chosen.index].', suite.index));
+[again, report2] = kavrimo_select(R, target, 11, "Code", "asce7-22", "Tmin", 1, "Tmax", 1, "ScaleLimits", [0.01 100]);
+kavrimo_case("deterministic", isequal(again, suite) && isequal(report2, report));
+[suite, report] = kavrimo_select(R, target, 4, "Periods", range);
+kavrimo_case("records passed over for their event are reported", ! isempty(report.skipped) ...
+             || numel(unique(suite.event)) == 4);
+[~, report] = kavrimo_select(R, target, 2, "Periods", range, "Magnitude", [7 8]);
+kavrimo_case("records left out say why", any(arrayfun(@(e) ! isempty(strfind(e.reason, "magnitude")), report.excluded)) ...
+             && any(arrayfun(@(e) ! isempty(strfind(e.reason, "scale limits")), report.excluded)));
+
+% Bad input.
+bad = {
+  "n above the database",   "kavrimo:count",       "n (argument 3)", @() kavrimo_select(R, target, 15)
+  "n zero",                 "kavrimo:count",       "n (argument 3)", @() kavrimo_select(R, target, 0)
+  "n above the eligible",   "kavrimo:count",       "only",           @() kavrimo_select(R, target, 6, "Periods", range, "Magnitude", [7 8])
+  "not a batch result",     "kavrimo:spectra",     "R (argument 1)", @() kavrimo_select({1}, target, 1)
+  "not a target",           "kavrimo:target",      "target",         @() kavrimo_select(R, 2, 1)
+  "limits falling",         "kavrimo:optionValue", "ScaleLimits",    @() kavrimo_select(R, target, 2, "ScaleLimits", [4 1])
+  "a range outside",        "kavrimo:optionValue", "Periods",        @() kavrimo_select(R, target, 2, "Periods", [0.5 30])
+  "a station not text",     "kavrimo:optionValue", "Station",        @() kavrimo_select(R, target, 2, "Station", 3)
+};
+for k = 1:rows(bad)
+  kavrimo_expect_error(bad{k, 1}, bad{k, 2}, bad{k, 3}, bad{k, 4});
+end
+kavrimo_case("summary");
