@@ -132,64 +132,32 @@
 %     ground-motion models and design codes use PSA; SA differs from it by
 %     the damping force, noticeably at long periods and high damping.
 %
-%   Fourier interpolation: the record, preceded by the rest sample 0 at
-%   t = 0, is padded with zeros (at least a sixteenth of its length and 64
-%   samples, so that its end does not wrap around onto its start) to an
-%   even length N that FFTs well and transformed once (fft of the host).
-%   For a factor m the spectrum is extended with zeros to m*N terms, each
-%   frequency f divided by sinc(f*DT/m)^2: the exact recurrence treats the
-%   load as linear between the fine samples, which attenuates content at f
-%   by that factor, so the load that the oscillator feels has the record's
-%   band-limited spectrum. The fine record being real, it comes from one
-%   complex transform of m*N/2 terms (its even samples in the real part,
-%   its odd ones in the imaginary part), one per factor for all components;
-%   the factors alternate between fft and ifft, so that the host's FFT,
-%   which keeps one plan per direction, reuses its plans from call to call.
-%   The factor is m = ceil(8*DT/T) clamped to 2 ... 16, at least 8 fine
-%   samples per oscillator period; where a period spans fewer than 64 fine
-%   samples the peaks are also found between the fine samples, from the
-%   state and load at both ends of each step. Periods that share a factor
-%   share one fine record. Even long periods use m >= 2: the absolute
-%   acceleration carries the ground velocity's high-frequency content
-%   through the damping force, and a factor of 1 would leave up to 0.5 %
-%   in SV at 30 to 100*DT with the peaks at the samples.
+%   Method: with 'fourier', each period's fine record is the record's
+%   spectrum extended with zeros to m times its length, each frequency
+%   pre-emphasised for the load's linear interpolation between the fine
+%   samples (sinc^2), m = ceil(8*DT/T) clamped to 2 ... 16; where a period
+%   spans fewer than 64 fine samples its peaks are also found between them.
+%   RotD's peaks are taken at the samples the oscillators see (each
+%   period's fine records, or with 'none' the record's own), so RotD100 of
+%   a component paired with zeros can fall up to 1.6 % short of its S.psa.
+%   docs/methods.md has the details (Fourier interpolation, Peaks between
+%   samples, RotD).
 %
 %   Accuracy: against the closed-form response of band-limited records
-%   (sums of sinusoids below 0.8 times the Nyquist frequency 1/(2*DT)), for
-%   DT from 0.005 to 0.02 s, periods from 0.01 to 10 s and damping ratios
-%   from 0.02 to 0.2, every value of psa, sa, sv and sd with 'fourier' is
-%   within 0.5 %. With 'none', peaks at the samples fall below the
-%   band-limited ones at short periods when DT is coarse (by up to a
-%   quarter at T near 2*DT), and SA at long periods is slightly low.
+%   (DT 0.005 to 0.02 s, periods 0.01 to 10 s, damping 0.02 to 0.2), every
+%   value of psa, sa, sv and sd with 'fourier' is within 0.5 %; 'none'
+%   equals the Nigam-Jennings recurrence to 1e-9, its peaks at the samples
+%   falling short of the band-limited ones at short periods when DT is
+%   coarse (by up to a quarter at T near 2*DT). docs/methods.md, Accuracy
+%   of kavrimo_spectra.
 %
-%   RotD: the peaks over the angles are taken at the samples of the
-%   records that the oscillators see: with 'fourier', each period's fine
-%   (interpolated) records at DT/m, the same that its spectra use (at least
-%   8 samples per oscillator period from T = DT/2 up); with 'none', the
-%   record's own samples. S.psa and S.sa also take the peaks between the
-%   fine samples (where a period has fewer than 64 of them), so RotD values
-%   can fall short of them: a motion sampled N times per cycle can peak up
-%   to 1 - cos(pi/N) above its largest sample (7.6 % at N = 8, 1.9 % at
-%   16). Measured on the band-limited records of
-%   the accuracy test (DT = 0.005 to 0.02 s, periods 0.01 to 10 s, damping
-%   0.02 to 0.2), RotD100 of a component paired with zeros, which is that
-%   component's own peak at the fine samples, is at most 1.6 % below its
-%   S.psa and S.sa. With 'none' the RotD values are exact at the record's
-%   samples, and share the spectra's own shortfall at short periods.
-%
-%   Cost: with 'fourier', two passes over the record per period and damping
-%   ratio, more for periods under 4*DT (at most 16), and one FFT of the
-%   record plus one of m/2 times its length per factor m; the damping
-%   ratios and the periods of one factor share a fine record. In Octave the
-%   transforms run on one FFTW thread (the session's setting is put back).
-%   The fine records' weights and arrays of the last few record lengths and
-%   factors are kept between calls (those of up to 4 MB, 16 MB together;
-%   clear kavrimo_spectra frees them). On a 16,396-sample record at
-%   DT = 0.005 s with 111 periods from 0.01 to 10 s it takes about 6.5 ms,
-%   about 3.9 times as long as kavrimo, 1.9 times that at three damping
-%   ratios; 'none' about as long as kavrimo. 'RotD' on two such components
-%   makes the call about 3.1 times as long with 'fourier', and 4.5 times
-%   with 'none' (whose spectra alone are very cheap).
+%   Cost: a few times that of kavrimo with 'fourier', about the same with
+%   'none'; docs/performance.md (kavrimo_spectra against kavrimo, RotD)
+%   gives the measured figures and the commands that measure them. In
+%   Octave the transforms run on one FFTW thread (the session's setting is
+%   put back). The transforms' weights and arrays of the last few record
+%   lengths and factors are kept between calls (up to 16 MB; clear
+%   functions frees them).
 %
 %   Bad input: an error whose identifier starts with "kavrimo:" and whose
 %   message names the argument:
@@ -254,40 +222,13 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
     options = struct('interpolation', parsed.Interpolation, 'rotd', parsed.RotD, ...
                      'gmrot', parsed.GMRot, 'gmrotPeriods', parsed.GMRotPeriods);
   end
-  check_class(record, 'record (argument 1)');
-  check_class(dt, 'dt (argument 2)');
-  check_class(periods, 'periods (argument 3)');
-  check_class(zeta, 'zeta (argument 4)');
-
-  if (ndims(record) > 2)
-    error('kavrimo:record', ...
-          'kavrimo_spectra: record (argument 1) must be a vector or an n x c matrix, not %s', ...
-          size_text(record));
-  end
-  if (size(record, 1) == 1)
-    record = record.';
-  end
+  record = kavrimo_record_input('kavrimo_spectra', record, dt, 'empty');
+  kavrimo_double_input('kavrimo_spectra', periods, 'periods (argument 3)');
+  kavrimo_double_input('kavrimo_spectra', zeta, 'zeta (argument 4)');
   if ((~isempty(options.rotd) || ~isempty(options.gmrot)) && size(record, 2) ~= 2)
     error('kavrimo:record', ...
           'kavrimo_spectra: record (argument 1) must hold exactly two horizontal components, one per column, with ''RotD'' or ''GMRot''; it has %d', ...
           size(record, 2));
-  end
-  % A sum over each component is finite when every sample is (and may be
-  % infinite when they all are, from overflow): only then is the record
-  % searched for the sample.
-  bad = [];
-  if (~all(isfinite(sum(record, 1))))
-    bad = find(~isfinite(record), 1);
-  end
-  if (~isempty(bad))
-    [row, column] = ind2sub(size(record), bad);
-    error('kavrimo:nonFiniteSample', ...
-          'kavrimo_spectra: record (argument 1) sample %d of component %d is %s; every sample must be finite', ...
-          row, column, num2str(record(bad)));
-  end
-  if (numel(dt) ~= 1 || ~(dt > 0) || ~isfinite(dt))
-    error('kavrimo:timeStep', ...
-          'kavrimo_spectra: dt (argument 2) must be a positive, finite scalar');
   end
   if (~is_vector_or_empty(periods) || ~all(isfinite(periods(:)) & periods(:) >= 0))
     error('kavrimo:period', ...
@@ -332,9 +273,9 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
   present = false(1, 16);             % the factors in use, in increasing order
   present(factors(~rigid)) = true;
   used = find(present);
-  threads = single_threaded_fft(fourier && ~isempty(used));
+  fftGuard = kavrimo_fft_one_thread(fourier && ~isempty(used));
   if (fourier)
-    spectrum = padded_spectrum(record);
+    spectrum = kavrimo_fine_records('spectrum', record);
   end
   gmrot = ~isempty(options.gmrot);
   rotd = ~isempty(options.rotd) || gmrot;
@@ -363,19 +304,8 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
       rotdScale = max(scale(pga > 0));
     end
   end
-  % The host's FFT keeps one plan per direction and transform kind: the
-  % factors, largest first, alternate between a forward transform (the
-  % faster) and an inverse one, so that two factors (the usual case) reuse
-  % their plans call after call. With three or more factors a direction
-  % serves two sizes, and its plan is made again for each size in turn; the
-  % factors then go in the opposite order from one call to the next, so
-  % that each direction starts with the size whose plan it kept (one new
-  % plan per call instead of two, 0.3 ms each at 16,000 samples).
-  order = 1:numel(used);
-  if (numel(used) > 2 && flip_factor_order())
-    order = order(end:-1:1);
-  end
-  try
+  % The factors in the order that lets the host's FFT reuse its plans.
+  order = kavrimo_fine_records('order', numel(used));
   for which = order
     m = used(which);
     group = find(~rigid & factors == m);
@@ -383,10 +313,10 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
       % Every component's fine record at once, as the real and imaginary
       % parts of their transform, which the compiled entry unpacks; [sd sv
       % sa] of each component side by side.
-      z = fine_transform(spectrum, m, mod(numel(used) - which, 2) == 0);
+      z = kavrimo_fine_records('transform', spectrum, m, mod(numel(used) - which, 2) == 0);
       peaks = kavrimo_spectra_mex(real(z), imag(z), m * n, dt / m, periods(group), zetas, jobs(group));
       if (rotd)
-        fine = fine_samples(z, m * n);
+        fine = kavrimo_fine_records('samples', z, m * n);
       end
       found(group, :) = peaks;
     else
@@ -409,11 +339,7 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
       rotdSa(group, :, :) = reshape(peaks(:, nZ * nP + 1:end), [numel(group), nZ, nP]);
     end
   end
-  catch err
-    restore_fft_threads(threads);
-    rethrow(err);
-  end
-  restore_fft_threads(threads);
+  clear fftGuard;                   % the session's FFT threads back
   found = reshape(found, [nT, nZ, 3, c]) .* reshape(scale, [1, 1, 1, c]);
   sd = reshape(found(:, :, 1, :), [nT, nZ, c]);
   sv = reshape(found(:, :, 2, :), [nT, nZ, c]);
@@ -510,243 +436,6 @@ function G = gmrot_spectra(anglePeaks, periods, percentiles, window)
   G = struct('percentiles', percentiles, 'd', d, 'i', i, 'angle', angle, 'periods', window);
 end
 
-function check_class(x, name)
-  if (~isa(x, 'double'))
-    error('kavrimo:notDouble', 'kavrimo_spectra: %s must be a double array, not %s', name, class(x));
-  end
-  if (~isreal(x))
-    error('kavrimo:complex', 'kavrimo_spectra: %s must be real, not complex', name);
-  end
-  if (issparse(x))
-    error('kavrimo:sparse', 'kavrimo_spectra: %s must be full, not sparse', name);
-  end
-end
-
 function ok = is_vector_or_empty(x)
   ok = isempty(x) || (ndims(x) == 2 && min(size(x)) == 1);
-end
-
-function text = size_text(x)
-  text = sprintf('%dx', size(x));
-  text = text(1:end - 1);
-end
-
-% Octave's FFTW runs each transform on every core by default: for the few
-% transforms of a record's length here that costs more than it saves (three
-% times as long on a loaded machine, and each new plan takes milliseconds),
-% and it overloads the cores when kavrimo_batch runs one record per core.
-% So the transforms run on one thread; the setting is put back after them.
-% Returns the count to put back (0: nothing to do, as in MATLAB).
-function threads = single_threaded_fft(wanted)
-  persistent octave;                % whether the host is Octave, asked once
-  if (isempty(octave))
-    octave = exist('OCTAVE_VERSION', 'builtin') ~= 0;
-  end
-  threads = 0;
-  if (wanted && octave)
-    try
-      threads = fftw('threads');
-      if (threads ~= 1)
-        fftw('threads', 1);
-      end
-    catch
-      threads = 0;                  % an FFTW without threads
-    end
-  end
-end
-
-% True every other call: the order of the factors in kavrimo_spectra.
-function flip = flip_factor_order()
-  persistent flipped;
-  if (isempty(flipped))
-    flipped = false;
-  end
-  flipped = ~flipped;
-  flip = flipped;
-end
-
-function restore_fft_threads(threads)
-  if (threads > 1)
-    fftw('threads', threads);
-  end
-end
-
-% The FFT of each component preceded by the rest sample 0 and followed by
-% zeros: at least a sixteenth of the record's length (and 64 samples), so
-% that the end of the record does not wrap around onto its start, up to an
-% even length whose only prime factors are 2, 3 and 5.
-function spectrum = padded_spectrum(record)
-  [n, c] = size(record);
-  % fft pads each column with zeros to the length asked for (along the
-  % columns even for a single row: the rest sample alone when n is 0).
-  spectrum = fft([zeros(1, c); record], padded_length(n), 1);
-end
-
-% The length to which a record of n samples is padded: the smallest even
-% 2^a 3^b 5^c (a >= 1) >= n + 1 + max(64, ceil(n / 16)). The last one is
-% kept, for the records of one length that follow.
-function total = padded_length(n)
-  persistent lastN lastTotal;
-  if (~isempty(lastN) && lastN == n)
-    total = lastTotal;
-    return;
-  end
-  least = n + 1 + max(64, ceil(n / 16));
-  base = 5.^(0:ceil(log(least) / log(5))).' * 3.^(0:ceil(log(least) / log(3)));
-  total = min(base(:) .* 2.^max(1, nextpow2(least ./ base(:))));
-  lastN = n;
-  lastTotal = total;
-end
-
-% The transform that interpolates the record to h = DT/m, from its padded
-% spectrum (N x c, N even, one column per component; m >= 2): an R x c
-% complex z whose real and imaginary parts hold, in turn, the fine samples
-% at 0, h, 2 h, ... of each component (fine_samples takes them out). The
-% fine spectrum X is the record's extended with zeros to M = m*N terms (the
-% Nyquist term split between its two images, so the result is real and, up
-% to the pre-emphasis, passes through the samples), each frequency f
-% divided by the attenuation sinc(f*h)^2 that a load linear between the
-% fine samples gives. Being real, the fine record comes from one complex
-% transform of R = M/2 terms: Z(k) = E(k) + i O(k), with
-%   E(k) = (X(k) + X(k + R)) / 2,  O(k) = (X(k) - X(k + R)) w^k / 2,
-% w = exp(2 pi i / M), has the even fine samples as the real part of its
-% inverse transform z and the odd ones as the imaginary part. A term X(j)
-% of frequency index 0 <= j <= N/2 adds X(j) (1 + i w^j) / 2 to Z(j), its
-% image X(M - j) adds X(M - j) (1 + i conj(w^j)) / 2 to Z(R - j). With
-% forward true z is fft(Zr / R) instead, Zr(k) = Z(-k mod R): the same
-% terms with their places mirrored.
-function z = fine_transform(spectrum, m, forward)
-  [N, c] = size(spectrum);
-  half = N / 2;
-  rows = m * N / 2;                        % R >= N
-  % The weights and the transform's input are kept for the next call of the
-  % same sizes: the weights cost about 0.3 ms to compute at 16,000 samples,
-  % and fresh memory of the input's size costs more to touch than to fill.
-  % Up to 8 sizes (so that one component's and a pair's three factors fit),
-  % each of up to 4 MB (a pair of 16,000 samples at m = 4), 16 MB together,
-  % the oldest dropped first. Every call writes the same entries of Z, and
-  % the rest stays zero, but for Z(half + 1), to which terms are added.
-  persistent codes counts kept sizes next;
-  if (isempty(kept))
-    codes = zeros(1, 8);                   % N, m and the direction per slot; 0: empty
-    counts = zeros(1, 8);                  % components per slot
-    kept = cell(1, 8);                     % {weights, Z}
-    sizes = zeros(1, 8);                   % doubles held per slot
-    next = 1;
-  end
-  code = (N * 32 + m) * 2 + forward;       % exact: m <= 16, N < 2^40
-  k = find(codes == code & counts == c, 1);
-  if (isempty(k))
-    weights = fine_weights(N, m, forward);
-    Z = complex(zeros(rows, c));
-    k = next;                              % the oldest slot, emptied
-    next = mod(next, 8) + 1;
-    kept{k} = [];
-    sizes(k) = 0;
-  else
-    weights = kept{k}{1};
-    Z = kept{k}{2};
-    kept{k} = [];                          % so that Z is written in place
-    if (isempty(Z))                        % the weights alone were kept
-      Z = complex(zeros(rows, c));
-    else
-      Z(half + 1, :) = 0;
-    end
-  end
-  codes(k) = 0;
-  % Forward, the terms and images trade places.
-  if (forward)
-    terms = spectrum(N:-1:half + 1, :) .* weights{3};      % X(M - j), j = 1 ... half
-    images = spectrum(2:half + 1, :) .* weights{2};        % X(j)
-  else
-    terms = spectrum(2:half + 1, :) .* weights{2};
-    images = spectrum(N:-1:half + 1, :) .* weights{3};
-  end
-  % The Nyquist term (j = half) and its image meet at Z(half) when m = 2.
-  Z(rows:-1:rows - half + 1, :) = images;
-  Z(1, :) = spectrum(1, :) * (weights{1} * (1 + 1i));
-  Z(2:half, :) = terms(1:half - 1, :);
-  Z(half + 1, :) = Z(half + 1, :) + terms(half, :);
-  if (forward)
-    z = fft(Z);
-  else
-    z = ifft(Z);
-  end
-  % Z and the weights, or where Z is larger than 4 MB the weights alone
-  % (up to 4 MB: records of up to about 250,000 samples).
-  held = 2 * rows * c + 2 * N;
-  if (held > 2^19)
-    Z = [];
-    held = 2 * N;
-  end
-  if (held <= 2^19)
-    codes(k) = code;
-    counts(k) = c;
-    kept{k} = {weights, Z};
-    sizes(k) = held;
-    j = next;
-    while (sum(sizes) > 2^21)
-      if (j ~= k)
-        codes(j) = 0;
-        kept{j} = [];
-        sizes(j) = 0;
-      end
-      j = mod(j, 8) + 1;
-    end
-  else
-    sizes(k) = 0;
-  end
-end
-
-% The first total fine samples (at h, 2 h, ..., total h) of each component
-% from their transform z (fine_transform): sample k is imag(z(k/2 + 1/2))
-% for odd k and real(z(k/2 + 1)) for even k. As for the transform's input,
-% the arrays of the last 4 sizes of up to 4 MB each are kept and written in
-% place (every call writes each element).
-function fine = fine_samples(z, total)
-  c = size(z, 2);
-  persistent keys spare next;
-  if (isempty(spare))
-    keys = zeros(4, 2);                    % one row per slot; 0: empty
-    spare = cell(1, 4);
-    next = 1;
-  end
-  k = find(keys(:, 1) == total & keys(:, 2) == c, 1);
-  if (isempty(k))
-    fine = zeros(total, c);
-    k = next;
-    next = mod(next, 4) + 1;
-  else
-    fine = spare{k};
-  end
-  keys(k, :) = 0;
-  spare{k} = [];                           % so that fine is written in place
-  fine(1:2:total, :) = imag(z(1:ceil(total / 2), :));
-  fine(2:2:total, :) = real(z(2:floor(total / 2) + 1, :));
-  if (total * c <= 2^19)
-    keys(k, :) = [total, c];
-    spare{k} = fine;
-  end
-end
-
-% The weights of fine_transform for a padded length N, a factor m and a
-% direction, {unit, termWeight, imageWeight}: the weight of a term left as
-% it is and those of the terms X(j) and their images X(M - j),
-% j = 1 ... N/2. They depend on nothing else (fine_transform keeps them).
-function weights = fine_weights(N, m, forward)
-  half = N / 2;
-  rows = m * N / 2;
-  x = (pi / (N * m)) * (1:half).';         % pi f h for f = j / (N DT), j = 1 ... half
-  s = sin(x);
-  s2 = s.^2;
-  unit = m / 2;                            % the weight of a term left as it is
-  if (forward)
-    unit = unit / rows;
-  end
-  gain = unit * x.^2 ./ s2;                % over the attenuation
-  gain(half) = gain(half) / 2;             % the Nyquist term, split
-  % w^j = cos(2 x) + i sin(2 x); 1 + i w^j and 1 + i conj(w^j) times the gain
-  across = gain .* (1 - 2 * s2);
-  along = gain .* (2 * s .* sqrt(1 - s2));
-  weights = {unit, complex(gain - along, across), complex(gain + along, across)};
 end

@@ -122,14 +122,36 @@ sv = cell2mat(columns(strncmp(names, "sv_1 T=", 7)));
 kavrimo_case("string: CsvFile and CsvQuantity, abbreviated (textscan, to 1e-15)", ...
               isequal(size(sv), [1 numel(periods)]) && all(abs(sv - C.sv(:, 1)') <= 1e-15 * abs(sv)), csv);
 
-% Each function's help lists the option errors and every identifier its
-% own code raises.
-for f = {"kavrimo_spectra", "kavrimo_batch", "kavrimo_process", "kavrimo_measures"}
-  help = get_help_text(f{1});
-  code = regexprep(fileread(which(f{1})), '(^|\n)\s*%[^\n]*', "");
-  ids = unique([{"kavrimo:option", "kavrimo:optionValue"}, regexp(code, 'kavrimo:[A-Za-z]+', "match")]);
-  missing = ids(cellfun(@(id) isempty(regexp(help, [id '\>'], "once")), ids));
-  kavrimo_case([f{1} "'s help lists its errors"], isempty(missing), strjoin(missing, ", "));
+% Each function's help lists the errors it raises: one call for each of
+% its own errors and its options' errors, made here, raises the identifier
+% that the help lists.
+r = 0.1 * sin((1:200)' * 0.1);
+errors = {
+  "kavrimo_spectra",  "kavrimo:inputCount",   @() kavrimo_spectra(r, dt, periods)
+  "kavrimo_spectra",  "kavrimo:period",       @() kavrimo_spectra(r, dt, -1, zeta)
+  "kavrimo_spectra",  "kavrimo:option",       @() spectra("Unit", "g")
+  "kavrimo_spectra",  "kavrimo:optionValue",  @() spectra("Interpolation", "linear")
+  "kavrimo_batch",    "kavrimo:batchFiles",   @() kavrimo_batch(3, periods, zeta, quiet{:})
+  "kavrimo_batch",    "kavrimo:batchCsvFile", @() batch("CsvFile", fullfile(folder, "none", "x.csv"), quiet{:})
+  "kavrimo_batch",    "kavrimo:option",       @() batch("Unit", "g", quiet{:})
+  "kavrimo_batch",    "kavrimo:optionValue",  @() batch("Process", 3, quiet{:})
+  "kavrimo_process",  "kavrimo:inputCount",   @() kavrimo_process(r)
+  "kavrimo_process",  "kavrimo:option",       @() kavrimo_process(r, dt, "Unknown", 1)
+  "kavrimo_process",  "kavrimo:optionValue",  @() kavrimo_process(r, dt, "Taper", -1)
+  "kavrimo_measures", "kavrimo:inputCount",   @() kavrimo_measures(r)
+  "kavrimo_measures", "kavrimo:option",       @() kavrimo_measures(r, dt, "Unknown", 1)
+  "kavrimo_measures", "kavrimo:optionValue",  @() kavrimo_measures(r, dt, "Frequencies", 1e3)
+};
+for i = 1:rows(errors)
+  [f, id] = errors{i, 1:2};
+  listed = ! isempty(regexp(get_help_text(f), [id '\>'], "once"));
+  try
+    errors{i, 3}();
+    kavrimo_case([f " raises " id], false, "no error raised");
+  catch err
+    kavrimo_case([f " raises " id ", which its help lists"], strcmp(err.identifier, id) && listed, ...
+                  sprintf("%s (listed: %d)", err.identifier, listed));
+  end
 end
 
 confirm_recursive_rmdir(false, "local");

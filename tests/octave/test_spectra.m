@@ -107,8 +107,8 @@ kavrimo_case("zero period: psa = sa = pga, the rest 0", ...
               && ! any([S.psv(1, :), S.sv(1, :), S.sd(1, :)]) && S.factors(1) == 1);
 
 % What kavrimo_spectra keeps between calls (the fine records' weights and
-% arrays) and the factors' order, which flips from call to call, change no
-% result: calls of several lengths, component counts and factors (7, 6, 3
+% arrays, in private/kavrimo_fine_records.m, which clear functions empties)
+% and the factors' order, which flips from call to call, change no result: calls of several lengths, component counts and factors (7, 6, 3
 % and 2), interleaved and repeated, give the bits of a fresh session's call.
 rand("seed", 5);
 x999 = rand(999, 1) - 0.5;                          % content up to the Nyquist frequency
@@ -121,7 +121,7 @@ bits = @(S) typecast([S.psa(:); S.sa(:); S.psv(:); S.sv(:); S.sd(:)], "uint64");
 rotdBits = @(R) typecast([R.psa(:); R.sa(:); R.pga(:)], "uint64");
 fresh = cell(size(calls));
 for k = 1:numel(calls)
-  clear kavrimo_spectra;
+  clear functions;
   fresh{k} = kavrimo_spectra(calls{k}{:});
 end
 same = true;

@@ -1,6 +1,7 @@
 % `help kavrimo_spectra` documents the function: the calling syntax, every
 % argument, option and field of the result, the accuracy and an example that
-% runs; and every error identifier that kavrimo_spectra.m raises is listed.
+% runs; and an error table that lists exactly the identifiers that
+% kavrimo_spectra raises, one call for each made here.
 % kavrimo's help points to it.
 addpath(getenv("KAVRIMO_TEST_DIR"));
 kavrimo_test_setup();
@@ -24,12 +25,39 @@ catch err
   kavrimo_case("the help's example runs", false, err.message);
 end
 
-% Every identifier the M-file raises is documented.
-source = fileread(fullfile(getenv("KAVRIMO_TEST_DIR"), "..", "..", "toolbox", "kavrimo_spectra.m"));
-code = regexprep(source, '(^|\n)\s*%[^\n]*', "");   % comments dropped
-for id = unique(regexp(code, 'kavrimo:[A-Za-z]+', "match"))
-  kavrimo_case(["help lists " id{1}], ! isempty(strfind(text, id{1})));
+% The error table: the lines of the "Bad input:" section that start with an
+% identifier; one call for each error kavrimo_spectra raises, made here,
+% raises its identifier, and the identifiers so raised are the table's.
+section = text(strfind(text, "Bad input:")(1):strfind(text, "Example:")(1));
+listed = unique(cellfun(@(t) t{1}, regexp(section, '(?m)^\s*(kavrimo:[A-Za-z]+)\s', "tokens"), ...
+                        "UniformOutput", false));
+r = sin((1:100)' * 0.1);
+calls = {
+  "kavrimo:inputCount",      @() kavrimo_spectra(r, 0.01, 1)
+  "kavrimo:notDouble",       @() kavrimo_spectra(r, 0.01, single(1), 0.05)
+  "kavrimo:complex",         @() kavrimo_spectra(r, 0.01, 1, complex(0.05, 1))
+  "kavrimo:sparse",          @() kavrimo_spectra(sparse(r), 0.01, 1, 0.05)
+  "kavrimo:record",          @() kavrimo_spectra(r, 0.01, 1, 0.05, "RotD", 50)
+  "kavrimo:nonFiniteSample", @() kavrimo_spectra([r; Inf], 0.01, 1, 0.05)
+  "kavrimo:timeStep",        @() kavrimo_spectra(r, 0, 1, 0.05)
+  "kavrimo:period",          @() kavrimo_spectra(r, 0.01, -1, 0.05)
+  "kavrimo:damping",         @() kavrimo_spectra(r, 0.01, 1, 1)
+  "kavrimo:option",          @() kavrimo_spectra(r, 0.01, 1, 0.05, "Smoothing", 1)
+  "kavrimo:optionValue",     @() kavrimo_spectra(r, 0.01, 1, 0.05, "RotD", 101)
+};
+raised = {};
+for i = 1:rows(calls)
+  try
+    calls{i, 2}();
+    kavrimo_case(["a call raises " calls{i, 1}], false, "no error raised");
+  catch err
+    kavrimo_case(["a call raises " calls{i, 1}], strcmp(err.identifier, calls{i, 1}), err.identifier);
+    raised{end + 1} = err.identifier;
+  end
 end
+raised = unique(raised);
+kavrimo_case("the error table lists exactly the identifiers raised", isequal(raised, listed), ...
+              sprintf("raised: %s; listed: %s", strjoin(raised, " "), strjoin(listed, " ")));
 
 kavrimo_case("kavrimo's help points to kavrimo_spectra", ...
               ! isempty(strfind(get_help_text("kavrimo"), "kavrimo_spectra")));
