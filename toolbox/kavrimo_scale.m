@@ -35,7 +35,10 @@ function F = kavrimo_scale(spectra, target, varargin)
 %                 smallest that makes the suite's mean of the scaled spectra
 %                 at least 'Fraction' times the target at every period of
 %                 the range (c = max_T Fraction target(T) / mean(T)): the
-%                 mean then meets it with equality at the critical period
+%                 mean then meets it with equality at the critical period.
+%                 With 'Limits', a record whose c f lies outside them
+%                 counts at its limit and c is raised for the others, so
+%                 that the rule still holds with equality where it can
 %     'Weights'   w, one weight >= 0 per period of the spectra (those
 %                 outside the range unused, not all zero inside it);
 %                 default 1

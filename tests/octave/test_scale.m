@@ -70,6 +70,16 @@ kavrimo_case("suite: one common factor times the mse factors", relative(F.factor
 F = kavrimo_scale(R, target, "Periods", range, "Method", "suite", "Fraction", 1);
 kavrimo_case("suite with the fraction 1", abs(min(mean(F.sa(in, :), 2) ./ shape(in)) - 1) < 1e-14);
 
+% 'suite' within limits: a record held at its limit, the others raised so
+% that the rule still holds with equality.
+F = kavrimo_scale(R, target, "Periods", range, "Method", "suite", "Limits", [0.25 2]);
+ratio = mean(F.sa(in, :), 2) ./ shape(in);
+S0 = kavrimo_scale(R, target, "Periods", range, "Method", "suite");
+naive = mean(S0.sa(in, :) .* (min(S0.factor, 2) ./ S0.factor).', 2) ./ shape(in);
+kavrimo_case("suite within limits: records held at 2, the free one raised, the mean still at 90 %", ...
+             any(F.outside & F.factor == 2) && any(! F.outside) && abs(min(ratio) - 0.9) < 1e-14 ...
+             && min(naive) < 0.89, sprintf("%s, %.17g, clamped alone %.4g", mat2str(F.factor.'), min(ratio), min(naive)));
+
 % --- Limits: the factor outside set to the nearer limit and reported.
 F = kavrimo_scale(R, target, "Periods", range, "Limits", [0.25 4]);
 kavrimo_case("a factor above the limits is set to 4 and reported", F.outside(3) && F.factor(3) == 4 ...

@@ -27,8 +27,7 @@ function [T, Y, labels] = kavrimo_plot_curves(o)
         name = sprintf('record %d, ', k);
       end
       if (isfield(S(k), 'file') && ischar(S(k).file) && ~isempty(S(k).file))
-        [~, base] = fileparts(S(k).file);
-        name = [base ', '];
+        name = [regexprep(S(k).file, '[^ ]*[/\\]', '') ', '];   % each path without its folders
       end
       for c = cs
         for z = zs

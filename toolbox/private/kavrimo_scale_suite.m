@@ -98,9 +98,7 @@ function F = kavrimo_scale_suite(spectra, target, o)
   factor = exp(logf(:));
   common = 1;
   if (strcmp(o.Method, 'suite'))
-    ok = ~failed;
-    suiteMean = mean(sa(inrange, ok) .* factor(ok).', 2);
-    common = max(o.Fraction * want(inrange) ./ suiteMean);
+    common = common_factor(sa(inrange, ~failed), factor(~failed), o.Fraction * want(inrange), limits);
     factor = common * factor;
   end
   outside = ~failed & (factor < limits(1) | factor > limits(2));
@@ -137,5 +135,38 @@ function [periods, damping] = common_axes(spectra)
   end
   if (isempty(periods))
     error('kavrimo:spectra', 'kavrimo_scale: spectra (argument 1) holds no record with spectra');
+  end
+end
+
+% The smallest c for which the mean over the records of g_i SA_i, g_i = c f_i
+% held within the limits, is at least need at every period. The records
+% that c f_i puts outside the limits contribute their limit's SA; for that
+% set c solves a linear condition per period; the set is found again for
+% the new c until it stays (at most once per record). Without limits this
+% is max over T of need / mean(f SA).
+function c = common_factor(sa, f, need, limits)
+  m = numel(f);
+  scaled = sa .* f.';                            % nT x m, f_i SA_i
+  held = false(1, m);
+  low = false(1, m);
+  for pass = 1:m + 1
+    fixed = sum(sa(:, held) .* (limits(1) * low(held) + limits(2) * ~low(held)), 2);
+    free = sum(scaled(:, ~held), 2);
+    if (~any(~held))
+      c = NaN;                                   % every record at a limit
+      break;
+    end
+    c = max((m * need - fixed) ./ free);
+    g = c * f.';
+    nowLow = g < limits(1);
+    nowHeld = nowLow | g > limits(2);
+    if (isequal(nowHeld, held) && isequal(nowLow(nowHeld), low(nowHeld)))
+      break;
+    end
+    held = nowHeld;
+    low = nowLow;
+  end
+  if (isnan(c))
+    c = max(need ./ mean(scaled, 2));
   end
 end
