@@ -7,7 +7,8 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %     - a folder name: every file in it (not its subfolders, not names
 %       starting with '.') whose content kavrimo_read recognises, in name
 %       order; files of no record format are skipped;
-%     - an n x 2 cell array (n >= 2, or any n with the 'RotD' option):
+%     - an n x 2 cell array (n >= 2, or any n with the 'RotD' or 'GMRot'
+%       option):
 %       one record per row, the two horizontal components of a station, for
 %       kavrimo_spectra's RotD spectra.
 %   A file with several acceleration channels (COSMOS, CSMIP, GeoNet, CWB,
@@ -16,7 +17,8 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %   one component each (their first channel).
 %
 %   R = kavrimo_batch(files, periods, zeta, Name, Value, ...) takes
-%   kavrimo_spectra's options ('Interpolation', 'RotD'), passed on to it for
+%   kavrimo_spectra's options ('Interpolation', 'RotD', 'GMRot',
+%   'GMRotPeriods'), passed on to it for
 %   every record, and these of its own:
 %     'Process', options  a cell array of kavrimo_process's Name, Value
 %                         options (all but 'Unit': the records are read in
@@ -82,7 +84,10 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %   each component, q_c T=... s, and of each RotD percentile, q_rotdp T=...
 %   s (psa and sa as RotD gives them, psv and sd RotD's psa over omega and
 %   omega^2, none for sv), and for a pair the maximum direction of PSA at
-%   each period, angle_rotd100 T=... s [deg]. Numbers have 17 significant
+%   each period, angle_rotd100 T=... s [deg]; with 'GMRot', for each of its
+%   percentiles q, q_gmrotdq T=... s and q_gmrotiq T=... s (GMRotD and
+%   GMRotI; psv and sd their psa over omega and omega^2, none for sa and sv)
+%   and angle_gmrotiq [deg]. Numbers have 17 significant
 %   digits, so each reads back to the same double (NaN: a value the record
 %   has not, as a magnitude the header does not give); texts are in double
 %   quotes, a quote doubled (Octave's textscan reads numbers a few units of
@@ -133,11 +138,13 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 
   [options, spectraOptions] = batch_options(varargin);
   rotd = ~isempty(options.RotD);
-  [items, fromFolder] = batch_items(files, rotd);
+  % RotD and GMRot are of pairs: a single row of two files is then a pair.
+  paired = rotd || ~isempty(options.GMRot);
+  [items, fromFolder] = batch_items(files, paired);
   if ~rotd && ~isempty(options.CsvFile) && ~isempty(items) && iscell(items{1})
     % A flatfile of pairs gives their RotD50 and RotD100.
     spectraOptions(end + 1:end + 2) = {'RotD', [50 100]};
-    rotd = true;
+    paired = true;
   end
   folder = fileparts(options.CsvFile);
   if ~isempty(folder) && ~isfolder(folder)
@@ -147,7 +154,7 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 
   % The arguments of kavrimo_spectra, checked once: an error here names the
   % argument, instead of appearing in every record's error field.
-  kavrimo_spectra(zeros(8, 1 + rotd), 0.01, periods, zeta, spectraOptions{:});
+  kavrimo_spectra(zeros(8, 1 + paired), 0.01, periods, zeta, spectraOptions{:});
 
   % Each record runs kavrimo_batch_record (private/) through batch_one, a
   % local function: Octave's parcellfun workers can call a handle to a local

@@ -19,7 +19,11 @@ function kavrimo_batch_csv(path, R, quantity)
 %       which RotD does not give; psv and sd are RotD's psa over omega and
 %       omega^2);
 %     for pairs, for each period T: angle_rotd100 T=T s [deg], the maximum
-%       direction of PSA (S.rotd.angle).
+%       direction of PSA (S.rotd.angle);
+%     for each GMRot percentile q of S.gmrot and period T (not for 'sa' nor
+%       'sv': GMRot is of PSA): quantity_gmrotdq T=T s [unit] and
+%       quantity_gmrotiq T=T s [unit] (psv and sd their psa over omega and
+%       omega^2), then angle_gmrotiq [deg], GMRotI's angle.
 %   Numbers have 17 significant digits (each reads back to the same double);
 %   a number the record does not have (a magnitude the header does not give,
 %   a component a record with fewer components lacks) is NaN. Texts are in
@@ -32,13 +36,17 @@ function kavrimo_batch_csv(path, R, quantity)
   closer = onCleanup(@() fclose(fid));
   good = find(cellfun(@isempty, {R.error}));
   layout = struct('components', 0, 'pair', false, 'measures', false, 'percentiles', zeros(1, 0), ...
-                  'periods', zeros(0, 1), 'quantity', quantity, 'version', kavrimo_batch_version());
+                  'gmrot', zeros(1, 0), 'periods', zeros(0, 1), 'quantity', quantity, ...
+                  'version', kavrimo_batch_version());
   for k = good(:)'
     layout.components = max(layout.components, numel(R(k).pga));
     layout.pair = layout.pair || iscell(R(k).file);
     layout.measures = layout.measures || ~isempty(R(k).measures);
     if isfield(R(k), 'rotd') && ~isempty(R(k).rotd)
       layout.percentiles = R(k).rotd.percentiles;
+    end
+    if isfield(R(k), 'gmrot') && ~isempty(R(k).gmrot)
+      layout.gmrot = R(k).gmrot.percentiles;
     end
     layout.periods = R(k).periods;
   end
@@ -66,7 +74,7 @@ function pieces = row_pieces(r, k, z, layout)
     r = struct('file', '', 'meta', struct('format', '', 'station', '', 'event', '', 'magnitude', NaN, ...
                                           'component', {{}}), ...
                'dt', NaN, 'npts', NaN, 'pga', zeros(1, 0), 'processing', [], 'damping', NaN, ...
-               'measures', [], 'rotd', []);
+               'measures', [], 'rotd', [], 'gmrot', []);
     k = NaN;
     z = 1;
   end
@@ -145,6 +153,26 @@ function pieces = row_pieces(r, k, z, layout)
       value = r.rotd.angle(:, z)';
     end
     pieces{end + 1} = {around('angle_rotd100 ', labels, ' [deg]'), value};
+  end
+  hasGmrot = isfield(r, 'gmrot') && ~isempty(r.gmrot);
+  if ~isempty(omegaPower) && ~strcmp(layout.quantity, 'sa')
+    omega = 2 * pi ./ layout.periods(:)';
+    for j = 1:numel(layout.gmrot)
+      q = shortest(layout.gmrot(j));
+      values = NaN(2, nT);
+      angle = NaN;
+      if hasGmrot
+        values = [r.gmrot.d(:, z, j)'; r.gmrot.i(:, z, j)'];
+        if omegaPower > 0
+          values = values ./ omega.^omegaPower;
+          values(:, layout.periods(:)' == 0) = 0;
+        end
+        angle = r.gmrot.angle(z, j);
+      end
+      pieces{end + 1} = {around(sprintf('%s_gmrotd%s ', layout.quantity, q), labels, [' [' unit ']']), values(1, :)};
+      pieces{end + 1} = {around(sprintf('%s_gmroti%s ', layout.quantity, q), labels, [' [' unit ']']), values(2, :)};
+      pieces{end + 1} = {{sprintf('angle_gmroti%s [deg]', q)}, angle};
+    end
   end
 end
 
