@@ -1,5 +1,5 @@
 // The long check of the AVX2+FMA lanes' division against the divider:
-// pairs of every kind of tests/division_pairs.h (1.5e9 unless given another
+// pairs of every kind of tests/support/division_pairs.h (1.5e9 unless given another
 // count), drawn by six threads from their own seeds. Prints the tally and
 // fails unless the guard accepts exactly the pairs inside the exact range and
 // every accepted quotient is the divider's. sweep_test runs the same check on
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "division_pairs.h"
-#include "sweep.h"
+#include "sweep/levels.h"
 
 int main(int argc, char** argv) {
   using kavrimo::detail::SimdLevel;

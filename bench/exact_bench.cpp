@@ -14,9 +14,9 @@
 
 #include "bench_inputs.h"
 #include "exact.h"
-#include "exact_lanes.h"
-#include "response.h"
-#include "sweep.h"
+#include "exact/levels.h"
+#include "newmark.h"
+#include "sweep/levels.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "exact.h"
 #include "horizontal_pair.h"
 #include "rotd.h"
-#include "rotd_lanes.h"
+#include "rotd/levels.h"
 #include "rotd_spectra.h"
 #include "simd/level.h"
 

@@ -2,7 +2,7 @@
 // dt / 1000 against the same list without its short periods, and one run at
 // a short period against one ordinary run.
 #include "bench_inputs.h"
-#include "response.h"
+#include "newmark.h"
 
 #include <benchmark/benchmark.h>
 

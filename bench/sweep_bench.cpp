@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "bench_inputs.h"
-#include "response.h"
-#include "sweep.h"
+#include "newmark.h"
+#include "sweep/levels.h"
 
 namespace {
 

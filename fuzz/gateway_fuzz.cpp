@@ -21,7 +21,7 @@
 // are skipped, so that no call allocates or computes for long; a
 // dimension may still be large when another of the array's dimensions is 0.
 #include "matrix_interface.h"
-#include "response.h"
+#include "newmark.h"
 #include "fuzz_call.h"
 #include "fuzz_input.h"
 #include "mex_cases.h"

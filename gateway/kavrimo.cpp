@@ -13,7 +13,7 @@
 // a call with one output or none sweeps exactly as before.
 //
 // Beyond the number of inputs, the first block makes every call safe (see
-// README, "Calling kavrimo"):
+// docs/user-guide.md#newmark-spectra-kavrimo):
 //   - at most three outputs may be asked for (sa, sv, sd);
 //   - every input is a real, full (non-sparse) double array;
 //   - the counts n and nT, the larger of each array's first two dimensions by
@@ -34,7 +34,7 @@
 #include "gateway_arguments.h"
 #include "gateway_errors.h"
 #include "matrix_interface.h"
-#include "response.h"
+#include "newmark.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,6 +1,8 @@
 # Checks that every repository path that README.md and docs/*.md name exists:
 # paths in `backticks` that start with a top-level folder (or are a root file
-# such as README.md), and the targets of [links](...), anchors included.
+# such as README.md), and the targets of [links](...), anchors included; and
+# that every section of the documentation that a source file's comments cite
+# (docs/<file>.md#<anchor>) exists.
 #   cmake -DROOT=<repository> -P check_doc_paths.cmake
 # Build output (build*/, dist*/) and patterns (*, <...>, ...) are not paths.
 cmake_minimum_required(VERSION 3.25)
@@ -109,6 +111,39 @@ foreach(document IN LISTS documents)
         list(APPEND missing "${document}: link (${target}#${anchor}), no such heading")
       endif()
     endif()
+  endforeach()
+endforeach()
+
+# The other direction: the documentation that the code's comments cite, as
+# docs/<file>.md#<anchor> or README.md#<anchor>, exists with that heading;
+# a citation of the README by a section's name alone ("README, Speed") cannot
+# be checked and is reported, so that every citation takes the checked form.
+# (This check and its test's fixture patterns cite on purpose, and are left out.)
+set(sources "")
+foreach(folder IN LISTS folders)
+  file(GLOB_RECURSE found RELATIVE ${ROOT} ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h
+       ${ROOT}/${folder}/*.m ${ROOT}/${folder}/*.sh ${ROOT}/${folder}/*.cmake ${ROOT}/${folder}/CMakeLists.txt)
+  list(APPEND sources ${found})
+endforeach()
+list(FILTER sources EXCLUDE REGEX "^tests/(doc_paths/|check_doc_paths\\.cmake$|CMakeLists\\.txt$)")
+foreach(source IN LISTS sources)
+  file(READ ${ROOT}/${source} text)
+  string(REGEX MATCHALL "(README\\.md|docs/[A-Za-z0-9_-]+\\.md)#[a-z0-9_-]+" cited "${text}")
+  foreach(citation IN LISTS cited)
+    string(REGEX REPLACE "#.*$" "" target "${citation}")
+    string(REGEX REPLACE "^[^#]*#" "" anchor "${citation}")
+    if(NOT EXISTS ${ROOT}/${target})
+      list(APPEND missing "${source}: cites ${target}, which does not exist")
+      continue()
+    endif()
+    heading_anchors(${ROOT}/${target} anchors)
+    if(NOT anchor IN_LIST anchors)
+      list(APPEND missing "${source}: cites ${citation}, no such heading")
+    endif()
+  endforeach()
+  string(REGEX MATCHALL "README, [\"A-Z][^)\n]*" unchecked "${text}")
+  foreach(citation IN LISTS unchecked)
+    list(APPEND missing "${source}: cites (${citation}), a section by name: cite README.md#<anchor> or docs/<file>.md#<anchor>")
   endforeach()
 endforeach()
 

@@ -3,12 +3,12 @@
 // level that the CPU runs up to the engine's top. Whatever they choose, each
 // gives its scalar path's bits, on both sides of the threshold.
 #include "exact.h"
-#include "exact_lanes.h"
-#include "response.h"
+#include "exact/levels.h"
+#include "newmark.h"
 #include "rotd.h"
-#include "rotd_lanes.h"
+#include "rotd/levels.h"
 #include "rotd_spectra.h"
-#include "sweep.h"
+#include "sweep/levels.h"
 
 #include "simd_levels.h"
 #include "white_noise.h"

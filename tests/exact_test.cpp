@@ -2,9 +2,10 @@
 // samples, and on a 64 times finer grid for the peaks between samples), the
 // same bits at every instruction set level, and their edge cases.
 #include "exact.h"
-#include "exact_lanes.h"
-#include "response.h"
-#include "sweep.h"
+#include "exact/levels.h"
+#include "newmark.h"
+#include "record_peak.h"
+#include "sweep/levels.h"
 
 #include "nigam_jennings.h"
 #include "simd_levels.h"

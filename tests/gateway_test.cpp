@@ -9,7 +9,7 @@
 // guard check and a read poisons the result with NaN.
 #include "matrix_interface.h"
 #include "mex_cases.h"
-#include "response.h"
+#include "newmark.h"
 #include "standin.h"
 #include "white_noise.h"
 

@@ -1,7 +1,7 @@
 // The sweep called from several threads at once: every thread's spectra equal,
 // bit for bit, those of sequential calls, whether the threads read one shared
 // record and period list or each its own.
-#include "response.h"
+#include "newmark.h"
 
 #include <gtest/gtest.h>
 

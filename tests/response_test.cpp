@@ -1,6 +1,7 @@
 // The oscillator run and the sweep: bit-exact against an independent
 // evaluation of the recurrence, closed-form physics, and the edge cases.
-#include "response.h"
+#include "newmark.h"
+#include "record_peak.h"
 
 #include "literal_recurrence.h"
 

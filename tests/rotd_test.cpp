@@ -3,7 +3,7 @@
 // degenerate trajectories), every instruction set level against the scalar
 // path, and the percentile rule on hand-made profiles.
 #include "rotd.h"
-#include "rotd_lanes.h"
+#include "rotd/levels.h"
 #include "rotd_spectra.h"
 
 #include "horizontal_pair.h"

@@ -2,7 +2,8 @@
 // against the exact solution for the linearly interpolated record, bounded
 // whatever the record's length, the rigid limit for vanishing periods, and
 // untouched bits wherever the record's step is stable.
-#include "response.h"
+#include "newmark.h"
+#include "record_peak.h"
 
 #include "literal_recurrence.h"
 #include "nigam_jennings.h"

@@ -2,7 +2,7 @@
 // runs: bit for bit the same as one scalar run per period, for period counts
 // around the vector width and the block, periods that run on their own
 // mixed with lane periods, and records of every length that matters.
-#include "sweep.h"
+#include "sweep/levels.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 
 #include "division_pairs.h"
 #include "literal_recurrence.h"
-#include "response.h"
+#include "newmark.h"
 #include "simd_levels.h"
 #include "white_noise.h"
 
@@ -166,7 +166,7 @@ TEST(SweepRecords, ReachTheRangesTheGuardCatches) {
 INSTANTIATE_TEST_SUITE_P(Levels, SweepLevel, kavrimo::testing::kEveryLevel, kavrimo::testing::levelParamName);
 
 // The AVX2+FMA lanes' division on its own: on 10^7 pairs of every kind of
-// tests/division_pairs.h (bench/division_check runs 10^9 and more), the
+// tests/support/division_pairs.h (bench/division_check runs 10^9 and more), the
 // guard accepts exactly the pairs inside the exact range, and every quotient
 // it accepts is the divider's, bits and signs of zeros included. Outside the
 // range the sequence does differ from the division, which is why the guard

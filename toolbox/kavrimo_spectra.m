@@ -140,24 +140,24 @@
 %   RotD's peaks are taken at the samples the oscillators see (each
 %   period's fine records, or with 'none' the record's own), so RotD100 of
 %   a component paired with zeros can fall up to 1.6 % short of its S.psa.
-%   docs/methods.md has the details (Fourier interpolation, Peaks between
-%   samples, RotD).
+%   The details: docs/methods.md#fourier-interpolation,
+%   docs/methods.md#peaks-between-samples and docs/methods.md#rotd.
 %
 %   Accuracy: against the closed-form response of band-limited records
 %   (DT 0.005 to 0.02 s, periods 0.01 to 10 s, damping 0.02 to 0.2), every
 %   value of psa, sa, sv and sd with 'fourier' is within 0.5 %; 'none'
 %   equals the Nigam-Jennings recurrence to 1e-9, its peaks at the samples
 %   falling short of the band-limited ones at short periods when DT is
-%   coarse (by up to a quarter at T near 2*DT). docs/methods.md, Accuracy
-%   of kavrimo_spectra.
+%   coarse (by up to a quarter at T near 2*DT):
+%   docs/methods.md#accuracy-of-kavrimo_spectra.
 %
 %   Cost: a few times that of kavrimo with 'fourier', about the same with
-%   'none'; docs/performance.md (kavrimo_spectra against kavrimo, RotD)
-%   gives the measured figures and the commands that measure them. In
-%   Octave the transforms run on one FFTW thread (the session's setting is
-%   put back). The transforms' weights and arrays of the last few record
-%   lengths and factors are kept between calls (up to 16 MB; clear
-%   functions frees them).
+%   'none'; docs/performance.md#kavrimo_spectra-against-kavrimo and
+%   docs/performance.md#rotd give the measured figures and the commands
+%   that measure them. In Octave the transforms run on one FFTW thread (the
+%   session's setting is put back). The transforms' weights and arrays of
+%   the last few record lengths and factors are kept between calls (up to
+%   16 MB; clear functions frees them).
 %
 %   Bad input: an error whose identifier starts with "kavrimo:" and whose
 %   message names the argument:

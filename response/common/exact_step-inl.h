@@ -3,7 +3,7 @@
 // both step it. Not a self-contained header: included inside an anonymous
 // namespace after an Ops type (simd/) and common/history.h.
 //
-// Ops provides: type V (kWidth lanes); load, set1, add, mul.
+// It uses the Ops (simd/scalar_ops-inl.h): load, set1, add, mul.
 
 // The step constants of one vector of lanes: y <- P y + qa pPrev + qb p, and
 // 2 zeta for the absolute acceleration.

@@ -1,4 +1,6 @@
 // The record's own peak.
+#include "record_peak.h"
+
 #include "common/peaks.h"
 
 namespace kavrimo {

@@ -12,7 +12,8 @@
 #include "common/peaks.h"
 #include "common/propagator.h"
 #include "exact/lanes.h"
-#include "exact_lanes.h"
+#include "exact/levels.h"
+#include "record_peak.h"
 
 namespace kavrimo::detail {
 namespace {

@@ -5,12 +5,9 @@
 // only. It expects <cstddef>, <cstdint> and exact/lanes.h to be included
 // already.
 //
-// Ops provides: types V (kWidth lanes) and Mask; load/store (unaligned),
-// broadcast(const double*), set1, add, sub, mul, div, sqrt; abs(a) (the sign
-// bit cleared), copySign(a, b) (a's magnitude with b's sign bit);
-// maxFirst(a, b) = (a > b ? a : b) and minFirst(a, b) = (a < b ? a : b), each
-// b when either is NaN; greater(a, b) = (a > b) per lane; either(m1, m2) (per
-// lane, m1 or m2); any(mask); select(mask, a) = (mask ? a : +0) per lane.
+// It uses the Ops (the contract is in simd/scalar_ops-inl.h): load, store,
+// broadcast, set1, add, sub, mul, div, sqrt, abs, copySign, maxFirst,
+// minFirst, greater, either, any and select.
 //
 // Every lane computes the same operations in the same order and grouping on
 // every level, so all levels give the same bits.

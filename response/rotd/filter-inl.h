@@ -4,12 +4,11 @@
 // every instantiation has internal linkage and is compiled with that file's
 // flags only. It expects <algorithm>, <cstdint>, rotd.h and rotd/lanes.h.
 //
-// Ops provides: types V (kWidth lanes) and Mask; load, store, broadcast, set1,
-// add, sub, mul, abs, maxFirst(a, b) = (a > b ? a : b), minFirst(a, b) = (a < b ? a : b),
-// greater, bitAnd (of masks) and allSet. Each lane computes the scalar loop's
-// operations; maxima and minima are exact, so any grouping of the samples
-// into lanes gives the scalar values but for the sign of a zero, which no
-// comparison sees.
+// It uses the Ops (simd/scalar_ops-inl.h): load, store, broadcast, set1,
+// add, sub, mul, abs, maxFirst, minFirst, greater, bitAnd and allSet. Each
+// lane computes the scalar loop's operations; maxima and minima are exact, so
+// any grouping of the samples into lanes gives the scalar values but for the
+// sign of a zero, which no comparison sees.
 
 // The projections on the directions 0, 45, 90 and 135 degrees: x, x + y, y,
 // y - x.

@@ -7,7 +7,7 @@
 // kept only outside it (Candidates, rotd/lanes.h); the octagons are rebuilt
 // from the kept points every kCandidatesBlock samples. Not a self-contained
 // header: included inside an anonymous namespace after an Ops type with
-// pairs, swapPairs, equal, maskBits, storePair and broadcastPair (simd/),
+// the lane pairs' operations (the contract is in simd/scalar_ops-inl.h),
 // common/exact_step-inl.h, rotd/filter-inl.h, <algorithm>, <cstdint>,
 // <limits> and rotd/lanes.h.
 

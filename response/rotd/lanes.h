@@ -11,6 +11,7 @@
 
 #include "common/history.h"
 #include "rotd.h"
+#include "simd/level.h"
 
 namespace kavrimo::detail {
 
@@ -128,5 +129,23 @@ TrajectoryExtremes extremes(const double a[], const double b[], std::int32_t n);
 std::int32_t filter(const double a[], const double b[], std::int32_t n, const TrajectoryExtremes& extremes,
                     double peaks[], double scratch[]);
 }  // namespace rotd_avx2
+
+// What RotD runs at one level: the histories of `oscillators` oscillators
+// per pass, leaving their candidates (null: exactHistoryPair's, all their
+// samples), the candidates' peaks, and the octagon filter with its first pass.
+struct RotdLevel {
+  HistoriesKernel histories;
+  std::int32_t oscillators;
+  CandidatePeaksKernel candidatePeaks;
+  ExtremesKernel extremes;
+  FilterKernel filter;
+};
+
+// Most oscillators that one pass of any level's histories runs.
+inline constexpr std::int32_t kRotdMaxOscillators = 2;
+
+// The kernels of a level (rotd/rotd.cpp's table): scalar's where this build
+// holds no lanes for it; AVX2+FMA runs AVX2's.
+const RotdLevel& rotdLevel(SimdLevel level);
 
 }  // namespace kavrimo::detail

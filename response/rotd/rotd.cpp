@@ -1,5 +1,6 @@
 // RotD peaks: the rotation table, the octagon filter's plain parts and its
-// scalar path, the plain method and the percentiles over the angles.
+// scalar path, the table of levels, rotatedPeaks at every level, the plain
+// method and the percentiles over the angles.
 #include "rotd.h"
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 #include <cstdint>
 
 #include "rotd/lanes.h"
+#include "rotd/levels.h"
+#include "simd/level.h"
 
 namespace kavrimo {
 namespace {
@@ -213,6 +216,44 @@ std::int32_t rotd_scalar::filter(const double a[], const double b[], std::int32_
   return filterGivenExtremes<ScalarOps>(a, b, n, extremes, peaks, scratch);
 }
 
+namespace {
+
+constexpr RotdLevel kScalar{nullptr, 1, nullptr, rotd_scalar::extremes, rotd_scalar::filter};
+#if KAVRIMO_LANES
+constexpr RotdLevel kSse2{rotd_sse2::histories, rotd_sse2::kOscillators, rotd_sse2::candidatePeaks,
+                          rotd_sse2::extremes, rotd_sse2::filter};
+constexpr RotdLevel kAvx2{rotd_avx2::histories, rotd_avx2::kOscillators, rotd_avx2::candidatePeaks,
+                          rotd_avx2::extremes, rotd_avx2::filter};
+#else
+constexpr RotdLevel kSse2 = kScalar;
+constexpr RotdLevel kAvx2 = kScalar;
+#endif
+
+// AVX2+FMA runs AVX2's kernels: they have no division to gain from FMA.
+constexpr RotdLevel kLevels[kSimdLevelCount] = {kScalar, kSse2, kAvx2, kAvx2};
+
+static_assert(kSse2.oscillators <= kRotdMaxOscillators && kAvx2.oscillators <= kRotdMaxOscillators);
+
+}  // namespace
+
+const RotdLevel& rotdLevel(SimdLevel level) { return kLevels[static_cast<std::int32_t>(level)]; }
+
+std::int32_t rotatedPeaksGivenExtremesAtLevel(SimdLevel level, const double a[], const double b[],
+                                              std::int32_t n, const TrajectoryExtremes& extremes,
+                                              double peaks[], double scratch[]) {
+  return rotdLevel(level).filter(a, b, n, extremes, peaks, scratch);
+}
+
+std::int32_t rotatedPeaksAtLevel(SimdLevel level, const double a[], const double b[], std::int32_t n,
+                                 double peaks[], double scratch[]) {
+  if (n <= 0) {
+    std::fill(peaks, peaks + kRotationAngles, 0.0);
+    return 0;
+  }
+  const RotdLevel& lv = rotdLevel(level);
+  return lv.filter(a, b, n, lv.extremes(a, b, n), peaks, scratch);
+}
+
 }  // namespace detail
 
 extern constexpr RotationTable rotationTable = makeRotationTable();
@@ -289,6 +330,19 @@ std::int32_t rotdMaximumAngle(const double peaks[]) {
   for (std::int32_t d = 1; d < kRotationAngles; ++d)
     if (peaks[d] > peaks[best]) best = d;
   return best;
+}
+
+std::int32_t rotatedPeaks(const double a[], const double b[], std::int32_t n, double peaks[],
+                          double scratch[]) {
+  return detail::rotatedPeaksAtLevel(detail::callLevel(static_cast<double>(n), detail::kRotdTopLevel), a, b, n,
+                                     peaks, scratch);
+}
+
+std::int32_t rotatedPeaksGivenExtremes(const double a[], const double b[], std::int32_t n,
+                                       const TrajectoryExtremes& extremes, double peaks[],
+                                       double scratch[]) {
+  return detail::rotatedPeaksGivenExtremesAtLevel(detail::callLevel(static_cast<double>(n), detail::kRotdTopLevel),
+                                                  a, b, n, extremes, peaks, scratch);
 }
 
 }  // namespace kavrimo

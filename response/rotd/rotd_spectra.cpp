@@ -1,6 +1,6 @@
-// RotD: its table of levels, the spectra pair by pair (the histories of both
-// components, their rotated peaks and the percentiles over the angles), and
-// the public entries.
+// RotD spectra pair by pair: the histories of both components, their rotated
+// peaks and the percentiles over the angles, at any level of rotd/rotd.cpp's
+// table.
 #include "rotd_spectra.h"
 
 #include <algorithm>
@@ -10,43 +10,12 @@
 #include "common/history.h"
 #include "rotd.h"
 #include "rotd/lanes.h"
-#include "rotd_lanes.h"
+#include "rotd/levels.h"
 
 namespace kavrimo {
 namespace detail {
 
 namespace {
-
-// What RotD runs at one level: the histories of `oscillators` oscillators
-// per pass, leaving their candidates (null: exactHistoryPair's, all their
-// samples), the candidates' peaks, and the octagon filter with its first pass.
-struct RotdLevel {
-  HistoriesKernel histories;
-  std::int32_t oscillators;
-  CandidatePeaksKernel candidatePeaks;
-  ExtremesKernel extremes;
-  FilterKernel filter;
-};
-
-constexpr RotdLevel kScalar{nullptr, 1, nullptr, rotd_scalar::extremes, rotd_scalar::filter};
-#if KAVRIMO_LANES
-constexpr RotdLevel kSse2{rotd_sse2::histories, rotd_sse2::kOscillators, rotd_sse2::candidatePeaks,
-                          rotd_sse2::extremes, rotd_sse2::filter};
-constexpr RotdLevel kAvx2{rotd_avx2::histories, rotd_avx2::kOscillators, rotd_avx2::candidatePeaks,
-                          rotd_avx2::extremes, rotd_avx2::filter};
-#else
-constexpr RotdLevel kSse2 = kScalar;
-constexpr RotdLevel kAvx2 = kScalar;
-#endif
-
-// AVX2+FMA runs AVX2's kernels: they have no division to gain from FMA.
-constexpr RotdLevel kLevels[kSimdLevelCount] = {kScalar, kSse2, kAvx2, kAvx2};
-
-const RotdLevel& levelOf(SimdLevel level) { return kLevels[static_cast<std::int32_t>(level)]; }
-
-// Most oscillators that one pass of the histories runs.
-constexpr std::int32_t kMaxOscillators = 2;
-static_assert(kSse2.oscillators <= kMaxOscillators && kAvx2.oscillators <= kMaxOscillators);
 
 // The percentiles of one trajectory pair's rotated peaks into out[stride k].
 void storePercentiles(const double peaks[], const double percentiles[], std::int32_t nP,
@@ -56,22 +25,6 @@ void storePercentiles(const double peaks[], const double percentiles[], std::int
 }
 
 }  // namespace
-
-std::int32_t rotatedPeaksGivenExtremesAtLevel(SimdLevel level, const double a[], const double b[],
-                                              std::int32_t n, const TrajectoryExtremes& extremes,
-                                              double peaks[], double scratch[]) {
-  return levelOf(level).filter(a, b, n, extremes, peaks, scratch);
-}
-
-std::int32_t rotatedPeaksAtLevel(SimdLevel level, const double a[], const double b[], std::int32_t n,
-                                 double peaks[], double scratch[]) {
-  if (n <= 0) {
-    std::fill(peaks, peaks + kRotationAngles, 0.0);
-    return 0;
-  }
-  const RotdLevel& lv = levelOf(level);
-  return lv.filter(a, b, n, lv.extremes(a, b, n), peaks, scratch);
-}
 
 void rotdSpectraAtLevel(SimdLevel level, const double a[], const double b[], std::int32_t n, double h,
                         const double periods[], std::int32_t nT, const double zetas[], std::int32_t nZ,
@@ -86,14 +39,14 @@ void rotdSpectraAtLevel(SimdLevel level, const double a[], const double b[], std
                         const double percentiles[], std::int32_t nP, double psa[], double sa[],
                         double angle[], double anglePeaks[], double scratch[]) {
   if (nT <= 0 || nZ <= 0 || nP <= 0) return;
-  const RotdLevel& lv = levelOf(level);
+  const RotdLevel& lv = rotdLevel(level);
   const std::size_t samples = n < 0 ? 0 : static_cast<std::size_t>(n);
   // The candidates of each of up to two oscillators' two trajectories (2n
   // each), or one oscillator's four histories and the filter's 2n survivors;
   // the loads of the history loops (2n); the percentiles' values.
-  Candidates run[2 * kMaxOscillators];
-  for (std::size_t t = 0; t < 2 * kMaxOscillators; ++t) run[t].points = scratch + 2 * t * samples;
-  double* const loads = scratch + 4 * kMaxOscillators * samples;
+  Candidates run[2 * kRotdMaxOscillators];
+  for (std::size_t t = 0; t < 2 * kRotdMaxOscillators; ++t) run[t].points = scratch + 2 * t * samples;
+  double* const loads = scratch + 4 * kRotdMaxOscillators * samples;
   double* const pseudoA = scratch;
   double* const pseudoB = scratch + samples;
   double* const absA = scratch + 2 * samples;
@@ -139,7 +92,7 @@ void rotdSpectraAtLevel(SimdLevel level, const double a[], const double b[], std
       if (n > 0 && periods[i] > 0.0 && lv.histories != nullptr) {
         // Up to lv.oscillators nonzero periods in a row per pass; a pass
         // short of them runs copies of its last, whose candidates are not used.
-        StepConstants oscillators[kMaxOscillators];
+        StepConstants oscillators[kRotdMaxOscillators];
         std::int32_t count = 0;
         while (count < lv.oscillators && i + count < nT && periods[i + count] > 0.0) {
           oscillators[count] = stepConstants(h, periods[i + count], zetas[j]);
@@ -162,19 +115,6 @@ void rotdSpectraAtLevel(SimdLevel level, const double a[], const double b[], std
 }
 
 }  // namespace detail
-
-std::int32_t rotatedPeaks(const double a[], const double b[], std::int32_t n, double peaks[],
-                          double scratch[]) {
-  return detail::rotatedPeaksAtLevel(detail::callLevel(static_cast<double>(n), detail::kRotdTopLevel), a, b, n,
-                                     peaks, scratch);
-}
-
-std::int32_t rotatedPeaksGivenExtremes(const double a[], const double b[], std::int32_t n,
-                                       const TrajectoryExtremes& extremes, double peaks[],
-                                       double scratch[]) {
-  return detail::rotatedPeaksGivenExtremesAtLevel(detail::callLevel(static_cast<double>(n), detail::kRotdTopLevel),
-                                                  a, b, n, extremes, peaks, scratch);
-}
 
 void rotdSpectra(const double a[], const double b[], std::int32_t n, double h,
                  const double periods[], std::int32_t nT, const double zetas[], std::int32_t nZ,

@@ -20,7 +20,6 @@ struct Avx2Ops {
   static V bitAndNot(V a, V b) { return _mm256_andnot_pd(a, b); }
   static V bitAnd(V a, V b) { return _mm256_and_pd(a, b); }
   static V abs(V a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
-  static V negate(V a) { return _mm256_xor_pd(a, _mm256_set1_pd(-0.0)); }
   static V copySign(V a, V b) {
     const V sign = _mm256_set1_pd(-0.0);
     return _mm256_or_pd(_mm256_andnot_pd(sign, a), _mm256_and_pd(sign, b));

@@ -1,6 +1,34 @@
 // The vector operations on one lane, plain double arithmetic: the scalar
 // instantiation of the engines' loops. Not a self-contained header: included
 // inside an anonymous namespace after <bit>, <cmath> and <cstdint>.
+//
+// The Ops contract. Every instruction set's operations (simd/*_ops-inl.h)
+// are a struct of static functions over a vector type V of kWidth doubles
+// and a mask type Mask; each lane computes exactly the scalar operation, one
+// rounded IEEE operation, so any level gives the scalar path's bits:
+//   load(p), store(p, v)    kWidth doubles, unaligned
+//   broadcast(p), set1(x)   every lane *p, or x
+//   add, sub, mul, div, sqrt  a + b, a - b, a * b, a / b, sqrt(a), rounded once
+//   bitAndNot(a, b), bitAnd(a, b)  ~a & b and a & b, bit by bit (bitAnd also
+//                           of masks)
+//   abs(a)                  the sign bit cleared
+//   copySign(a, b)          a's magnitude with b's sign bit
+//   maxFirst(a, b)          a > b ? a : b (b when either is NaN or both zero)
+//   minFirst(a, b)          a < b ? a : b (b when either is NaN)
+//   greater(a, b), equal(a, b)  a > b, a == b per lane (false with a NaN)
+//   either(m1, m2)          m1 or m2 per lane
+//   any(m), allSet(m)       some lane set, every lane set
+//   maskBits(m)             bit j for lane j (the SIMD levels)
+//   select(m, a)            m ? a : +0 per lane
+// RotD's history loop (rotd/histories-inl.h), which has no scalar
+// instantiation, also takes from the SIMD levels the lane pairs (x, y), x in
+// the lower lane: pairs(x, y), swapPairs(v), storePair<k>(p, v),
+// lowerOfPairs(a, b), upperOfPairs(a, b) and broadcastPair(p). The sweep's
+// guarded lanes, which divide without the divider, take from
+// avx2fma_ops-inl.h: fmsub(a, b, c) = a b - c and fnmadd(a, b, c) = c - a b,
+// each rounded once; bitsMinusOne(a), each lane's bits less one as an
+// integer; notLess(a, b) = a >= b as a mask (false with a NaN).
+// Each loop names the operations it uses; their meaning is here alone.
 
 struct ScalarOps {
   using V = double;
@@ -19,7 +47,6 @@ struct ScalarOps {
     return std::bit_cast<double>(~std::bit_cast<std::uint64_t>(a) & std::bit_cast<std::uint64_t>(b));
   }
   static V abs(V a) { return std::fabs(a); }
-  static V negate(V a) { return -a; }
   static V copySign(V a, V b) { return std::copysign(a, b); }
   static V maxFirst(V a, V b) { return a > b ? a : b; }
   static V minFirst(V a, V b) { return a < b ? a : b; }

@@ -19,7 +19,6 @@ struct Sse2Ops {
   static V bitAndNot(V a, V b) { return _mm_andnot_pd(a, b); }
   static V bitAnd(V a, V b) { return _mm_and_pd(a, b); }
   static V abs(V a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a); }
-  static V negate(V a) { return _mm_xor_pd(a, _mm_set1_pd(-0.0)); }
   static V copySign(V a, V b) {
     const V sign = _mm_set1_pd(-0.0);
     return _mm_or_pd(_mm_andnot_pd(sign, a), _mm_and_pd(sign, b));

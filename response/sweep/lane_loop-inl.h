@@ -7,15 +7,10 @@
 // instantiation has internal linkage and is compiled with that file's flags
 // only.
 //
-// Ops provides: type V; kWidth; load/store (unaligned), broadcast(const double*),
-// set1, add, sub, mul, div, bitAndNot(a, b) = ~a & b, and
-// maxFirst(a, b) = (a > b ? a : b): b when either is NaN or both are zeros.
-// guardedLaneLoop, which divides without the divider, needs besides:
-// fmsub(a, b, c) = a b - c and fnmadd(a, b, c) = c - a b, each rounded once;
-// minFirst(a, b) = (a < b ? a : b): b when either is NaN; bitsMinusOne(a),
-// each lane's bit pattern less one as an integer; notLess(a, b) = (a >= b),
-// false where either is NaN, as a mask of all-ones lanes; bitAnd(a, b); and
-// allSet(mask), true when every lane of the mask is set.
+// It uses the Ops (the contract is in simd/scalar_ops-inl.h): load, store,
+// broadcast, set1, add, sub, mul, div, bitAndNot and maxFirst; guardedLaneLoop,
+// which divides without the divider, also fmsub, fnmadd, minFirst,
+// bitsMinusOne, notLess, bitAnd and allSet.
 
 // The run constants of G vectors of lanes.
 template <class Ops, std::size_t G>

@@ -28,10 +28,11 @@
 #include <limits>
 
 #include "common/peaks.h"
+#include "record_peak.h"
 #include "common/propagator.h"
-#include "response.h"
+#include "newmark.h"
 #include "sweep/lanes.h"
-#include "sweep/newmark.h"
+#include "sweep/constants.h"
 
 namespace kavrimo::detail {
 namespace {

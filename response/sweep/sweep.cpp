@@ -1,11 +1,11 @@
 // The sweep over the period list: its table of levels, the routing of each
 // period to the lanes or to its own scalar run, and the public entries.
-#include "sweep.h"
+#include "sweep/levels.h"
 
 #include <cmath>
 
-#include "response.h"
-#include "sweep/newmark.h"
+#include "newmark.h"
+#include "sweep/constants.h"
 
 namespace kavrimo::detail {
 namespace {

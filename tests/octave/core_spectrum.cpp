@@ -6,7 +6,7 @@
 // periods. OUT receives nT doubles: kavrimo::responseSpectrum of that data.
 // With OUT_SV and OUT_SD, kavrimo::responseSpectra's peak relative velocities
 // and displacements for the same data go there, nT doubles each.
-#include "response.h"
+#include "newmark.h"
 
 #include <cstdint>
 #include <cstdio>

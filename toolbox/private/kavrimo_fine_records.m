@@ -13,7 +13,7 @@ function varargout = kavrimo_fine_records(job, varargin)
 %   count:-1:1, in which a call of kavrimo_spectra takes its count factors
 %   (factor_order below).
 %
-%   The method is in docs/methods.md (Fourier interpolation). To save time
+%   The method: docs/methods.md#fourier-interpolation. To save time
 %   on the records of one length that usually follow one another, this
 %   function keeps, between calls: the last padded length, the weights and
 %   input arrays of the transforms of the last 8 sizes (up to 16 MB), the

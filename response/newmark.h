@@ -16,7 +16,6 @@
 
 #include <cstdint>
 
-#include "common/peaks.h"
 
 namespace kavrimo {
 
@@ -27,7 +26,7 @@ struct PeakResponse {
   double peakAbsAcceleration;  // largest |u'' + x|, absolute acceleration: record unit
 };
 
-// recordPeak(record, n), the largest magnitude among the samples: common/peaks.h.
+// recordPeak(record, n), the largest magnitude among the samples: record_peak.h.
 
 // True when one step of the record's own length is stable for this period:
 // omega dt <= 2 sqrt(3) (dt / T <= sqrt(3) / pi), the linear-acceleration

@@ -14,7 +14,8 @@ namespace kavrimo::detail {
 
 // The highest level a public call runs: measured on an AMD EPYC (Zen 3),
 // whose divider is fast, AVX2+FMA is slower than AVX2 at the benchmark's
-// large sizes (README, Speed). It runs when asked for by level.
+// large sizes (docs/performance.md#the-avx2fma-level). It runs when asked
+// for by level.
 inline constexpr SimdLevel kSweepTopLevel = SimdLevel::avx2;
 
 // Lanes per vector and periods per pass over the record at the level (1 and

@@ -22,7 +22,7 @@
 #include <random>
 #include <vector>
 
-#include "sweep.h"
+#include "sweep/levels.h"
 
 namespace kavrimo::testing {
 
