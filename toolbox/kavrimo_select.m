@@ -3,11 +3,16 @@ function [suite, report] = kavrimo_select(R, target, n, varargin)
 %   [suite, report] = kavrimo_select(R, target, n)
 %   [suite, report] = kavrimo_select(R, target, n, 'Periods', [Tmin Tmax], ...
 %                                    'Code', 'asce7-22', 'T1', 1.2)
+%   [suite, report] = kavrimo_select('flatfile.csv', target, n, ...)
 %
 %   Chooses n records or pairs of R, what kavrimo_batch returns (a struct
 %   array, one element per record or pair, in g), for the target spectrum
 %   target (kavrimo_target), scales them and checks the result against the
-%   code:
+%   code. R may also be the name of the flatfile kavrimo_batch wrote
+%   ('CsvFile', with 'CsvQuantity' 'psa', the default), read through its
+%   columns' names (record, file, file2, station, event, magnitude,
+%   damping, pga_c and the psa columns of each component, RotD and GMRot
+%   percentile at each period); R(k) is then the flatfile's k-th record:
 %     1. the candidates: every record of R with spectra on the measure,
 %        passing the metadata filters ('Magnitude', 'Station');
 %     2. each candidate's own factor, kavrimo_scale's 'mse' over the
@@ -64,7 +69,9 @@ function [suite, report] = kavrimo_select(R, target, n, varargin)
 %                 passed over for 'MaxPerEvent'
 %     check       kavrimo_check's result with 'Code', else []
 %
-%   Errors: kavrimo:spectra (R not a kavrimo_batch result), kavrimo:target,
+%   Errors: kavrimo:spectra (R not a kavrimo_batch result), kavrimo:flatfile
+%   (a flatfile that cannot be read or lacks a column it needs, named),
+%   kavrimo:target,
 %   kavrimo:count (n not a whole number from 1 to the number of records
 %   of R, or more than the eligible records), kavrimo:option,
 %   kavrimo:optionValue (and those of kavrimo_scale and kavrimo_check).
@@ -80,8 +87,11 @@ function [suite, report] = kavrimo_select(R, target, n, varargin)
   if (nargin < 3)
     error('kavrimo:inputCount', 'kavrimo_select: expected R (argument 1), target (argument 2) and n (argument 3)');
   end
+  if ((ischar(R) && isrow(R)) || (isa(R, 'string') && isscalar(R)))
+    R = kavrimo_flatfile_records(char(R), 'kavrimo_select');
+  end
   if (~isstruct(R) || isempty(R) || ~isfield(R, 'periods') || ~isfield(R, 'psa'))
-    error('kavrimo:spectra', 'kavrimo_select: R (argument 1) must be what kavrimo_batch returns');
+    error('kavrimo:spectra', 'kavrimo_select: R (argument 1) must be what kavrimo_batch returns, or its flatfile''s name');
   end
   if (~isstruct(target) || ~isscalar(target) || ~isfield(target, 'sa') || ~isa(target.sa, 'function_handle'))
     error('kavrimo:target', 'kavrimo_select: target (argument 2) must be what kavrimo_target returns');

@@ -5,6 +5,13 @@
 addpath(getenv("KAVRIMO_TEST_DIR"));
 kavrimo_test_setup();
 
+% A file holding text.
+function path = write_text(path, text)
+  fid = fopen(path, "w");
+  fprintf(fid, text);
+  fclose(fid);
+end
+
 target = kavrimo_target("asce7-22", "SDS", 1.0, "SD1", 0.6, "TL", 8);
 periods = [0; logspace(-2, 1, 50).'];
 % Record k: the target's shape bent by a ripple of its own and a level, so
@@ -93,6 +100,29 @@ kavrimo_case("records passed over for their event are reported", ! isempty(repor
 kavrimo_case("records left out say why", any(arrayfun(@(e) ! isempty(strfind(e.reason, "magnitude")), report.excluded)) ...
              && any(arrayfun(@(e) ! isempty(strfind(e.reason, "scale limits")), report.excluded)));
 
+% --- The flatfile kavrimo_batch writes, read through its columns' names:
+% the same choice and factors as the batch's result (17 digits read back
+% exactly), its metadata, and the damping the target asks for among two.
+knet = fullfile(getenv("KAVRIMO_TEST_DIR"), "..", "data", "records", "knet", "CHB0021412312349");
+pairs = {[knet ".EW"], [knet ".NS"]; [knet ".NS"], [knet ".EW"]; [knet ".UD"], [knet ".EW"]; [knet ".NS"], [knet ".UD"]};
+csv = fullfile(getenv("KAVRIMO_WORK_DIR"), "select_flatfile.csv");
+B = kavrimo_batch(pairs, [0 logspace(-1.5, 0.7, 25)], [0.02 0.05], "RotD", [50 100], "GMRot", 50, ...
+                  "CsvFile", csv, "Progress", false, "Parallel", false);
+weak = kavrimo_target("table", [0 0.1 0.5 5], [0.004 0.01 0.006 0.0004]);
+[fromBatch, rb] = kavrimo_select(B, weak, 2, "ScaleLimits", [0.01 100]);
+[fromCsv, rc] = kavrimo_select(csv, weak, 2, "ScaleLimits", [0.01 100]);
+kavrimo_case("from the flatfile: the batch's choice and factors", isequal(fromCsv.index, fromBatch.index) ...
+             && isequal(fromCsv.factor, fromBatch.factor) && isequal(rc.ranking, rb.ranking) ...
+             && isequal(fromCsv.event, fromBatch.event), mat2str([fromCsv.factor fromBatch.factor]));
+[fromBatch] = kavrimo_select(B, weak, 2, "ScaleLimits", [0.01 100], "Measure", "GMRotI50", "Station", "chb002");
+[fromCsv] = kavrimo_select(csv, weak, 2, "ScaleLimits", [0.01 100], "Measure", "GMRotI50", "Station", "chb002");
+kavrimo_case("from the flatfile: GMRotI50 and the station filter", isequal(fromCsv.index, fromBatch.index) ...
+             && isequal(fromCsv.factor, fromBatch.factor));
+kavrimo_expect_error("a flatfile without psa", "kavrimo:flatfile", "psa", ...
+                     @() kavrimo_select(write_text(csv, "record,file,damping\n1,\"a\",0.05\n"), weak, 1));
+kavrimo_expect_error("no flatfile", "kavrimo:flatfile", "cannot read", ...
+                     @() kavrimo_select(fullfile(getenv("KAVRIMO_WORK_DIR"), "no such.csv"), weak, 1));
+
 % Bad input.
 bad = {
   "n above the database",   "kavrimo:count",       "n (argument 3)", @() kavrimo_select(R, target, 15)
@@ -108,3 +138,9 @@ for k = 1:rows(bad)
   kavrimo_expect_error(bad{k, 1}, bad{k, 2}, bad{k, 3}, bad{k, 4});
 end
 kavrimo_case("summary");
+
+function path = write_text(path, text)
+  fid = fopen(path, "w");
+  fprintf(fid, text);
+  fclose(fid);
+end
