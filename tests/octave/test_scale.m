@@ -113,4 +113,11 @@ bad = {
 for k = 1:rows(bad)
   kavrimo_expect_error(bad{k, 1}, bad{k, 2}, bad{k, 3}, bad{k, 4});
 end
+% The help's example runs.
+try
+  evalc(kavrimo_help_example(get_help_text("kavrimo_scale")));
+  kavrimo_case("the help's example runs", isscalar(F.factor) && F.factor > 0 && strcmp(F.measure, "RotD100"));
+catch err
+  kavrimo_case("the help's example runs", false, err.message);
+end
 kavrimo_case("summary");

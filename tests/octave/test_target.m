@@ -113,4 +113,12 @@ bad = {
 for k = 1:rows(bad)
   kavrimo_expect_error(bad{k, 1}, bad{k, 2}, bad{k, 3}, bad{k, 4});
 end
+% The help's example runs and gives the values its comments state.
+try
+  evalc(kavrimo_help_example(get_help_text("kavrimo_target")));
+  kavrimo_case("the help's example runs", near(target.sa([0 0.12 0.6 1 10]), [0.4 1 1 0.6 0.048]) ...
+               && near(ec8.sa(0.5), 0.71875));
+catch err
+  kavrimo_case("the help's example runs", false, err.message);
+end
 kavrimo_case("summary");
