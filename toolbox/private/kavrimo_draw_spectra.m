@@ -26,7 +26,7 @@ function h = kavrimo_draw_spectra(ax, o)
   xlim(ax, [min(T(shown)) max(T(shown))]);
   xlabel(ax, 'Period T (s)');
   ylabel(ax, sprintf('%s (%s)', names.(o.Quantity), units.(o.Quantity)), 'interpreter', 'none');
-  title(ax, sprintf('%s, %d curves', names.(o.Quantity), size(Y, 2)), 'interpreter', 'none');
+  title(ax, sprintf('Response spectra: %s', names.(o.Quantity)), 'interpreter', 'none');
   h.legend = [];
   if (size(Y, 2) > 1 && size(Y, 2) <= 12)
     h.legend = legend(ax, labels, 'location', 'eastoutside', 'interpreter', 'none');
