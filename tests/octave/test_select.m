@@ -93,6 +93,14 @@ kavrimo_case("the report: a reason per chosen record", numel(report.chosen) == 1
              && isequal([report.chosen.index].', suite.index));
 [again, report2] = kavrimo_select(R, target, 11, "Code", "asce7-22", "Tmin", 1, "Tmax", 1, "ScaleLimits", [0.01 100]);
 kavrimo_case("deterministic", isequal(again, suite) && isequal(report2, report));
+% EC8: three records on the components' mean, checked over 0.2 T1 to 2 T1.
+ec8 = kavrimo_target("ec8", "Ground", "B", "ag", 0.3);
+[suite, report] = kavrimo_select(R, ec8, 3, "Code", "ec8", "T1", 0.5, "Measure", "mean", "ScaleLimits", [0.01 100]);
+C = report.check;
+kavrimo_case("EC8: three records, the mean at 90 % of the elastic spectrum from 0.1 to 1 s", ...
+             isequal(C.range, [0.1 1]) && isequal(suite.range, [0.1 1]) && C.rules(1).pass && C.rules(3).pass ...
+             && abs(min(C.ratio) - 0.9) < 1e-12 && all(strncmp({C.rules.clause}, "EN 1998-1:2004 §3.2.3.1.2(4)", 28)) ...
+             && strcmp(suite.measure, "mean"));
 [suite, report] = kavrimo_select(R, target, 4, "Periods", range);
 kavrimo_case("records passed over for their event are reported", ! isempty(report.skipped) ...
              || numel(unique(suite.event)) == 4);
