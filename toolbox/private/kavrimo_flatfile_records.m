@@ -36,6 +36,8 @@ function R = kavrimo_flatfile_records(path, caller)
     rows(k - 1, :) = values;
   end
   column = @(name) find(strcmp(names, name), 1);
+  % A column by its name, with or without its unit ('pga_1 [g]', 'pga_1').
+  named = @(name) find(~cellfun(@isempty, regexp(names, ['^' regexptranslate('escape', name) '(\s*\[.*\])?$'], 'once')), 1);
   for name = {'record', 'file', 'damping'}
     if (isempty(column(name{1})))
       error('kavrimo:flatfile', '%s: the flatfile ''%s'' has no column ''%s''', caller, path, name{1});
@@ -83,7 +85,7 @@ function R = kavrimo_flatfile_records(path, caller)
     pga = NaN(1, c);
     for q = 1:c
       psa(:, :, q) = spectrum(rows, at, names, spectral, kinds, periodsOf, periods, sprintf('%d', componentKinds(q)));
-      pga(q) = number_of(rows, at(1), column(sprintf('pga_%d [g]', componentKinds(q))));
+      pga(q) = number_of(rows, at(1), named(sprintf('pga_%d', componentKinds(q))));
     end
     used = ~all(all(isnan(psa), 1), 2);            % a record with fewer components
     psa = psa(:, :, used);
@@ -95,8 +97,7 @@ function R = kavrimo_flatfile_records(path, caller)
       for p = 1:numel(percentiles)
         rotd.psa(:, :, p) = spectrum(rows, at, names, spectral, kinds, periodsOf, periods, ...
                                      ['rotd' shortest(percentiles(p))]);
-        rotd.pga(p) = number_of(rows, at(1), find(strncmp(names, ['pga_rotd' shortest(percentiles(p))], ...
-                                                           numel(['pga_rotd' shortest(percentiles(p))]) + 1), 1));
+        rotd.pga(p) = number_of(rows, at(1), named(['pga_rotd' shortest(percentiles(p))]));
       end
       if (all(isnan(rotd.psa(:))))
         rotd = [];
@@ -109,7 +110,7 @@ function R = kavrimo_flatfile_records(path, caller)
         q = shortest(gmrotPercentiles(p));
         gmrot.d(:, :, p) = spectrum(rows, at, names, spectral, kinds, periodsOf, periods, ['gmrotd' q]);
         gmrot.i(:, :, p) = spectrum(rows, at, names, spectral, kinds, periodsOf, periods, ['gmroti' q]);
-        j = find(strncmp(names, ['angle_gmroti' q], numel(q) + 12), 1);
+        j = named(['angle_gmroti' q]);
         for z = 1:nZ
           gmrot.angle(z, p) = number_of(rows, at(z), j);
         end
