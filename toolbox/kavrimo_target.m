@@ -79,7 +79,9 @@ function target = kavrimo_target(code, varargin)
 %                 options as given and what was derived (asce7-22: SDS,
 %                 SD1, TL, T0, TS, spectrum, factor; ec8: type, ground,
 %                 component, agR, importance, ag, avg, S, TB, TC, TD, eta,
-%                 q, beta; table: periods, values)
+%                 q, beta, damping, amplitude (ag, or avg for the
+%                 vertical) and plateau (2.5, or 3.0 for the vertical);
+%                 table: periods, values)
 %     source      the clauses implemented, as text
 %
 %   Errors: kavrimo:code (code not one of the three), kavrimo:option,
