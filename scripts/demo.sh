@@ -20,15 +20,25 @@
 # scaled, the code's check printed, and the suite against its target and a
 # tripartite plot in build-demo/kavrimo_suite.png and
 # build-demo/kavrimo_tripartite.png.
+# With --inelastic it runs demo/kavrimo_demo_inelastic.m on Chopra's El
+# Centro record of the tests' data: the constant-ductility strengths beside
+# Chopra's, and the Cy spectra for mu = 1, 1.5, 2, 4, 8 with one response
+# history, its loops and energies, in build-demo/kavrimo_inelastic.png.
 #
 #   bash scripts/demo.sh [RECORD | FOLDER]
 #   bash scripts/demo.sh COMPONENT1 COMPONENT2
 #   bash scripts/demo.sh --process [RECORD]
+#   bash scripts/demo.sh --inelastic
 #   bash scripts/demo.sh --select
 set -euo pipefail
-usage="usage: bash scripts/demo.sh [RECORD | FOLDER | COMPONENT1 COMPONENT2 | --process [RECORD] | --select]"
+usage="usage: bash scripts/demo.sh [RECORD | FOLDER | COMPONENT1 COMPONENT2 | --process [RECORD] | --inelastic | --select]"
 process=""
+inelastic=""
 select=""
+if [ "$#" -eq 1 ] && [ "$1" = "--inelastic" ]; then
+  inelastic=yes
+  shift
+fi
 if [ "$#" -ge 1 ] && [ "$1" = "--select" ]; then
   select=yes
   shift
@@ -71,6 +81,11 @@ echo "Built build-demo/octave/kavrimo.mex"
 echo
 # The paths reach Octave through the environment, never as code.
 export KAVRIMO_DEMO_RECORD="$record"
+if [ -n "$inelastic" ]; then
+  export KAVRIMO_DEMO_PNG="$PWD/build-demo/kavrimo_inelastic.png"
+  exec octave-cli --no-gui --no-window-system --norc --no-history --quiet \
+       --eval "addpath('build-demo/octave', 'demo'); kavrimo_demo_inelastic(getenv('KAVRIMO_DEMO_PNG'))"
+fi
 if [ -n "$select" ]; then
   export KAVRIMO_DEMO_FOLDER="$PWD/build-demo"
   exec octave-cli --no-gui --no-window-system --norc --no-history --quiet \

@@ -1,7 +1,7 @@
 % BUILD_MATLAB  Builds the kavrimo MEX modules with MATLAB's own mex command.
 %
 %   Run from MATLAB in the repository's toolbox/ directory: build_matlab.
-%   The modules kavrimo, kavrimo_spectra_mex, kavrimo_rotd_mex and kavrimo_read_mex (.mexw64 on 64-bit Windows,
+%   The modules kavrimo, kavrimo_spectra_mex, kavrimo_rotd_mex, kavrimo_inelastic_mex and kavrimo_read_mex (.mexw64 on 64-bit Windows,
 %   .mexa64 on Linux, .mexmaci64 / .mexmaca64 on macOS) and the M-files of toolbox/ (the help file
 %   kavrimo.m and its companions) land in build-matlab/ at the repository's
 %   root, the companions' entries and toolbox/private/ in its private/;
@@ -81,6 +81,7 @@ end
 % include directories) of its own.
 modules = {'kavrimo', 'kavrimo.cpp', {}, {}; 'kavrimo_spectra_mex', 'kavrimo_spectra_mex.cpp', {}, {};
            'kavrimo_rotd_mex', 'kavrimo_rotd_mex.cpp', {}, {};
+           'kavrimo_inelastic_mex', 'kavrimo_inelastic_mex.cpp', {}, {};
            'kavrimo_read_mex', 'kavrimo_read_mex.cpp', reading, readingInclude};
 % kavrimo, the one users call, at the top; the companions' compiled entries
 % in private/, beside the private M-files, off the user's path.

@@ -31,6 +31,10 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %     'Measures', tf      true: kavrimo_measures of each record (with the
 %                         'RotD' percentiles, if given) in R(k).measures and
 %                         the flatfile; false by default
+%     'Ductility', mu     constant-ductility spectra of each component
+%                         (kavrimo_inelastic, elastoplastic, for the targets
+%                         mu, each >= 1, at the periods > 0) in R(k).inelastic
+%                         and the flatfile; none by default
 %     'CsvFile', path     also writes a flatfile of the batch to the CSV
 %                         file path (below)
 %     'CsvQuantity', q    the spectrum written: 'psa' (default), 'sa',
@@ -65,6 +69,8 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %     R(k).processing [] without 'Process'; else kavrimo_process's steps,
 %                     summary and padding for the record
 %     R(k).measures   [] without 'Measures'; else kavrimo_measures' struct
+%     R(k).inelastic  [] without 'Ductility'; else a 1 x c struct array,
+%                     kavrimo_inelastic's struct for each component
 %     and every field of kavrimo_spectra's result (periods, damping, psa,
 %     sa, psv, sv, sd, ...), as kavrimo_spectra returns them (empty for a
 %     failed record).
@@ -159,7 +165,8 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
   % Each record runs kavrimo_batch_record (private/) through batch_one, a
   % local function: Octave's parcellfun workers can call a handle to a local
   % function, not an anonymous one that calls a private function.
-  results = run_all({periods, zeta, spectraOptions, options.Process, options.Measures}, items, options);
+  results = run_all({periods, zeta, spectraOptions, options.Process, options.Measures, options.Ductility}, ...
+                    items, options);
   skipped = 0;
   if fromFolder
     % A folder's files that hold no record format are not records.
@@ -196,6 +203,7 @@ function [options, spectraOptions] = batch_options(args)
     'Parallel',    true,  'logical', []
     'Process',     [],    @process_value, []
     'Measures',    false, 'logical', []
+    'Ductility',   zeros(1, 0), @ductility_value, []
   }; spectraSpec];
   [options, given] = kavrimo_options('kavrimo_batch', args, 4, known);
   spectraOptions = {};
@@ -205,6 +213,16 @@ function [options, spectraOptions] = batch_options(args)
       spectraOptions(end + 1:end + 2) = {name, options.(name)};
     end
   end
+end
+
+% The value of 'Ductility': the targets mu, a non-empty real vector, each
+% finite and >= 1, as a row.
+function value = ductility_value(value, where)
+  if ~isa(value, 'double') || ~isreal(value) || isempty(value) || ~isvector(value) || ...
+     ~all(value(:) >= 1 & isfinite(value(:)))
+    error('kavrimo:optionValue', '%s must be a vector of ductilities, each finite and >= 1', where);
+  end
+  value = reshape(value, 1, []);
 end
 
 % The value of 'Process': a cell array of kavrimo_process's Name, Value
@@ -380,7 +398,7 @@ end
 % One struct element per record: file, dt, npts, pga, error, then the
 % spectra's fields (empty for a failed record).
 function R = batch_struct(results)
-  own = {'file', 'dt', 'npts', 'pga', 'error', 'meta', 'processing', 'measures'};
+  own = {'file', 'dt', 'npts', 'pga', 'error', 'meta', 'processing', 'measures', 'inelastic'};
   n = numel(results);
   spectra = cell(1, n);
   for k = 1:n

@@ -406,6 +406,71 @@ std::vector<MexCase> rotdMexCases() {
   };
 }
 
+// kavrimo_inelastic_mex: the spectra form (record, h, periods, zetas, alpha,
+// target, targets, tolerance; nT x 7 nZ nV values and nT x 6 nZ nV
+// energies) and the history form (record, h, period, zeta, alpha, fy; n x 10
+// history and e x 2 events, e counted here by the core itself).
+std::vector<MexCase> inelasticMexCases() {
+  constexpr int n = 600;
+  const InputArray rec = column(groundRecord(n, 7));
+  const InputArray h = scalar(0.01);
+  const InputArray per = row({0.05, 0.3, 1.0});
+  const InputArray zetas = row({0.05, 0.0});
+  const InputArray alpha = scalar(0.0);
+  const InputArray ductility = scalar(0.0), strength = scalar(1.0), reduction = scalar(2.0);
+  const InputArray mus = row({1.0, 2.0, 6.0});
+  const InputArray tol = scalar(1e-4);
+  MexCase withEnergy = returns("ductility_with_energies", 2, {rec, h, per, zetas, alpha, ductility, mus, tol}, 3,
+                               42, n, 3);
+  withEnergy.laterRows = 3;
+  withEnergy.laterColumns = 36;
+  MexCase history = returns("yielding_history", 1, {rec, h, scalar(0.3), scalar(0.05), scalar(0.1),
+                                                         scalar(0.05)}, n, 10, n, 1);
+  return {
+      returns("ductility", 1, {rec, h, per, zetas, alpha, ductility, mus, tol}, 3, 42, n, 3),
+      withEnergy,
+      returns("strength_hardening", 1, {rec, h, per, scalar(0.02), scalar(0.05), strength, row({0.02, 0.1}), tol},
+              3, 14, n, 3),
+      returns("reduction_factor", 1, {rec, h, column({0.5}), zetas, alpha, reduction, column({4.0}), tol}, 1, 14,
+              n, 1),
+      returns("empty_record", 1, {emptyDouble(), h, per, zetas, alpha, ductility, mus, tol}, 3, 42, 0, 3),
+      returns("no_targets", 1, {rec, h, per, zetas, alpha, ductility, emptyDouble(), tol}, 3, 0, n, 3),
+      history,
+      returns("elastic_history", 1, {rec, h, scalar(0.3), scalar(0.05), alpha, scalar(kInf)}, n, 10, n, 1),
+
+      raises("seven_inputs", 1, {rec, h, per, zetas, alpha, ductility, mus}, "kavrimo:inputCount", "got 7"),
+      raises("three_outputs", 3, {rec, h, per, zetas, alpha, ductility, mus, tol}, "kavrimo:outputCount", "3"),
+      raises("zero_period", 1, {rec, h, row({0.1, 0.0}), zetas, alpha, ductility, mus, tol}, "kavrimo:period",
+             "periods (argument 3) element 2 is 0"),
+      raises("period_below_the_shortest", 1, {rec, h, scalar(1e-5), zetas, alpha, ductility, mus, tol},
+             "kavrimo:period", "at least h / 100"),
+      raises("ductility_below_one", 1, {rec, h, per, zetas, alpha, ductility, row({2.0, 0.9}), tol},
+             "kavrimo:ductility", "targets (argument 7) element 2 is 0.9"),
+      raises("zero_strength", 1, {rec, h, per, zetas, alpha, strength, scalar(0.0), tol}, "kavrimo:strength",
+             "targets (argument 7) element 1 is 0"),
+      raises("negative_reduction_factor", 1, {rec, h, per, zetas, alpha, reduction, scalar(-2.0), tol},
+             "kavrimo:reductionFactor", "element 1 is -2"),
+      raises("alpha_one", 1, {rec, h, per, zetas, scalar(1.0), ductility, mus, tol}, "kavrimo:hardening",
+             "alpha (argument 5) must be 0 <= alpha < 1, got 1"),
+      raises("negative_alpha", 1, {rec, h, per, zetas, scalar(-0.1), ductility, mus, tol}, "kavrimo:hardening",
+             "got -0.1"),
+      raises("target_three", 1, {rec, h, per, zetas, alpha, scalar(3.0), mus, tol}, "kavrimo:target",
+             "target (argument 6)"),
+      raises("zero_tolerance", 1, {rec, h, per, zetas, alpha, ductility, mus, scalar(0.0)}, "kavrimo:tolerance",
+             "tolerance (argument 8)"),
+      raises("nan_sample", 1, {withSample(rec, 41, kNaN), h, per, zetas, alpha, ductility, mus, tol},
+             "kavrimo:nonFiniteSample", "record (argument 1) sample 42 is NaN"),
+      raises("zeta_one", 1, {rec, h, per, scalar(1.0), alpha, ductility, mus, tol}, "kavrimo:damping",
+             "zetas (argument 4)"),
+      raises("history_zero_strength", 1, {rec, h, scalar(0.3), scalar(0.05), alpha, scalar(0.0)},
+             "kavrimo:strength", "fy (argument 6) must be > 0"),
+      raises("history_two_periods", 1, {rec, h, row({0.3, 0.4}), scalar(0.05), alpha, scalar(0.1)},
+             "kavrimo:period", "period (argument 3) must be a scalar"),
+      raises("history_negative_period", 1, {rec, h, scalar(-0.3), scalar(0.05), alpha, scalar(0.1)},
+             "kavrimo:period", "period (argument 3) element 1 is -0.3"),
+  };
+}
+
 // kavrimo_read_mex(path): values (n x 1), table (c x 7) and text (1 x t) of
 // small files written for the case.
 std::vector<MexCase> readMexCases() {
@@ -524,6 +589,7 @@ std::vector<MexCase> mexCasesOf(const std::string& module) {
   if (module == "kavrimo_spectra_mex") return spectraMexCases();
   if (module == "kavrimo_rotd_mex") return rotdMexCases();
   if (module == "kavrimo_read_mex") return readMexCases();
+  if (module == "kavrimo_inelastic_mex") return inelasticMexCases();
   return {};
 }
 

@@ -113,8 +113,14 @@ std::vector<MexCase> readMexCases();
 // 180 nZ peaks at every angle (thirdRows x thirdColumns).
 std::vector<MexCase> rotdMexCases();
 
+// kavrimo_inelastic_mex's cases (the spectra form, nT x 7 nZ nV values and,
+// asked for two outputs, nT x 6 nZ nV energies; the history form, n x 10),
+// in a fixed order.
+std::vector<MexCase> inelasticMexCases();
+
 // The cases of the MEX module of that name (kavrimo, kavrimo_spectra_mex,
-// kavrimo_rotd_mex, kavrimo_read_mex); none for another name.
+// kavrimo_rotd_mex, kavrimo_read_mex, kavrimo_inelastic_mex); none for
+// another name.
 std::vector<MexCase> mexCasesOf(const std::string& module);
 
 // The outputs a returned call makes: sa always (also when no output is asked

@@ -172,4 +172,20 @@ kavrimo_case("select demo: writes the suite and the tripartite PNGs", ...
              && isequal(png_signature(fullfile(folder, "kavrimo_tripartite.png")), [137 80 78 71 13 10 26 10]));
 confirm_recursive_rmdir(false, "local");
 rmdir(folder, "s");
+
+% The inelastic demonstration demo/kavrimo_demo_inelastic.m: Chopra's El
+% Centro figures printed beside his, the spectra falling with mu at every
+% period, one response's balance, the PNG plot.
+png = [tempname(), ".png"];
+[shown, I, H] = evalc("kavrimo_demo_inelastic(png)");
+printf("%s", shown);
+cy = squeeze(I.cy);
+kavrimo_case("inelastic demo: Chopra's El Centro, the spectra falling with mu, the loops' energies, the PNG", ...
+              isequal(png_signature(png), [137 80 78 71 13 10 26 10]) && ! isempty(strfind(shown, png)) ...
+              && ! isempty(strfind(shown, "f0/w = 0.919 (Chopra: 0.919)")) ...
+              && ! isempty(strfind(shown, "1559 samples, dt = 0.02 s")) && all(all(diff(cy, 1, 2) < 0)) ...
+              && abs(H.energy.input(end) / (H.energy.damping(end) + H.energy.hysteretic(end) ...
+                                            + H.energy.kinetic(end) + H.energy.strain(end)) - 1) < 1e-9, shown);
+delete(png);
+
 kavrimo_case("summary");

@@ -202,9 +202,11 @@ files = {
   "geonet/20180212_211557_WPWS_20.V2A",             "GEONET",  "", @geonet_channels
   "cwb/1-EAS.dat",                                  "CWB",     "", @cwb_channels
 };
-% Every record file of the folder is in the table.
+% Every record file of the folder is in the table (but Chopra's CSV table
+% of elcentro/ for the inelastic tests, no reader's format, and the
+% licences).
 listed = glob(fullfile(records, "*", "*"));
-listed = listed(cellfun(@isempty, regexp(listed, "(\\.md|/LICENSE-[^/]*)$")));
+listed = listed(cellfun(@isempty, regexp(listed, "(\\.md|/LICENSE-[^/]*|/elcentro_chopra\\.csv)$")));
 kavrimo_case("every real file is in the table", numel(listed) == rows(files), ...
               sprintf("%d files, %d in the table", numel(listed), rows(files)));
 

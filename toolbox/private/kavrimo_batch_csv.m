@@ -24,6 +24,8 @@ function kavrimo_batch_csv(path, R, quantity)
 %       'sv': GMRot is of PSA): quantity_gmrotdq T=T s [unit] and
 %       quantity_gmrotiq T=T s [unit] (psv and sd their psa over omega and
 %       omega^2), then angle_gmrotiq [deg], GMRotI's angle.
+%     with kavrimo_batch's 'Ductility', for each c, target mu and period T > 0:
+%       cy_c mu=mu T=T s [g], the constant-ductility yield strength Cy.
 %   Numbers have 17 significant digits (each reads back to the same double);
 %   a number the record does not have (a magnitude the header does not give,
 %   a component a record with fewer components lacks) is NaN. Texts are in
@@ -37,7 +39,7 @@ function kavrimo_batch_csv(path, R, quantity)
   good = find(cellfun(@isempty, {R.error}));
   layout = struct('components', 0, 'pair', false, 'measures', false, 'percentiles', zeros(1, 0), ...
                   'gmrot', zeros(1, 0), 'periods', zeros(0, 1), 'quantity', quantity, ...
-                  'version', kavrimo_batch_version());
+                  'version', kavrimo_batch_version(), 'ductility', zeros(1, 0), 'inelasticPeriods', zeros(0, 1));
   for k = good(:)'
     layout.components = max(layout.components, numel(R(k).pga));
     layout.pair = layout.pair || iscell(R(k).file);
@@ -49,6 +51,10 @@ function kavrimo_batch_csv(path, R, quantity)
       layout.gmrot = R(k).gmrot.percentiles;
     end
     layout.periods = R(k).periods;
+    if ~isempty(R(k).inelastic)
+      layout.ductility = R(k).inelastic(1).targets;
+      layout.inelasticPeriods = R(k).inelastic(1).periods;
+    end
   end
   template = row_pieces([], 0, 1, layout);
   names = cellfun(@(piece) strjoin(piece{1}, ','), template, 'UniformOutput', false);
@@ -74,7 +80,7 @@ function pieces = row_pieces(r, k, z, layout)
     r = struct('file', '', 'meta', struct('format', '', 'station', '', 'event', '', 'magnitude', NaN, ...
                                           'component', {{}}), ...
                'dt', NaN, 'npts', NaN, 'pga', zeros(1, 0), 'processing', [], 'damping', NaN, ...
-               'measures', [], 'rotd', [], 'gmrot', []);
+               'measures', [], 'rotd', [], 'gmrot', [], 'inelastic', []);
     k = NaN;
     z = 1;
   end
@@ -172,6 +178,18 @@ function pieces = row_pieces(r, k, z, layout)
       pieces{end + 1} = {around(sprintf('%s_gmrotd%s ', layout.quantity, q), labels, [' [' unit ']']), values(1, :)};
       pieces{end + 1} = {around(sprintf('%s_gmroti%s ', layout.quantity, q), labels, [' [' unit ']']), values(2, :)};
       pieces{end + 1} = {{sprintf('angle_gmroti%s [deg]', q)}, angle};
+    end
+  end
+  inelasticLabels = arrayfun(@(T) sprintf('T=%s s', shortest(T)), layout.inelasticPeriods(:)', ...
+                             'UniformOutput', false);
+  for c = 1:C
+    for j = 1:numel(layout.ductility)
+      value = NaN(1, numel(inelasticLabels));
+      if ~empty && c <= numel(r.inelastic)
+        value = r.inelastic(c).cy(:, z, j)';
+      end
+      pieces{end + 1} = {around(sprintf('cy_%d mu=%s ', c, shortest(layout.ductility(j))), inelasticLabels, ...
+                                ' [g]'), value};
     end
   end
 end

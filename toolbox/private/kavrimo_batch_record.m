@@ -1,7 +1,7 @@
-function result = kavrimo_batch_record(item, periods, zeta, spectraOptions, process, measures)
+function result = kavrimo_batch_record(item, periods, zeta, spectraOptions, process, measures, ductility)
 %KAVRIMO_BATCH_RECORD One record of kavrimo_batch: read it, process it, its measures and spectra.
 %   result = kavrimo_batch_record(item, periods, zeta, spectraOptions,
-%   process, measures) is what kavrimo_batch runs for each record, on
+%   process, measures, ductility) is what kavrimo_batch runs for each record, on
 %   whichever core: item is a file name (every acceleration channel of the
 %   file one component, all read in one reading of the file) or a 1 x 2 cell
 %   array of names (a horizontal pair, the first channel of each);
@@ -10,7 +10,8 @@ function result = kavrimo_batch_record(item, periods, zeta, spectraOptions, proc
 %   kavrimo_process's options, applied before the measures and spectra,
 %   which then take its whole padded P.acc; measures is true for
 %   kavrimo_measures' struct (with the RotD percentiles of spectraOptions,
-%   if any).
+%   if any); ductility the targets of each component's constant-ductility
+%   spectra (empty for none).
 %
 %   result has the fields file, dt, npts (the samples read, before any
 %   padding: 1 x c when the channels differ in length, else a scalar), pga
@@ -18,8 +19,9 @@ function result = kavrimo_batch_record(item, periods, zeta, spectraOptions, proc
 %   which is never raised), meta (format, station, event, magnitude,
 %   component: a 1 x c cell array of texts), processing ([] or the steps,
 %   summary and padding of kavrimo_process), measures ([] or
-%   kavrimo_measures' struct) and spectra (kavrimo_spectra's struct, or []
-%   when it failed).
+%   kavrimo_measures' struct), inelastic ([] or a 1 x c struct array of
+%   kavrimo_inelastic's results) and spectra (kavrimo_spectra's struct, or
+%   [] when it failed).
 %
 %   Channels of one dt but different lengths (a CSMIP file's 3251, 3250 and
 %   3250 samples) are processed, measured and get their spectra one by one,
@@ -32,7 +34,7 @@ function result = kavrimo_batch_record(item, periods, zeta, spectraOptions, proc
 %   kavrimo_spectra.
 
   result = struct('file', {item}, 'dt', [], 'npts', [], 'pga', [], 'error', [], 'meta', [], ...
-                  'processing', [], 'measures', [], 'spectra', []);
+                  'processing', [], 'measures', [], 'inelastic', [], 'spectra', []);
   try
     [record, dt, meta] = read_item(item);
     percentiles = {};
@@ -49,16 +51,19 @@ function result = kavrimo_batch_record(item, periods, zeta, spectraOptions, proc
       end
       dt = dt(1);
       parts = cell(1, numel(record));
+      inelastic = cell(1, numel(record));
       for c = 1:numel(record)
-        [one, oneProcessing, oneM] = one_record(record{c}, dt, periods, zeta, spectraOptions, process, ...
-                                                measures, percentiles);
+        [one, oneProcessing, oneM, oneI] = one_record(record{c}, dt, periods, zeta, spectraOptions, process, ...
+                                                      measures, percentiles, ductility);
         parts{c} = {one, oneProcessing, oneM};
+        inelastic{c} = oneI;
       end
       [spectra, processing, M] = gather(parts);
+      result.inelastic = [inelastic{:}];
       result.npts = cellfun(@numel, record);
     else
-      [spectra, processing, M] = one_record(record, dt, periods, zeta, spectraOptions, process, ...
-                                            measures, percentiles);
+      [spectra, processing, M, result.inelastic] = one_record(record, dt, periods, zeta, spectraOptions, ...
+                                                              process, measures, percentiles, ductility);
       result.npts = size(record, 1);
     end
     result.dt = dt;
@@ -72,9 +77,11 @@ function result = kavrimo_batch_record(item, periods, zeta, spectraOptions, proc
   end
 end
 
-% A record (n x c, one dt): processed, measured, its spectra.
-function [spectra, processing, M] = one_record(record, dt, periods, zeta, spectraOptions, process, ...
-                                               measures, percentiles)
+% A record (n x c, one dt): processed, measured, its spectra, and with
+% ductility targets each component's constant-ductility spectra at the
+% periods > 0.
+function [spectra, processing, M, I] = one_record(record, dt, periods, zeta, spectraOptions, process, ...
+                                                  measures, percentiles, ductility)
   processing = [];
   if iscell(process)
     P = kavrimo_process(record, dt, process{:});
@@ -86,6 +93,17 @@ function [spectra, processing, M] = one_record(record, dt, periods, zeta, spectr
     M = kavrimo_measures(record, dt, percentiles{:});
   end
   spectra = kavrimo_spectra(record, dt, periods, zeta, spectraOptions{:});
+  I = [];
+  if ~isempty(ductility)
+    for c = 1:size(record, 2)
+      one = kavrimo_inelastic(record(:, c), dt, periods(periods > 0), zeta, 'Ductility', ductility);
+      if c == 1
+        I = one;
+      else
+        I(c) = one;
+      end
+    end
+  end
 end
 
 % The channels' results gathered as one record's components: the spectra in

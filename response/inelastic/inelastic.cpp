@@ -1,0 +1,367 @@
+// Inelastic spectra: the elastic run of each oscillator, then per target the
+// scan of strengths down from f0 and the bisection of its first bracket, or
+// the one run of a given strength; and the response history of one.
+#include "inelastic.h"
+
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "inelastic/bilinear.h"
+#include "inelastic/lanes.h"
+#include "inelastic/levels.h"
+#include "simd/level.h"
+
+namespace kavrimo::detail {
+namespace {
+
+#include "simd/scalar_ops-inl.h"
+#include "inelastic/trial_lanes-inl.h"
+
+void runScalarTrials(const BilinearOscillator& osc, const double record[], std::int32_t n, std::int32_t from,
+                     std::int32_t count, TrialLanes& lanes) {
+  trialBlock<ScalarOps, 4>(osc, record, n, from, count, lanes);
+}
+
+}  // namespace
+}  // namespace kavrimo::detail
+
+namespace kavrimo {
+namespace {
+
+using detail::TrialLanes;
+
+using detail::BilinearOscillator;
+using detail::BilinearState;
+using detail::RunRecorder;
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// The most targets whose bisections advance together.
+constexpr std::int32_t kMaxTargets = detail::kMaxTrialLanes;
+
+// The most strengths a scan tries: kScanRatio^kMaxScan is far below
+// 1 / (kScanFloor mu) for any mu a double holds.
+constexpr int kMaxScan = 4096;
+
+// One oscillator's elastic run, kept for the trials that start where it
+// first reaches their strength.
+struct ElasticRun {
+  const BilinearOscillator* osc;
+  const double* record;
+  std::int32_t n;
+  const double* w;            // n states after each sample
+  const double* y2;
+  const double* runningPeak;  // n running peaks of |fs|
+  double f0;
+};
+
+// The trials' kernel at one level: kGroups vectors of kWidth lanes.
+struct TrialLevel {
+  detail::TrialLaneKernel kernel;
+  std::int32_t width;
+  std::int32_t blockLanes;
+};
+
+constexpr TrialLevel kScalar{detail::runScalarTrials, 1, 4};
+#if KAVRIMO_LANES
+constexpr TrialLevel kSse2{detail::inelastic_sse2::runTrials, detail::inelastic_sse2::kWidth,
+                           detail::inelastic_sse2::kBlockLanes};
+constexpr TrialLevel kAvx2{detail::inelastic_avx2::runTrials, detail::inelastic_avx2::kWidth,
+                           detail::inelastic_avx2::kBlockLanes};
+static_assert(detail::inelastic_sse2::kBlockLanes <= detail::kMaxTrialLanes &&
+              detail::inelastic_avx2::kBlockLanes <= detail::kMaxTrialLanes);
+#else
+constexpr TrialLevel kSse2 = kScalar;
+constexpr TrialLevel kAvx2 = kScalar;
+#endif
+// AVX2+FMA runs the AVX2 lanes: the loop has no division to gain from FMA.
+constexpr TrialLevel kLevels[detail::kSimdLevelCount] = {kScalar, kSse2, kAvx2, kAvx2};
+
+// The first sample whose running elastic peak reaches fy (n when none does).
+std::int32_t firstYield(const ElasticRun& er, double fy) {
+  std::int32_t lo = 0, hi = er.n;
+  while (lo < hi) {
+    const std::int32_t mid = lo + (hi - lo) / 2;
+    if (er.runningPeak[mid] >= fy)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
+// The peaks |d| of the oscillators of strengths fy[0 ... count - 1], each
+// stopping once its peak exceeds stopPeak[k]: run in blocks of the level's
+// lanes from the last sample at which the elastic run stays below every
+// strength of the block (a strength at or above f0 never yields: its peak is f0).
+void trialPeaks(const ElasticRun& er, const TrialLevel& lv, const double fy[], const double stopPeak[],
+                std::int32_t count, double peaks[]) {
+  TrialLanes lanes;
+  std::int32_t k = 0;
+  while (k < count) {
+    std::int32_t used = 0;
+    std::int32_t index[detail::kMaxTrialLanes];
+    std::int32_t from = er.n;
+    for (; k < count && used < lv.blockLanes; ++k) {
+      if (er.n <= 0 || !(fy[k] < er.f0)) {
+        peaks[k] = er.f0;
+        continue;
+      }
+      const std::int32_t first = firstYield(er, fy[k]);
+      from = first < from ? first : from;
+      index[used++] = k;
+    }
+    if (used == 0) continue;
+    BilinearState rest = detail::restState(0.0);
+    if (from > 0) {
+      rest.w = er.w[from - 1];
+      rest.y2 = er.y2[from - 1];
+    }
+    const double peak0 = from > 0 ? er.runningPeak[from - 1] : 0.0;
+    const std::int32_t padded = ((used + lv.width - 1) / lv.width) * lv.width;
+    for (std::int32_t j = 0; j < padded; ++j) {
+      const std::int32_t t = index[j < used ? j : used - 1];
+      BilinearState s = rest;
+      s.wHi = fy[t];
+      s.wLo = -fy[t];
+      detail::setLaneState(*er.osc, lanes, j, s);
+      lanes.fy[j] = fy[t];
+      lanes.peak[j] = peak0;
+      lanes.stopPeak[j] = stopPeak[t];
+      lanes.live[j] = j < used ? 1.0 : 0.0;
+      lanes.result[j] = peak0;
+    }
+    lv.kernel(*er.osc, er.record, er.n, from, used, lanes);
+    for (std::int32_t j = 0; j < used; ++j) peaks[index[j]] = lanes.result[j];
+  }
+}
+
+// The final run of strength fy from rest with its energies, into element k.
+void finalRun(const ElasticRun& er, double fy, double iterations, double flag, std::size_t k, std::size_t block,
+              const InelasticSpectraOut& out) {
+  const double omega2 = er.osc->omega * er.osc->omega;
+  double energy[kEnergyCount] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  double peak = 0.0;
+  if (er.n > 0 && er.f0 > 0.0) {
+    RunRecorder rec;
+    rec.energies = true;
+    rec.energy = energy;
+    bool stopped = false;
+    peak = detail::runBilinear(*er.osc, er.record, er.n, fy, 0, detail::restState(fy), 0.0, kInfinity, &rec,
+                               &stopped);
+  }
+  out.cy[k] = fy;
+  out.dy[k] = fy / omega2;
+  out.um[k] = peak / omega2;
+  out.r[k] = er.f0 > 0.0 ? er.f0 / fy : 1.0;
+  out.mu[k] = er.f0 > 0.0 ? peak / fy : 1.0;
+  out.iterations[k] = iterations;
+  out.flag[k] = flag;
+  for (int e = 0; e < kEnergyCount; ++e) out.energy[k + block * static_cast<std::size_t>(e)] = energy[e];
+}
+
+}  // namespace
+
+std::int64_t inelasticSpectraScratch(std::int32_t n) { return 3 * static_cast<std::int64_t>(n > 0 ? n : 0); }
+
+double elasticPeakForce(const double record[], std::int32_t n, double h, double period, double zeta) {
+  BilinearOscillator osc;
+  detail::makeBilinearOscillator(period, zeta, 0.0, h, osc);
+  bool stopped = false;
+  if (n <= 0) return 0.0;
+  return detail::runBilinear(osc, record, n, kInfinity, 0, detail::restState(kInfinity), 0.0, kInfinity, nullptr,
+                             &stopped);
+}
+
+namespace detail {
+
+void inelasticSpectraAtLevel(SimdLevel level, const double record[], std::int32_t n, double h,
+                             const double periods[], std::int32_t nT, const double zetas[], std::int32_t nZ,
+                             double alpha, InelasticTarget target, const double values[], std::int32_t nV,
+                             double tolerance, double scratch[], const InelasticSpectraOut& out) {
+  if (nT <= 0 || nZ <= 0 || nV <= 0) return;
+  const TrialLevel& lv = kLevels[static_cast<std::int32_t>(level)];
+  const std::size_t block = static_cast<std::size_t>(nT) * static_cast<std::size_t>(nZ) * static_cast<std::size_t>(nV);
+  const std::size_t nn = static_cast<std::size_t>(n > 0 ? n : 0);
+  double muMax = 1.0;
+  for (std::int32_t l = 0; l < nV; ++l)
+    if (values[l] > muMax) muMax = values[l];
+  double scanFy[kMaxScan], scanMu[kMaxScan];
+  for (std::int32_t j = 0; j < nZ; ++j) {
+    for (std::int32_t i = 0; i < nT; ++i) {
+      BilinearOscillator osc;
+      detail::makeBilinearOscillator(periods[i], zetas[j], alpha, h, osc);
+      ElasticRun er{&osc, record, n, scratch, scratch + nn, scratch + 2 * nn, 0.0};
+      if (n > 0) {
+        RunRecorder rec;
+        rec.w = scratch;
+        rec.y2 = scratch + nn;
+        rec.runningPeak = scratch + 2 * nn;
+        bool stopped = false;
+        er.f0 = detail::runBilinear(osc, record, n, kInfinity, 0, detail::restState(kInfinity), 0.0, kInfinity,
+                                    &rec, &stopped);
+      }
+      const std::size_t base = static_cast<std::size_t>(i) + static_cast<std::size_t>(nT) * static_cast<std::size_t>(j);
+      const std::size_t stride = static_cast<std::size_t>(nT) * static_cast<std::size_t>(nZ);
+      if (!(er.f0 > 0.0)) {
+        for (std::int32_t l = 0; l < nV; ++l) {
+          const std::size_t k = base + stride * static_cast<std::size_t>(l);
+          const double fy = target == InelasticTarget::strength ? values[l] : 0.0;
+          finalRun(er, fy, 1.0, 0.0, k, block, out);
+        }
+        continue;
+      }
+      if (target != InelasticTarget::ductility) {
+        for (std::int32_t l = 0; l < nV; ++l) {
+          const double fy = target == InelasticTarget::strength ? values[l] : er.f0 / values[l];
+          finalRun(er, fy, 2.0, 0.0, base + stride * static_cast<std::size_t>(l), block, out);
+        }
+        continue;
+      }
+      // One scan for every target: down from f0 by kScanRatio until mu
+      // reaches the largest target or the strength falls below the floor,
+      // a block of the level's lanes at a time. A trial stops once its mu
+      // is above every target's band: what it leaves is then a mu above
+      // the band, never one inside it.
+      const double floorFy = er.f0 / (kScanFloor * muMax);
+      int nScan = 1;
+      scanFy[0] = er.f0;
+      scanMu[0] = 1.0;
+      while (nScan < kMaxScan && scanMu[nScan - 1] < muMax && scanFy[nScan - 1] >= floorFy) {
+        int group = 0;
+        double stops[detail::kMaxTrialLanes], peaks[detail::kMaxTrialLanes];
+        while (group < lv.blockLanes && nScan + group < kMaxScan && scanFy[nScan + group - 1] >= floorFy) {
+          scanFy[nScan + group] = scanFy[nScan + group - 1] * kScanRatio;
+          stops[group] = (muMax + tolerance * muMax) * scanFy[nScan + group];
+          ++group;
+        }
+        trialPeaks(er, lv, scanFy + nScan, stops, group, peaks);
+        // The scan ends at the first strength that reaches the largest target.
+        int kept = 0;
+        while (kept < group) {
+          scanMu[nScan + kept] = peaks[kept] / scanFy[nScan + kept];
+          ++kept;
+          if (!(scanMu[nScan + kept - 1] < muMax)) break;
+        }
+        nScan += kept;
+      }
+      // Each target's first bracket, bisected, up to kMaxTargets targets side
+      // by side in lanes.
+      struct Search {
+        double lo, hi, goal, band, runs, found;
+        bool open;
+      };
+      for (std::int32_t l0 = 0; l0 < nV; l0 += kMaxTargets) {
+      const std::int32_t l1 = nV - l0 < kMaxTargets ? nV : l0 + kMaxTargets;
+      Search searches[kMaxTargets];
+      for (std::int32_t l = l0; l < l1; ++l) {
+        const double goal = values[l];
+        const std::size_t k = base + stride * static_cast<std::size_t>(l);
+        const double band = tolerance * goal;
+        Search& q = searches[l - l0];
+        q = {0.0, 0.0, goal, band, 0.0, -1.0, false};
+        int first = 0;  // the first scan strength whose mu reaches the target's band
+        while (first < nScan && scanMu[first] < goal - band) ++first;
+        if (first == 0 || first == nScan) {
+          // mu = 1 at f0 is within the band, or no strength tried reaches it.
+          const int at = first == 0 ? 0 : nScan - 1;
+          finalRun(er, scanFy[at], 1.0 + at, first == 0 ? inelasticExact : inelasticNotReached, k, block, out);
+          continue;
+        }
+        if (scanMu[first] <= goal + band) {
+          finalRun(er, scanFy[first], 1.0 + first, inelasticExact, k, block, out);
+          continue;
+        }
+        // Bisection of (lo, hi): mu(lo) above the band, mu(hi) below it.
+        q.lo = scanFy[first];
+        q.hi = scanFy[first - 1];
+        q.runs = 1.0 + first;
+        q.open = true;
+      }
+      for (;;) {
+        double mids[kMaxTargets], stops[kMaxTargets], peaks[kMaxTargets];
+        std::int32_t which[kMaxTargets];
+        std::int32_t count = 0;
+        for (std::int32_t l = l0; l < l1; ++l) {
+          Search& q = searches[l - l0];
+          if (!q.open) continue;
+          const double mid = q.lo + (q.hi - q.lo) * 0.5;
+          if (!(mid > q.lo && mid < q.hi)) {
+            q.open = false;  // the bracket holds no double between its ends
+            continue;
+          }
+          mids[count] = mid;
+          stops[count] = (q.goal + q.band) * mid;
+          which[count++] = l - l0;
+        }
+        if (count == 0) break;
+        trialPeaks(er, lv, mids, stops, count, peaks);
+        for (std::int32_t c = 0; c < count; ++c) {
+          Search& q = searches[which[c]];
+          q.runs += 1.0;
+          const double mu = peaks[c] / mids[c];
+          if (mu > q.goal + q.band) {
+            q.lo = mids[c];
+          } else if (mu < q.goal - q.band) {
+            q.hi = mids[c];
+          } else {
+            q.found = mids[c];
+            q.open = false;
+          }
+        }
+      }
+      for (std::int32_t l = l0; l < l1; ++l) {
+        const Search& q = searches[l - l0];
+        if (q.runs == 0.0) continue;  // settled by the scan
+        const std::size_t k = base + stride * static_cast<std::size_t>(l);
+        if (q.found > 0.0)
+          finalRun(er, q.found, q.runs, inelasticExact, k, block, out);
+        else
+          finalRun(er, q.hi, q.runs, inelasticJump, k, block, out);
+      }
+      }
+    }
+  }
+}
+
+}  // namespace detail
+
+void inelasticSpectra(const double record[], std::int32_t n, double h, const double periods[], std::int32_t nT,
+                      const double zetas[], std::int32_t nZ, double alpha, InelasticTarget target,
+                      const double values[], std::int32_t nV, double tolerance, double scratch[],
+                      const InelasticSpectraOut& out) {
+  // In double: the product of the counts can exceed any integer type. A
+  // constant-ductility target takes some hundred runs of the record.
+  const double runs = target == InelasticTarget::ductility ? 100.0 : 2.0;
+  const double steps = static_cast<double>(n) * nT * nZ * nV * runs;
+  const detail::SimdLevel level = detail::callLevel(steps, detail::kInelasticTopLevel);
+  detail::inelasticSpectraAtLevel(level, record, n, h, periods, nT, zetas, nZ, alpha, target, values, nV,
+                                  tolerance, scratch, out);
+}
+
+std::int64_t inelasticHistory(const double record[], std::int32_t n, double h, double period, double zeta,
+                              double alpha, double fy, double displacement[], double velocity[],
+                              double acceleration[], double force[], double energy[], double eventTimes[],
+                              double eventKinds[], std::int64_t eventCapacity) {
+  if (n <= 0) return 0;
+  BilinearOscillator osc;
+  detail::makeBilinearOscillator(period, zeta, alpha, h, osc);
+  RunRecorder rec;
+  rec.displacement = displacement;
+  rec.velocity = velocity;
+  rec.acceleration = acceleration;
+  rec.force = force;
+  rec.energies = true;
+  rec.energyHistory = energy;
+  rec.eventTimes = eventTimes;
+  rec.eventKinds = eventKinds;
+  rec.eventCapacity = eventCapacity;
+  bool stopped = false;
+  detail::runBilinear(osc, record, n, fy, 0, detail::restState(fy), 0.0, kInfinity, &rec, &stopped);
+  return rec.events;
+}
+
+}  // namespace kavrimo

@@ -1,0 +1,222 @@
+// The trial strengths' loop, written once for every instruction set: each
+// substep every lane takes its branch's exact map and its bound on an event
+// inside, as runBilinear does, and the lanes whose bound cannot rule one out
+// take eventfulSubstep one by one. Not a self-contained header: included
+// inside an anonymous namespace after an Ops type (simd/) and
+// inelastic/lanes.h.
+//
+// Ops provides: type V (kWidth lanes), Mask; load, store, set1, add, sub,
+// mul, abs, maxFirst, minFirst, greater, bitAnd, any, allSet, select.
+
+// Lane k's state as the scalar run keeps it.
+inline BilinearState laneState(const TrialLanes& L, std::int32_t k, const double w[], const double y2[]) {
+  BilinearState s;
+  s.w = w[k];
+  s.y2 = y2[k];
+  s.shift = L.shift[k];
+  s.fc = L.fc[k];
+  s.wHi = L.wHi[k];
+  s.wLo = L.wLo[k];
+  s.branch = L.dir[k] == 0.0 ? Branch::elastic : (L.dir[k] > 0.0 ? Branch::yieldUp : Branch::yieldDown);
+  return s;
+}
+
+// Stores the state and its branch's map in lane k.
+inline void setLaneState(const BilinearOscillator& osc, TrialLanes& L, std::int32_t k, const BilinearState& s) {
+  L.w[k] = s.w;
+  L.y2[k] = s.y2;
+  L.shift[k] = s.shift;
+  L.fc[k] = s.fc;
+  L.wHi[k] = s.wHi;
+  L.wLo[k] = s.wLo;
+  L.dir[k] = s.branch == Branch::elastic ? 0.0 : (s.branch == Branch::yieldUp ? 1.0 : -1.0);
+  const BranchMap& b = s.branch == Branch::elastic ? osc.elastic : osc.yielding;
+  L.p11[k] = b.p11;
+  L.p12[k] = b.p12;
+  L.p21[k] = b.p21;
+  L.p22[k] = b.p22;
+  L.qa1[k] = b.qa1;
+  L.qa2[k] = b.qa2;
+  L.qb1[k] = b.qb1;
+  L.qb2[k] = b.qb2;
+}
+
+// The block of G vectors, its state held in registers from one substep to
+// the next and written to the lanes only where a lane's event needs it.
+template <class Ops, int G>
+void trialGroups(const BilinearOscillator& osc, const double record[], std::int32_t n, std::int32_t from,
+                 std::int32_t count, TrialLanes& L) {
+  using V = typename Ops::V;
+  constexpr int W = Ops::kWidth;
+  const V zero = Ops::set1(0.0), one = Ops::set1(1.0), half = Ops::set1(0.5);
+  const V Lv = Ops::set1(osc.L), invL = Ops::set1(1.0 / osc.L), halfL2 = Ops::set1(osc.halfL2);
+  const V twoZeta = Ops::set1(osc.twoZeta), onePlus2Zeta = Ops::set1(1.0 + osc.twoZeta);
+  const V alpha = Ops::set1(osc.alpha), sqrtAlpha = Ops::set1(osc.sqrtAlpha);
+  const BranchMap& e = osc.elastic;
+  const V e11 = Ops::set1(e.p11), e12 = Ops::set1(e.p12), e21 = Ops::set1(e.p21), e22 = Ops::set1(e.p22);
+  double wOld[kMaxTrialLanes], yOld[kMaxTrialLanes], wNew[kMaxTrialLanes], yNew[kMaxTrialLanes],
+      eventful[kMaxTrialLanes];
+  constexpr std::size_t kVectors = static_cast<std::size_t>(G);
+  V w[kVectors], y[kVectors], shift[kVectors], wHi[kVectors], wLo[kVectors], peak[kVectors], stop[kVectors];
+  bool elastic[kVectors];
+  const auto reload = [&]() {
+    for (int g = 0; g < G; ++g) {
+      const std::int32_t o = g * W;
+      w[g] = Ops::load(L.w + o);
+      y[g] = Ops::load(L.y2 + o);
+      shift[g] = Ops::load(L.shift + o);
+      wHi[g] = Ops::load(L.wHi + o);
+      wLo[g] = Ops::load(L.wLo + o);
+      peak[g] = Ops::load(L.peak + o);
+      stop[g] = Ops::load(L.stopPeak + o);
+      elastic[g] = !Ops::any(Ops::greater(Ops::abs(Ops::load(L.dir + o)), zero));
+    }
+  };
+  const auto save = [&]() {
+    for (int g = 0; g < G; ++g) {
+      Ops::store(L.w + g * W, w[g]);
+      Ops::store(L.y2 + g * W, y[g]);
+      Ops::store(L.peak + g * W, peak[g]);
+    }
+  };
+  reload();
+  std::int32_t liveCount = 0;
+  for (std::int32_t k = 0; k < count; ++k) liveCount += L.live[k] != 0.0 ? 1 : 0;
+  double pPrev = from > 0 ? -record[from - 1] : 0.0;
+  for (std::int32_t i = from; i < n && liveCount > 0; ++i) {
+    const double p = -record[i];
+    const double dpSample = p - pPrev;
+    for (std::int32_t j = 0; j < osc.m; ++j) {
+      const double pA = j == 0 ? pPrev : pPrev + dpSample * (static_cast<double>(j) * osc.invM);
+      const double pB = j + 1 == osc.m ? p : pPrev + dpSample * (static_cast<double>(j + 1) * osc.invM);
+      const V PA = Ops::set1(pA), PB = Ops::set1(pB);
+      // What every elastic lane shares: its map's load terms (fc = 0, so
+      // g = p), max |g| and |g'|, each the same bits as the general form.
+      const V loadW = Ops::set1(e.qa1 * pA + e.qb1 * pB), loadY = Ops::set1(e.qa2 * pA + e.qb2 * pB);
+      const double magA = pA < 0.0 ? -pA : pA, magB = pB < 0.0 ? -pB : pB, dp = pB - pA;
+      const V Gp = Ops::set1(magA > magB ? magA : magB), dGp = Ops::set1((dp < 0.0 ? -dp : dp) * (1.0 / osc.L));
+      bool anyEventful = false;
+      for (int g = 0; g < G; ++g) {
+        const std::int32_t o = g * W;
+        // The common case first: every lane elastic, no velocity zero
+        // possible inside, the end inside the yield forces.
+        if (elastic[g]) {
+          const V wB = Ops::add(Ops::add(Ops::mul(e11, w[g]), Ops::mul(e12, y[g])), loadW);
+          const V yB = Ops::add(Ops::add(Ops::mul(e21, w[g]), Ops::mul(e22, y[g])), loadY);
+          const V absY = Ops::abs(y[g]);
+          const V Re = Ops::add(Ops::add(Ops::abs(w[g]), absY), Ops::mul(Lv, Gp));
+          const V slope = Ops::add(Ops::mul(Re, onePlus2Zeta), Gp);
+          const V yReach = Ops::mul(halfL2, Ops::add(Ops::add(Re, Ops::mul(twoZeta, slope)), dGp));
+          const auto quiet = Ops::bitAnd(Ops::bitAnd(Ops::greater(Ops::mul(y[g], yB), zero),
+                                                     Ops::greater(Ops::minFirst(absY, Ops::abs(yB)), yReach)),
+                                         Ops::bitAnd(Ops::greater(wHi[g], wB), Ops::greater(wB, wLo[g])));
+          if (Ops::allSet(quiet)) {
+            w[g] = wB;
+            y[g] = yB;
+            Ops::store(eventful + o, zero);
+            continue;
+          }
+        }
+        const V fc = Ops::load(L.fc + o);
+        const V gA = Ops::sub(PA, fc), gB = Ops::sub(PB, fc);
+        const V wB = Ops::add(Ops::add(Ops::mul(Ops::load(L.p11 + o), w[g]), Ops::mul(Ops::load(L.p12 + o), y[g])),
+                              Ops::add(Ops::mul(Ops::load(L.qa1 + o), gA), Ops::mul(Ops::load(L.qb1 + o), gB)));
+        const V yB = Ops::add(Ops::add(Ops::mul(Ops::load(L.p21 + o), w[g]), Ops::mul(Ops::load(L.p22 + o), y[g])),
+                              Ops::add(Ops::mul(Ops::load(L.qa2 + o), gA), Ops::mul(Ops::load(L.qb2 + o), gB)));
+        const V G2 = Ops::maxFirst(Ops::abs(gA), Ops::abs(gB));
+        const V dG = Ops::mul(Ops::abs(Ops::sub(gB, gA)), invL);
+        const V absW = Ops::abs(w[g]), absY = Ops::abs(y[g]);
+        // Elastic: quiet where no velocity zero can fall inside and the end
+        // stays inside the yield forces, or where the chord's reach stays
+        // inside them and below the peak.
+        const V Re = Ops::add(Ops::add(absW, absY), Ops::mul(Lv, G2));
+        const V slope = Ops::add(Ops::mul(Re, onePlus2Zeta), G2);
+        const V yReach = Ops::mul(halfL2, Ops::add(Ops::add(Re, Ops::mul(twoZeta, slope)), dG));
+        const V noTurn = Ops::select(
+            Ops::bitAnd(Ops::greater(Ops::mul(y[g], yB), zero), Ops::greater(Ops::minFirst(absY, Ops::abs(yB)), yReach)),
+            one);
+        const V quietEnd = Ops::select(Ops::bitAnd(Ops::greater(wHi[g], wB), Ops::greater(wB, wLo[g])), one);
+        const V reach = Ops::mul(halfL2, slope);
+        const V hi = Ops::add(Ops::maxFirst(w[g], wB), reach), lo = Ops::sub(Ops::minFirst(w[g], wB), reach);
+        const V reachPeak = Ops::maxFirst(Ops::abs(Ops::add(hi, shift[g])), Ops::abs(Ops::add(lo, shift[g])));
+        const V quietReach = Ops::select(
+            Ops::bitAnd(Ops::bitAnd(Ops::greater(wHi[g], hi), Ops::greater(lo, wLo[g])), Ops::greater(peak[g], reachPeak)),
+            one);
+        const V quietElastic = Ops::add(Ops::mul(noTurn, quietEnd), Ops::mul(Ops::sub(one, noTurn), quietReach));
+        // Yielding: quiet where the velocity keeps its sign.
+        const V dir = Ops::load(L.dir + o);
+        const V Ry = Ops::add(Ops::add(Ops::mul(sqrtAlpha, absW), absY), Ops::mul(Lv, G2));
+        const V Wy = Ops::add(absW, Ops::mul(Lv, Ry));
+        const V A1 = Ops::add(Ops::add(Ops::mul(alpha, Wy), Ops::mul(twoZeta, Ry)), G2);
+        const V M2 = Ops::add(Ops::add(Ops::mul(alpha, Ry), Ops::mul(twoZeta, A1)), dG);
+        const V quietYield = Ops::select(
+            Ops::greater(Ops::sub(Ops::minFirst(Ops::mul(dir, y[g]), Ops::mul(dir, yB)), Ops::mul(halfL2, M2)), zero),
+            one);
+        const V yielding = Ops::select(Ops::greater(Ops::abs(dir), zero), one);
+        const V quiet = Ops::add(Ops::mul(yielding, quietYield), Ops::mul(Ops::sub(one, yielding), quietElastic));
+        const auto loud = Ops::greater(Ops::mul(Ops::load(L.live + o), Ops::sub(one, quiet)), half);
+        if (Ops::any(loud)) {
+          Ops::store(wOld + o, w[g]);
+          Ops::store(yOld + o, y[g]);
+          Ops::store(wNew + o, wB);
+          Ops::store(yNew + o, yB);
+          Ops::store(eventful + o, Ops::select(loud, one));
+          anyEventful = true;
+        } else {
+          Ops::store(eventful + o, zero);
+        }
+        w[g] = wB;
+        y[g] = yB;
+      }
+      if (anyEventful) {
+        save();
+        for (std::int32_t k = 0; k < count; ++k) {
+          if (eventful[k] == 0.0) continue;
+          BilinearState s = laneState(L, k, wOld, yOld);
+          double pk = L.peak[k];
+          eventfulSubstep(osc, L.fy[k], s, pA, pB, wNew[k], yNew[k], pk, i, j, nullptr, nullptr);
+          L.peak[k] = pk;
+          setLaneState(osc, L, k, s);
+        }
+        reload();
+      }
+    }
+    pPrev = p;
+    bool anyStops = false;
+    for (int g = 0; g < G; ++g) {
+      peak[g] = Ops::maxFirst(peak[g], Ops::abs(Ops::add(w[g], shift[g])));
+      anyStops = anyStops || Ops::any(Ops::greater(peak[g], stop[g]));
+    }
+    if (anyStops) {
+      save();
+      for (std::int32_t k = 0; k < count; ++k) {
+        if (L.live[k] != 0.0 && L.peak[k] > L.stopPeak[k]) {
+          L.live[k] = 0.0;
+          L.result[k] = L.peak[k];
+          --liveCount;
+        }
+      }
+    }
+  }
+  save();
+  for (std::int32_t k = 0; k < count; ++k)
+    if (L.live[k] != 0.0) L.result[k] = L.peak[k];
+}
+
+// The block at its number of vectors, up to kGroups.
+template <class Ops, int kGroups>
+void trialBlock(const BilinearOscillator& osc, const double record[], std::int32_t n, std::int32_t from,
+                std::int32_t count, TrialLanes& L) {
+  constexpr int W = Ops::kWidth;
+  const std::int32_t groups = (count + W - 1) / W;
+  if constexpr (kGroups >= 4) {
+    if (groups == 4) return trialGroups<Ops, 4>(osc, record, n, from, count, L);
+  }
+  if constexpr (kGroups >= 3) {
+    if (groups == 3) return trialGroups<Ops, 3>(osc, record, n, from, count, L);
+  }
+  if constexpr (kGroups >= 2) {
+    if (groups == 2) return trialGroups<Ops, 2>(osc, record, n, from, count, L);
+  }
+  trialGroups<Ops, 1>(osc, record, n, from, count, L);
+}
