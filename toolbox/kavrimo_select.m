@@ -12,7 +12,8 @@ function [suite, report] = kavrimo_select(R, target, n, varargin)
 %   ('CsvFile', with 'CsvQuantity' 'psa', the default), read through its
 %   columns' names (record, file, file2, station, event, magnitude,
 %   damping, pga_c and the psa columns of each component, RotD and GMRot
-%   percentile at each period); R(k) is then the flatfile's k-th record:
+%   percentile at each period, the period as the name writes it, to 3
+%   significant digits or more); R(k) is then the flatfile's k-th record:
 %     1. the candidates: every record of R with spectra on the measure,
 %        passing the metadata filters ('Magnitude', 'Station');
 %     2. each candidate's own factor, kavrimo_scale's 'mse' over the

@@ -114,7 +114,9 @@ kavrimo_case("records left out say why", any(arrayfun(@(e) ! isempty(strfind(e.r
 knet = fullfile(getenv("KAVRIMO_TEST_DIR"), "..", "data", "records", "knet", "CHB0021412312349");
 pairs = {[knet ".EW"], [knet ".NS"]; [knet ".NS"], [knet ".EW"]; [knet ".UD"], [knet ".EW"]; [knet ".NS"], [knet ".UD"]};
 csv = fullfile(getenv("KAVRIMO_WORK_DIR"), "select_flatfile.csv");
-B = kavrimo_batch(pairs, [0 logspace(-1.5, 0.7, 25)], [0.02 0.05], "RotD", [50 100], "GMRot", 50, ...
+% Periods the columns' names write in full (the names round to 3 digits).
+B = kavrimo_batch(pairs, [0 0.03 0.05 0.075 0.1 0.15 0.2 0.3 0.5 0.75 1 1.5 2 3 5], [0.02 0.05], ...
+                  "RotD", [50 100], "GMRot", 50, ...
                   "CsvFile", csv, "Progress", false, "Parallel", false);
 weak = kavrimo_target("table", [0 0.1 0.5 5], [0.004 0.01 0.006 0.0004]);
 [fromBatch, rb] = kavrimo_select(B, weak, 2, "ScaleLimits", [0.01 100]);
