@@ -403,6 +403,9 @@ files = {
   "smc/0111b.smc", @smc
   "smc/0165a_u.smc", @smc
   "peer/RSN763_LOMAP_GIL067.AT2", @peer
+  "elcentro/RSN6_IMPVALL.I_I-ELC180-hor1.AT2", @peer
+  "elcentro/RSN6_IMPVALL.I_I-ELC270-hor2.AT2", @peer
+  "elcentro/RSN6_IMPVALL.I_I-ELC-UP.AT2", @peer
   "cosmos/CE23837.V1C", @cosmos
   "cosmos/Cosmos12TimeSeriesTest.v1", @cosmos
   "dmg/CE58667.V2", @(L) csmip(L, false)
