@@ -409,6 +409,31 @@ void eventfulSubstep(const BilinearOscillator& osc, double fy, BilinearState& s,
   }
 }
 
+void endEnergies(const BilinearOscillator& osc, const BilinearState& s, const EnergySums& e, double vg,
+                 double out[]) {
+  const double omega2 = osc.omega * osc.omega;
+  const double kappa = s.branch == Branch::elastic ? 1.0 : osc.alpha;
+  const double fs = kappa * s.w + s.fc;
+  const double v = s.y2 / osc.omega;
+  const double strain = (fs * fs) * 0.5;
+  out[energyInput] = e.input / omega2;
+  out[energyAbsoluteInput] = out[energyInput] + (v * vg + (vg * vg) * 0.5);
+  out[energyKinetic] = ((s.y2 * s.y2) * 0.5) / omega2;
+  out[energyDamping] = e.damping / omega2;
+  out[energyStrain] = strain / omega2;
+  out[energyHysteretic] = (e.work - strain) / omega2;
+}
+
+double groundVelocity(const double record[], std::int32_t n, double h) {
+  double vg = 0.0, xPrev = 0.0;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const double x = record[i];
+    vg = vg + (xPrev + x) * 0.5 * h;
+    xPrev = x;
+  }
+  return vg;
+}
+
 double runBilinear(const BilinearOscillator& osc, const double record[], std::int32_t n, double fy,
                    std::int32_t from, BilinearState s, double peak, double stopPeak, RunRecorder* rec,
                    bool* stopped) {
@@ -500,15 +525,8 @@ double runBilinear(const BilinearOscillator& osc, const double record[], std::in
         const double x = -p;
         vg = vg + (xPrev + x) * 0.5 * osc.h;
         xPrev = x;
-        const double v = s.y2 / osc.omega;
-        const double strain = (fs * fs) * 0.5;
         double out[kEnergyCount];
-        out[energyInput] = e.input / omega2;
-        out[energyAbsoluteInput] = out[energyInput] + (v * vg + (vg * vg) * 0.5);
-        out[energyKinetic] = ((s.y2 * s.y2) * 0.5) / omega2;
-        out[energyDamping] = e.damping / omega2;
-        out[energyStrain] = strain / omega2;
-        out[energyHysteretic] = (e.work - strain) / omega2;
+        endEnergies(osc, s, e, vg, out);
         if (rec->energyHistory != nullptr)
           for (int k = 0; k < kEnergyCount; ++k) rec->energyHistory[i + static_cast<std::int64_t>(n) * k] = out[k];
         if (rec->energy != nullptr && i + 1 == n)

@@ -90,6 +90,16 @@ struct EnergySums {
   double input = 0.0, damping = 0.0, work = 0.0;
 };
 
+// The energies per unit mass (InelasticEnergy order) of a run whose sums
+// are e and whose state is s at the end of the record, vg the ground
+// velocity there (groundVelocity).
+void endEnergies(const BilinearOscillator& osc, const BilinearState& s, const EnergySums& e, double vg,
+                 double out[]);
+
+// The ground velocity at the end of the record, the trapezoidal sum of its
+// n samples from 0 at rest, as runBilinear accumulates it.
+double groundVelocity(const double record[], std::int32_t n, double h);
+
 // One substep (j of sample step i, the load from pA to pB) in which the
 // fast map's bound could not rule out an event or a new peak: its Taylor
 // polynomial locates every event, restarting the branch at each, and raises

@@ -22,7 +22,12 @@ namespace {
 
 void runScalarTrials(const BilinearOscillator& osc, const double record[], std::int32_t n, std::int32_t from,
                      std::int32_t count, TrialLanes& lanes) {
-  trialBlock<ScalarOps, 4>(osc, record, n, from, count, lanes);
+  trialBlock<ScalarOps, 4, false>(osc, record, n, from, count, lanes);
+}
+
+void runScalarFinals(const BilinearOscillator& osc, const double record[], std::int32_t n, std::int32_t count,
+                     TrialLanes& lanes) {
+  trialBlock<ScalarOps, 4, true>(osc, record, n, 0, count, lanes);
 }
 
 }  // namespace
@@ -56,20 +61,24 @@ struct ElasticRun {
   const double* y2;
   const double* runningPeak;  // n running peaks of |fs|
   double f0;
+  double vg;                  // the ground velocity at the record's end
 };
 
 // The trials' kernel at one level: kGroups vectors of kWidth lanes.
 struct TrialLevel {
   detail::TrialLaneKernel kernel;
+  detail::FinalLaneKernel finals;
   std::int32_t width;
   std::int32_t blockLanes;
 };
 
-constexpr TrialLevel kScalar{detail::runScalarTrials, 1, 4};
+constexpr TrialLevel kScalar{detail::runScalarTrials, detail::runScalarFinals, 1, 4};
 #if KAVRIMO_LANES
-constexpr TrialLevel kSse2{detail::inelastic_sse2::runTrials, detail::inelastic_sse2::kWidth,
+constexpr TrialLevel kSse2{detail::inelastic_sse2::runTrials, detail::inelastic_sse2::runFinals,
+                           detail::inelastic_sse2::kWidth,
                            detail::inelastic_sse2::kBlockLanes};
-constexpr TrialLevel kAvx2{detail::inelastic_avx2::runTrials, detail::inelastic_avx2::kWidth,
+constexpr TrialLevel kAvx2{detail::inelastic_avx2::runTrials, detail::inelastic_avx2::runFinals,
+                           detail::inelastic_avx2::kWidth,
                            detail::inelastic_avx2::kBlockLanes};
 static_assert(detail::inelastic_sse2::kBlockLanes <= detail::kMaxTrialLanes &&
               detail::inelastic_avx2::kBlockLanes <= detail::kMaxTrialLanes);
@@ -139,28 +148,57 @@ void trialPeaks(const ElasticRun& er, const TrialLevel& lv, const double fy[], c
   }
 }
 
-// The final run of strength fy from rest with its energies, into element k.
-void finalRun(const ElasticRun& er, double fy, double iterations, double flag, std::size_t k, std::size_t block,
-              const InelasticSpectraOut& out) {
+// A result to finish: the strength, how it was reached and its element.
+struct Final {
+  double fy, iterations, flag;
+  std::size_t k;
+};
+
+// The final runs of strengths finals[0 ... count - 1] from rest with their
+// energies, in blocks of the level's lanes, into their elements.
+void finalRuns(const ElasticRun& er, const TrialLevel& lv, const Final finals[], std::int32_t count,
+               std::size_t block, const InelasticSpectraOut& out) {
   const double omega2 = er.osc->omega * er.osc->omega;
-  double energy[kEnergyCount] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-  double peak = 0.0;
-  if (er.n > 0 && er.f0 > 0.0) {
-    RunRecorder rec;
-    rec.energies = true;
-    rec.energy = energy;
-    bool stopped = false;
-    peak = detail::runBilinear(*er.osc, er.record, er.n, fy, 0, detail::restState(fy), 0.0, kInfinity, &rec,
-                               &stopped);
+  const bool moves = er.n > 0 && er.f0 > 0.0;
+  TrialLanes lanes;
+  for (std::int32_t k0 = 0; k0 < count; k0 += lv.blockLanes) {
+    const std::int32_t used = count - k0 < lv.blockLanes ? count - k0 : lv.blockLanes;
+    if (moves) {
+      const std::int32_t padded = ((used + lv.width - 1) / lv.width) * lv.width;
+      for (std::int32_t j = 0; j < padded; ++j) {
+        const double fy = finals[k0 + (j < used ? j : used - 1)].fy;
+        detail::setLaneState(*er.osc, lanes, j, detail::restState(fy));
+        lanes.fy[j] = fy;
+        lanes.peak[j] = 0.0;
+        lanes.stopPeak[j] = kInfinity;
+        lanes.live[j] = 1.0;
+        lanes.result[j] = 0.0;
+        lanes.input[j] = 0.0;
+        lanes.damping[j] = 0.0;
+        lanes.work[j] = 0.0;
+      }
+      lv.finals(*er.osc, er.record, er.n, padded, lanes);
+    }
+    for (std::int32_t j = 0; j < used; ++j) {
+      const Final& f = finals[k0 + j];
+      double energy[kEnergyCount] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+      double peak = 0.0;
+      if (moves) {
+        peak = lanes.result[j];
+        const detail::EnergySums sums{lanes.input[j], lanes.damping[j], lanes.work[j]};
+        detail::endEnergies(*er.osc, detail::laneState(lanes, j, lanes.w, lanes.y2), sums, er.vg, energy);
+      }
+      const std::size_t k = f.k;
+      out.cy[k] = f.fy;
+      out.dy[k] = f.fy / omega2;
+      out.um[k] = peak / omega2;
+      out.r[k] = er.f0 > 0.0 ? er.f0 / f.fy : 1.0;
+      out.mu[k] = er.f0 > 0.0 ? peak / f.fy : 1.0;
+      out.iterations[k] = f.iterations;
+      out.flag[k] = f.flag;
+      for (int e = 0; e < kEnergyCount; ++e) out.energy[k + block * static_cast<std::size_t>(e)] = energy[e];
+    }
   }
-  out.cy[k] = fy;
-  out.dy[k] = fy / omega2;
-  out.um[k] = peak / omega2;
-  out.r[k] = er.f0 > 0.0 ? er.f0 / fy : 1.0;
-  out.mu[k] = er.f0 > 0.0 ? peak / fy : 1.0;
-  out.iterations[k] = iterations;
-  out.flag[k] = flag;
-  for (int e = 0; e < kEnergyCount; ++e) out.energy[k + block * static_cast<std::size_t>(e)] = energy[e];
 }
 
 }  // namespace
@@ -190,11 +228,12 @@ void inelasticSpectraAtLevel(SimdLevel level, const double record[], std::int32_
   for (std::int32_t l = 0; l < nV; ++l)
     if (values[l] > muMax) muMax = values[l];
   double scanFy[kMaxScan], scanMu[kMaxScan];
+  const double vg = detail::groundVelocity(record, n, h);
   for (std::int32_t j = 0; j < nZ; ++j) {
     for (std::int32_t i = 0; i < nT; ++i) {
       BilinearOscillator osc;
       detail::makeBilinearOscillator(periods[i], zetas[j], alpha, h, osc);
-      ElasticRun er{&osc, record, n, scratch, scratch + nn, scratch + 2 * nn, 0.0};
+      ElasticRun er{&osc, record, n, scratch, scratch + nn, scratch + 2 * nn, 0.0, vg};
       if (n > 0) {
         RunRecorder rec;
         rec.w = scratch;
@@ -206,18 +245,17 @@ void inelasticSpectraAtLevel(SimdLevel level, const double record[], std::int32_
       }
       const std::size_t base = static_cast<std::size_t>(i) + static_cast<std::size_t>(nT) * static_cast<std::size_t>(j);
       const std::size_t stride = static_cast<std::size_t>(nT) * static_cast<std::size_t>(nZ);
-      if (!(er.f0 > 0.0)) {
-        for (std::int32_t l = 0; l < nV; ++l) {
-          const std::size_t k = base + stride * static_cast<std::size_t>(l);
-          const double fy = target == InelasticTarget::strength ? values[l] : 0.0;
-          finalRun(er, fy, 1.0, 0.0, k, block, out);
-        }
-        continue;
-      }
-      if (target != InelasticTarget::ductility) {
-        for (std::int32_t l = 0; l < nV; ++l) {
-          const double fy = target == InelasticTarget::strength ? values[l] : er.f0 / values[l];
-          finalRun(er, fy, 2.0, 0.0, base + stride * static_cast<std::size_t>(l), block, out);
+      Final finals[kMaxTargets];
+      if (!(er.f0 > 0.0) || target != InelasticTarget::ductility) {
+        for (std::int32_t l0 = 0; l0 < nV; l0 += kMaxTargets) {
+          const std::int32_t l1 = nV - l0 < kMaxTargets ? nV : l0 + kMaxTargets;
+          for (std::int32_t l = l0; l < l1; ++l) {
+            double fy = 0.0;
+            if (target == InelasticTarget::strength) fy = values[l];
+            if (target == InelasticTarget::reductionFactor && er.f0 > 0.0) fy = er.f0 / values[l];
+            finals[l - l0] = {fy, er.f0 > 0.0 ? 2.0 : 1.0, 0.0, base + stride * static_cast<std::size_t>(l)};
+          }
+          finalRuns(er, lv, finals, l1 - l0, block, out);
         }
         continue;
       }
@@ -257,6 +295,7 @@ void inelasticSpectraAtLevel(SimdLevel level, const double record[], std::int32_
       for (std::int32_t l0 = 0; l0 < nV; l0 += kMaxTargets) {
       const std::int32_t l1 = nV - l0 < kMaxTargets ? nV : l0 + kMaxTargets;
       Search searches[kMaxTargets];
+      std::int32_t nFinals = 0;
       for (std::int32_t l = l0; l < l1; ++l) {
         const double goal = values[l];
         const std::size_t k = base + stride * static_cast<std::size_t>(l);
@@ -268,11 +307,12 @@ void inelasticSpectraAtLevel(SimdLevel level, const double record[], std::int32_
         if (first == 0 || first == nScan) {
           // mu = 1 at f0 is within the band, or no strength tried reaches it.
           const int at = first == 0 ? 0 : nScan - 1;
-          finalRun(er, scanFy[at], 1.0 + at, first == 0 ? inelasticExact : inelasticNotReached, k, block, out);
+          finals[nFinals++] = {scanFy[at], 1.0 + at,
+                               static_cast<double>(first == 0 ? inelasticExact : inelasticNotReached), k};
           continue;
         }
         if (scanMu[first] <= goal + band) {
-          finalRun(er, scanFy[first], 1.0 + first, inelasticExact, k, block, out);
+          finals[nFinals++] = {scanFy[first], 1.0 + first, inelasticExact, k};
           continue;
         }
         // Bisection of (lo, hi): mu(lo) above the band, mu(hi) below it.
@@ -318,10 +358,11 @@ void inelasticSpectraAtLevel(SimdLevel level, const double record[], std::int32_
         if (q.runs == 0.0) continue;  // settled by the scan
         const std::size_t k = base + stride * static_cast<std::size_t>(l);
         if (q.found > 0.0)
-          finalRun(er, q.found, q.runs, inelasticExact, k, block, out);
+          finals[nFinals++] = {q.found, q.runs, inelasticExact, k};
         else
-          finalRun(er, q.hi, q.runs, inelasticJump, k, block, out);
+          finals[nFinals++] = {q.hi, q.runs, inelasticJump, k};
       }
+      finalRuns(er, lv, finals, nFinals, block, out);
       }
     }
   }

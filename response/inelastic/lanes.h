@@ -27,6 +27,12 @@ struct TrialLanes {
   double qa1[kMaxTrialLanes], qa2[kMaxTrialLanes], qb1[kMaxTrialLanes], qb2[kMaxTrialLanes];
   double fy[kMaxTrialLanes], peak[kMaxTrialLanes], stopPeak[kMaxTrialLanes], live[kMaxTrialLanes];
   double result[kMaxTrialLanes];  // out: the peak where the lane stopped, or at the record's end
+  // The final runs' energy integrals: the branch map's iw and Q, and the
+  // lane's EnergySums (input, damping, work).
+  double kappa[kMaxTrialLanes];
+  double iw[4][kMaxTrialLanes];
+  double q[4][4][kMaxTrialLanes];
+  double input[kMaxTrialLanes], damping[kMaxTrialLanes], work[kMaxTrialLanes];
 };
 
 // Runs every lane of a block from sample `from` to the end of the record or
@@ -39,16 +45,28 @@ using TrialLaneKernel = void (*)(const BilinearOscillator& osc,  // in: the osci
                                  std::int32_t count,             // in: lanes in use
                                  TrialLanes& lanes);             // in, out: the lanes
 
+// The same from rest at sample 0 with the energies accumulated (input,
+// damping, work), for the final runs: no lane stops.
+using FinalLaneKernel = void (*)(const BilinearOscillator& osc,  // in: the oscillator
+                                 const double record[],          // in: n samples
+                                 std::int32_t n,                 // in: number of samples
+                                 std::int32_t count,             // in: lanes in use
+                                 TrialLanes& lanes);             // in, out: the lanes
+
 // Each level advances up to kGroups vectors of kWidth lanes per pass.
 namespace inelastic_sse2 {
 inline constexpr std::int32_t kWidth = 2, kGroups = 4, kBlockLanes = kWidth * kGroups;
 void runTrials(const BilinearOscillator& osc, const double record[], std::int32_t n, std::int32_t from,
                std::int32_t count, TrialLanes& lanes);
+void runFinals(const BilinearOscillator& osc, const double record[], std::int32_t n, std::int32_t count,
+               TrialLanes& lanes);
 }  // namespace inelastic_sse2
 namespace inelastic_avx2 {
 inline constexpr std::int32_t kWidth = 4, kGroups = 2, kBlockLanes = kWidth * kGroups;
 void runTrials(const BilinearOscillator& osc, const double record[], std::int32_t n, std::int32_t from,
                std::int32_t count, TrialLanes& lanes);
+void runFinals(const BilinearOscillator& osc, const double record[], std::int32_t n, std::int32_t count,
+               TrialLanes& lanes);
 }  // namespace inelastic_avx2
 
 }  // namespace kavrimo::detail
