@@ -47,6 +47,9 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // The most targets whose bisections advance together.
 constexpr std::int32_t kMaxTargets = detail::kMaxTrialLanes;
 
+// The parts of a bracket on whose ends a refinement's interpolated point falls.
+constexpr double kRefineGrid = 1024.0;
+
 // The most strengths a scan tries: kScanRatio^kMaxScan is far below
 // 1 / (kScanFloor mu) for any mu a double holds.
 constexpr int kMaxScan = 4096;
@@ -286,10 +289,14 @@ void inelasticSpectraAtLevel(SimdLevel level, const double record[], std::int32_
         }
         nScan += kept;
       }
-      // Each target's first bracket, bisected, up to kMaxTargets targets side
-      // by side in lanes.
+      // Each target's first bracket, refined until a strength's mu is within
+      // the band or the bracket holds no double between its ends, up to
+      // kMaxTargets targets side by side in lanes.
       struct Search {
         double lo, hi, goal, band, runs, found;
+        double fLo, fHi;      // mu - goal at lo and hi (Illinois: halved while the other end stays)
+        double width1, width2;  // the bracket's width one and two rounds ago
+        int kept;             // the end the last round moved: -1 lo, 1 hi, 0 none yet
         bool open;
       };
       for (std::int32_t l0 = 0; l0 < nV; l0 += kMaxTargets) {
@@ -301,7 +308,7 @@ void inelasticSpectraAtLevel(SimdLevel level, const double record[], std::int32_
         const std::size_t k = base + stride * static_cast<std::size_t>(l);
         const double band = tolerance * goal;
         Search& q = searches[l - l0];
-        q = {0.0, 0.0, goal, band, 0.0, -1.0, false};
+        q = {0.0, 0.0, goal, band, 0.0, -1.0, 0.0, 0.0, kInfinity, kInfinity, 0, false};
         int first = 0;  // the first scan strength whose mu reaches the target's band
         while (first < nScan && scanMu[first] < goal - band) ++first;
         if (first == 0 || first == nScan) {
@@ -318,6 +325,11 @@ void inelasticSpectraAtLevel(SimdLevel level, const double record[], std::int32_
         // Bisection of (lo, hi): mu(lo) above the band, mu(hi) below it.
         q.lo = scanFy[first];
         q.hi = scanFy[first - 1];
+        // A trial stopped above its threshold counts at the threshold: where
+        // it stopped depends on the record's sampling, the threshold does not.
+        const double scanTop = muMax + tolerance * muMax;
+        q.fLo = (scanMu[first] < scanTop ? scanMu[first] : scanTop) - goal;
+        q.fHi = scanMu[first - 1] - goal;
         q.runs = 1.0 + first;
         q.open = true;
       }
@@ -328,13 +340,31 @@ void inelasticSpectraAtLevel(SimdLevel level, const double record[], std::int32_
         for (std::int32_t l = l0; l < l1; ++l) {
           Search& q = searches[l - l0];
           if (!q.open) continue;
-          const double mid = q.lo + (q.hi - q.lo) * 0.5;
+          // The regula falsi point of mu - goal (Illinois), or the midpoint
+          // where the bracket shrank by less than half in the last two
+          // rounds or that point is not inside. The point is taken on a grid
+          // of kRefineGrid parts of the bracket, so that it depends on the
+          // trials' mu only through which part it falls in: a rounding-level
+          // change of the record (its samples subdivided) leaves it as it is.
+          const double width = q.hi - q.lo;
+          double mid = q.lo + width * 0.5;
           if (!(mid > q.lo && mid < q.hi)) {
             q.open = false;  // the bracket holds no double between its ends
             continue;
           }
+          if (!(width > q.width2 * 0.5)) {
+            const double parts = std::nearbyint((q.fLo / (q.fLo - q.fHi)) * kRefineGrid);
+            const double t = (parts < 1.0 ? 1.0 : (parts > kRefineGrid - 1.0 ? kRefineGrid - 1.0 : parts)) / kRefineGrid;
+            const double x = q.lo + width * t;
+            if (x > q.lo && x < q.hi) mid = x;
+          }
+          q.width2 = q.width1;
+          q.width1 = width;
           mids[count] = mid;
-          stops[count] = (q.goal + q.band) * mid;
+          // A trial runs on to twice the band's top, so that the next
+          // round's interpolation has its mu (its lanes mostly run on for
+          // the other targets' anyway); one stopped there is above the band.
+          stops[count] = (q.goal + q.band) * 2.0 * mid;
           which[count++] = l - l0;
         }
         if (count == 0) break;
@@ -345,8 +375,15 @@ void inelasticSpectraAtLevel(SimdLevel level, const double record[], std::int32_
           const double mu = peaks[c] / mids[c];
           if (mu > q.goal + q.band) {
             q.lo = mids[c];
+            const double top = (q.goal + q.band) * 2.0;
+            q.fLo = (mu < top ? mu : top) - q.goal;
+            if (q.kept == -1) q.fHi = q.fHi * 0.5;
+            q.kept = -1;
           } else if (mu < q.goal - q.band) {
             q.hi = mids[c];
+            q.fHi = mu - q.goal;
+            if (q.kept == 1) q.fLo = q.fLo * 0.5;
+            q.kept = 1;
           } else {
             q.found = mids[c];
             q.open = false;
