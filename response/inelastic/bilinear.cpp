@@ -35,30 +35,48 @@ struct Taylor {
   int order;  // terms in use
 };
 
+// 1 / i for the series' terms: a product where the recurrence would wait
+// on a division at every term.
+struct Reciprocals {
+  double r[kTaylorOrder];
+  constexpr Reciprocals() : r{} {
+    for (int i = 1; i < kTaylorOrder; ++i) r[i] = 1.0 / static_cast<double>(i);
+  }
+};
+constexpr Reciprocals kReciprocal{};
+
 void taylorOf(double w0, double y0, double g0, double rp, double kappa, double twoZeta, int order, Taylor& c) {
   c.order = order;
   c.w[0] = w0;
   c.y[0] = y0;
   c.w[1] = y0;
   c.y[1] = (g0 - kappa * w0) - twoZeta * y0;
-  c.w[2] = c.y[1] / 2.0;
-  c.y[2] = ((rp - kappa * c.w[1]) - twoZeta * c.y[1]) / 2.0;
+  c.w[2] = c.y[1] * 0.5;
+  c.y[2] = ((rp - kappa * c.w[1]) - twoZeta * c.y[1]) * 0.5;
   for (int i = 3; i < order; ++i) {
-    const double di = static_cast<double>(i);
-    c.w[i] = c.y[i - 1] / di;
-    c.y[i] = (-(kappa * c.w[i - 1]) - twoZeta * c.y[i - 1]) / di;
+    const double ri = kReciprocal.r[i];
+    c.w[i] = c.y[i - 1] * ri;
+    c.y[i] = (-(kappa * c.w[i - 1]) - twoZeta * c.y[i - 1]) * ri;
   }
 }
 
-// w and y2 at sigma (Horner).
+// w and y2 at sigma: Horner's rule on the even and the odd terms apart, in
+// sigma^2, four chains where two would wait on each other.
 inline void stateAt(const Taylor& c, double sigma, double& w, double& y) {
-  double a = c.w[c.order - 1], b = c.y[c.order - 1];
-  for (int i = c.order - 2; i >= 0; --i) {
-    a = a * sigma + c.w[i];
-    b = b * sigma + c.y[i];
+  const double s2 = sigma * sigma;
+  const int top = c.order - 1;
+  const int even = top - (top & 1), odd = top - 1 + (top & 1);
+  double we = c.w[even], ye = c.y[even], wo = c.w[odd], yo = c.y[odd];
+  for (int i = even - 2; i >= 0; i -= 2) {
+    we = we * s2 + c.w[i];
+    ye = ye * s2 + c.y[i];
   }
-  w = a;
-  y = b;
+  for (int i = odd - 2; i >= 1; i -= 2) {
+    wo = wo * s2 + c.w[i];
+    yo = yo * s2 + c.y[i];
+  }
+  w = we + wo * sigma;
+  y = ye + yo * sigma;
 }
 
 // Integrals over [0, len] of w and of y2^2.
