@@ -442,6 +442,32 @@ void endEnergies(const BilinearOscillator& osc, const BilinearState& s, const En
   out[energyHysteretic] = (e.work - strain) / omega2;
 }
 
+double peakBound(const BilinearOscillator& osc, const BilinearState& s, double fy, double supply) {
+  if (!(osc.zeta > 0.0)) return std::numeric_limits<double>::infinity();
+  const double alpha = osc.alpha, omega2 = osc.omega * osc.omega;
+  const double kappa = s.branch == Branch::elastic ? 1.0 : alpha;
+  const double fs = kappa * s.w + s.fc;
+  const double d = s.w + s.shift;
+  const double fh = fs - alpha * d;
+  const double dp = d - fh / (1.0 - alpha);
+  // E and the supply's p^2 / (4 c) integrated (c = 2 zeta omega), per unit mass.
+  const double energy = ((s.y2 * s.y2 + alpha * (d * d)) + (fh * fh) / (1.0 - alpha)) / (2.0 * omega2);
+  const double fed = supply / (8.0 * osc.zeta * osc.omega);
+  const double drift = omega2 * ((energy + fed) / ((1.0 - alpha) * fy));
+  return ((mag(dp) + fy) + drift) * (1.0 + 1e-6);
+}
+
+void recordSupply(const double record[], std::int32_t n, double h, double supply[]) {
+  if (n <= 0) return;
+  double sum = 0.0;
+  supply[n - 1] = 0.0;
+  for (std::int32_t i = n - 2; i >= 0; --i) {
+    const double a = record[i], b = record[i + 1];
+    sum = sum + h * (((a * a + a * b) + b * b) / 3.0);
+    supply[i] = sum;
+  }
+}
+
 double groundVelocity(const double record[], std::int32_t n, double h) {
   double vg = 0.0, xPrev = 0.0;
   for (std::int32_t i = 0; i < n; ++i) {

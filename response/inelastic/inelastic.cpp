@@ -105,13 +105,28 @@ std::int32_t firstYield(const ElasticRun& er, double fy) {
   return lo;
 }
 
+// Where trials may stop below: the record's supply (recordSupply) and the
+// values of mu that decide what a trial's mu means (none: no stop below).
+struct StopBelow {
+  const double* supply;
+  const double* bounds;
+  std::int32_t nBounds;
+};
+
 // The peaks |d| of the oscillators of strengths fy[0 ... count - 1], each
-// stopping once its peak exceeds stopPeak[k]: run in blocks of the level's
-// lanes from the last sample at which the elastic run stays below every
-// strength of the block (a strength at or above f0 never yields: its peak is f0).
+// stopping once its peak exceeds stopPeak[k] or (partial[k] = 1) once the
+// bound on the rest of its run leaves its mu on the same side of every value
+// of below: run in blocks of the level's lanes from the last sample at which
+// the elastic run stays below every strength of the block (a strength at or
+// above f0 never yields: its peak is f0).
 void trialPeaks(const ElasticRun& er, const TrialLevel& lv, const double fy[], const double stopPeak[],
-                std::int32_t count, double peaks[]) {
+                std::int32_t count, const StopBelow& below, double peaks[], double partial[]) {
   TrialLanes lanes;
+  if (below.nBounds > 0) {
+    lanes.supply = below.supply;
+    lanes.bounds = below.bounds;
+    lanes.nBounds = below.nBounds;
+  }
   std::int32_t k = 0;
   while (k < count) {
     std::int32_t used = 0;
@@ -120,6 +135,7 @@ void trialPeaks(const ElasticRun& er, const TrialLevel& lv, const double fy[], c
     for (; k < count && used < lv.blockLanes; ++k) {
       if (er.n <= 0 || !(fy[k] < er.f0)) {
         peaks[k] = er.f0;
+        partial[k] = 0.0;
         continue;
       }
       const std::int32_t first = firstYield(er, fy[k]);
@@ -145,9 +161,13 @@ void trialPeaks(const ElasticRun& er, const TrialLevel& lv, const double fy[], c
       lanes.stopPeak[j] = stopPeak[t];
       lanes.live[j] = j < used ? 1.0 : 0.0;
       lanes.result[j] = peak0;
+      lanes.partial[j] = 0.0;
     }
     lv.kernel(*er.osc, er.record, er.n, from, used, lanes);
-    for (std::int32_t j = 0; j < used; ++j) peaks[index[j]] = lanes.result[j];
+    for (std::int32_t j = 0; j < used; ++j) {
+      peaks[index[j]] = lanes.result[j];
+      partial[index[j]] = lanes.partial[j];
+    }
   }
 }
 
@@ -206,7 +226,7 @@ void finalRuns(const ElasticRun& er, const TrialLevel& lv, const Final finals[],
 
 }  // namespace
 
-std::int64_t inelasticSpectraScratch(std::int32_t n) { return 3 * static_cast<std::int64_t>(n > 0 ? n : 0); }
+std::int64_t inelasticSpectraScratch(std::int32_t n) { return 4 * static_cast<std::int64_t>(n > 0 ? n : 0); }
 
 double elasticPeakForce(const double record[], std::int32_t n, double h, double period, double zeta) {
   BilinearOscillator osc;
@@ -232,7 +252,23 @@ void inelasticSpectraAtLevel(SimdLevel level, const double record[], std::int32_
     if (values[l] > muMax) muMax = values[l];
   double scanFy[kMaxScan], scanMu[kMaxScan];
   const double vg = detail::groundVelocity(record, n, h);
+  // The scan's trials stop below where every value of mu that decides what
+  // their mu means is settled: the targets' bands and the largest target.
+  double* supply = scratch + 3 * nn;
+  detail::recordSupply(record, n, h, supply);
+  double scanBounds[detail::kMaxBounds];
+  std::int32_t nScanBounds = 0;
+  if (2 * nV + 1 <= detail::kMaxBounds) {
+    for (std::int32_t l = 0; l < nV; ++l) {
+      scanBounds[nScanBounds++] = values[l] - tolerance * values[l];
+      scanBounds[nScanBounds++] = values[l] + tolerance * values[l];
+    }
+    scanBounds[nScanBounds++] = muMax;
+  }
+  const StopBelow none{nullptr, nullptr, 0};
+  double scanPartial[kMaxScan];
   for (std::int32_t j = 0; j < nZ; ++j) {
+    const StopBelow scanBelow{supply, scanBounds, zetas[j] > 0.0 ? nScanBounds : 0};
     for (std::int32_t i = 0; i < nT; ++i) {
       BilinearOscillator osc;
       detail::makeBilinearOscillator(periods[i], zetas[j], alpha, h, osc);
@@ -271,6 +307,7 @@ void inelasticSpectraAtLevel(SimdLevel level, const double record[], std::int32_
       int nScan = 1;
       scanFy[0] = er.f0;
       scanMu[0] = 1.0;
+      scanPartial[0] = 0.0;
       while (nScan < kMaxScan && scanMu[nScan - 1] < muMax && scanFy[nScan - 1] >= floorFy) {
         int group = 0;
         double stops[detail::kMaxTrialLanes], peaks[detail::kMaxTrialLanes];
@@ -279,7 +316,7 @@ void inelasticSpectraAtLevel(SimdLevel level, const double record[], std::int32_
           stops[group] = (muMax + tolerance * muMax) * scanFy[nScan + group];
           ++group;
         }
-        trialPeaks(er, lv, scanFy + nScan, stops, group, peaks);
+        trialPeaks(er, lv, scanFy + nScan, stops, group, scanBelow, peaks, scanPartial + nScan);
         // The scan ends at the first strength that reaches the largest target.
         int kept = 0;
         while (kept < group) {
@@ -297,6 +334,7 @@ void inelasticSpectraAtLevel(SimdLevel level, const double record[], std::int32_
         double fLo, fHi;      // mu - goal at lo and hi (Illinois: halved while the other end stays)
         double width1, width2;  // the bracket's width one and two rounds ago
         int kept;             // the end the last round moved: -1 lo, 1 hi, 0 none yet
+        bool loKnown, hiKnown;  // fLo, fHi from runs to the end (or stops above), not stops below
         bool open;
       };
       for (std::int32_t l0 = 0; l0 < nV; l0 += kMaxTargets) {
@@ -308,7 +346,7 @@ void inelasticSpectraAtLevel(SimdLevel level, const double record[], std::int32_
         const std::size_t k = base + stride * static_cast<std::size_t>(l);
         const double band = tolerance * goal;
         Search& q = searches[l - l0];
-        q = {0.0, 0.0, goal, band, 0.0, -1.0, 0.0, 0.0, kInfinity, kInfinity, 0, false};
+        q = {0.0, 0.0, goal, band, 0.0, -1.0, 0.0, 0.0, kInfinity, kInfinity, 0, false, false, false};
         int first = 0;  // the first scan strength whose mu reaches the target's band
         while (first < nScan && scanMu[first] < goal - band) ++first;
         if (first == 0 || first == nScan) {
@@ -330,6 +368,9 @@ void inelasticSpectraAtLevel(SimdLevel level, const double record[], std::int32_
         const double scanTop = muMax + tolerance * muMax;
         q.fLo = (scanMu[first] < scanTop ? scanMu[first] : scanTop) - goal;
         q.fHi = scanMu[first - 1] - goal;
+        // A trial stopped below left only a mu on the right side of the band.
+        q.loKnown = scanPartial[first] == 0.0;
+        q.hiKnown = scanPartial[first - 1] == 0.0;
         q.runs = 1.0 + first;
         q.open = true;
       }
@@ -352,7 +393,7 @@ void inelasticSpectraAtLevel(SimdLevel level, const double record[], std::int32_
             q.open = false;  // the bracket holds no double between its ends
             continue;
           }
-          if (!(width > q.width2 * 0.5)) {
+          if (q.loKnown && q.hiKnown && !(width > q.width2 * 0.5)) {
             const double parts = std::nearbyint((q.fLo / (q.fLo - q.fHi)) * kRefineGrid);
             const double t = (parts < 1.0 ? 1.0 : (parts > kRefineGrid - 1.0 ? kRefineGrid - 1.0 : parts)) / kRefineGrid;
             const double x = q.lo + width * t;
@@ -368,7 +409,8 @@ void inelasticSpectraAtLevel(SimdLevel level, const double record[], std::int32_
           which[count++] = l - l0;
         }
         if (count == 0) break;
-        trialPeaks(er, lv, mids, stops, count, peaks);
+        double partial[kMaxTargets];
+        trialPeaks(er, lv, mids, stops, count, none, peaks, partial);
         for (std::int32_t c = 0; c < count; ++c) {
           Search& q = searches[which[c]];
           q.runs += 1.0;
@@ -379,11 +421,13 @@ void inelasticSpectraAtLevel(SimdLevel level, const double record[], std::int32_
             q.fLo = (mu < top ? mu : top) - q.goal;
             if (q.kept == -1) q.fHi = q.fHi * 0.5;
             q.kept = -1;
+            q.loKnown = true;
           } else if (mu < q.goal - q.band) {
             q.hi = mids[c];
             q.fHi = mu - q.goal;
             if (q.kept == 1) q.fLo = q.fLo * 0.5;
             q.kept = 1;
+            q.hiKnown = true;
           } else {
             q.found = mids[c];
             q.open = false;

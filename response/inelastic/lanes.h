@@ -33,7 +33,22 @@ struct TrialLanes {
   double iw[4][kMaxTrialLanes];
   double q[4][4][kMaxTrialLanes];
   double input[kMaxTrialLanes], damping[kMaxTrialLanes], work[kMaxTrialLanes];
+  // Stopping below: where `supply` is set, every kBoundCheck samples a lane
+  // stops once the bound on its peak over the rest of the record (see
+  // peakBound) leaves its mu on the same side of every one of the nBounds
+  // values of mu in `bounds` as its mu now; partial is then 1 and result its
+  // peak so far, on the same side of each of them as its peak at the end.
+  const double* supply = nullptr;  // n values: the rest of the record's integral of x^2 after each sample
+  const double* bounds = nullptr;
+  std::int32_t nBounds = 0;
+  double partial[kMaxTrialLanes];
 };
+
+// Samples between two looks at the bound on the rest of a trial's peak.
+inline constexpr std::int32_t kBoundCheck = 16;
+
+// The most values of mu a stop below is checked against.
+inline constexpr std::int32_t kMaxBounds = 3 * kMaxTrialLanes;
 
 // Runs every lane of a block from sample `from` to the end of the record or
 // until every lane has stopped, and stores each lane's result, for lanes

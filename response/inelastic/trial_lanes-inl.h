@@ -238,6 +238,24 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
       peak[g] = Ops::maxFirst(peak[g], Ops::abs(Ops::add(w[g], shift[g])));
       anyStops = anyStops || Ops::any(Ops::greater(peak[g], stop[g]));
     }
+    if (L.supply != nullptr && (i + 1) % kBoundCheck == 0) {
+      // A lane stops below where no bound lies between its mu now and the
+      // bound on its mu at the end.
+      save();
+      for (std::int32_t k = 0; k < count; ++k) {
+        if (L.live[k] == 0.0 || L.peak[k] > L.stopPeak[k]) continue;  // left to the stop above
+        const double mu = L.peak[k] / L.fy[k];
+        const double top = peakBound(osc, laneState(L, k, L.w, L.y2), L.fy[k], L.supply[i]) / L.fy[k];
+        bool settled = true;
+        for (std::int32_t b = 0; b < L.nBounds && settled; ++b) settled = mu > L.bounds[b] || top < L.bounds[b];
+        if (settled) {
+          L.live[k] = 0.0;
+          L.result[k] = L.peak[k];
+          L.partial[k] = 1.0;
+          --liveCount;
+        }
+      }
+    }
     if (anyStops) {
       save();
       for (std::int32_t k = 0; k < count; ++k) {
