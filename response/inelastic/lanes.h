@@ -45,7 +45,7 @@ struct TrialLanes {
 };
 
 // Samples between two looks at the bound on the rest of a trial's peak.
-inline constexpr std::int32_t kBoundCheck = 16;
+inline constexpr std::int32_t kBoundCheck = 128;
 
 // The most values of mu a stop below is checked against.
 inline constexpr std::int32_t kMaxBounds = 3 * kMaxTrialLanes;
