@@ -1,5 +1,5 @@
 // Inelastic spectra: the elastic run of each oscillator, then per target the
-// scan of strengths down from f0 and the bisection of its first bracket, or
+// scan of strengths down from f0 and the refinement of its first bracket, or
 // the one run of a given strength; and the response history of one.
 #include "inelastic.h"
 
@@ -44,7 +44,7 @@ using detail::RunRecorder;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// The most targets whose bisections advance together.
+// The most targets whose refinements advance together.
 constexpr std::int32_t kMaxTargets = detail::kMaxTrialLanes;
 
 // The parts of a bracket on whose ends a refinement's interpolated point falls.
@@ -360,7 +360,7 @@ void inelasticSpectraAtLevel(SimdLevel level, const double record[], std::int32_
           finals[nFinals++] = {scanFy[first], 1.0 + first, inelasticExact, k};
           continue;
         }
-        // Bisection of (lo, hi): mu(lo) above the band, mu(hi) below it.
+        // The refinement of (lo, hi): mu(lo) above the band, mu(hi) below it.
         q.lo = scanFy[first];
         q.hi = scanFy[first - 1];
         // A trial stopped above its threshold counts at the threshold: where
