@@ -116,12 +116,15 @@ struct StopBelow {
 // The peaks |d| of the oscillators of strengths fy[0 ... count - 1], each
 // stopping once its peak exceeds stopPeak[k] or (partial[k] = 1) once the
 // bound on the rest of its run leaves its mu on the same side of every value
-// of below: run in blocks of the level's lanes from the last sample at which
+// of below, or (with bandLo, below's supply and no values) inside
+// [bandLo[k], bandHi[k]]: run in blocks of the level's lanes from the last sample at which
 // the elastic run stays below every strength of the block (a strength at or
 // above f0 never yields: its peak is f0).
 void trialPeaks(const ElasticRun& er, const TrialLevel& lv, const double fy[], const double stopPeak[],
-                std::int32_t count, const StopBelow& below, double peaks[], double partial[]) {
+                std::int32_t count, const StopBelow& below, double peaks[], double partial[],
+                const double bandLo[] = nullptr, const double bandHi[] = nullptr) {
   TrialLanes lanes;
+  if (bandLo != nullptr) lanes.supply = below.supply;
   if (below.nBounds > 0) {
     lanes.supply = below.supply;
     lanes.bounds = below.bounds;
@@ -162,6 +165,8 @@ void trialPeaks(const ElasticRun& er, const TrialLevel& lv, const double fy[], c
       lanes.live[j] = j < used ? 1.0 : 0.0;
       lanes.result[j] = peak0;
       lanes.partial[j] = 0.0;
+      lanes.bandLo[j] = bandLo != nullptr && j < used ? bandLo[t] : 0.0;
+      lanes.bandHi[j] = bandHi != nullptr ? bandHi[t] : 0.0;
     }
     lv.kernel(*er.osc, er.record, er.n, from, used, lanes);
     for (std::int32_t j = 0; j < used; ++j) {
@@ -265,7 +270,6 @@ void inelasticSpectraAtLevel(SimdLevel level, const double record[], std::int32_
     }
     scanBounds[nScanBounds++] = muMax;
   }
-  const StopBelow none{nullptr, nullptr, 0};
   double scanPartial[kMaxScan];
   for (std::int32_t j = 0; j < nZ; ++j) {
     const StopBelow scanBelow{supply, scanBounds, zetas[j] > 0.0 ? nScanBounds : 0};
@@ -409,8 +413,16 @@ void inelasticSpectraAtLevel(SimdLevel level, const double record[], std::int32_
           which[count++] = l - l0;
         }
         if (count == 0) break;
-        double partial[kMaxTargets];
-        trialPeaks(er, lv, mids, stops, count, none, peaks, partial);
+        double partial[kMaxTargets], bandLo[kMaxTargets], bandHi[kMaxTargets];
+        for (std::int32_t c = 0; c < count; ++c) {
+          const Search& q = searches[which[c]];
+          bandLo[c] = q.goal - q.band;
+          bandHi[c] = q.goal + q.band;
+        }
+        // A trial whose mu the bound settles inside the band stops there: it
+        // is the result, and the final run gives its figures.
+        const StopBelow inBand{supply, nullptr, 0};
+        trialPeaks(er, lv, mids, stops, count, inBand, peaks, partial, zetas[j] > 0.0 ? bandLo : nullptr, bandHi);
         for (std::int32_t c = 0; c < count; ++c) {
           Search& q = searches[which[c]];
           q.runs += 1.0;

@@ -42,6 +42,9 @@ struct TrialLanes {
   const double* bounds = nullptr;
   std::int32_t nBounds = 0;
   double partial[kMaxTrialLanes];
+  // Without bounds, a lane stops once its mu is settled inside
+  // [bandLo, bandHi] (where bandLo > 0).
+  double bandLo[kMaxTrialLanes], bandHi[kMaxTrialLanes];
 };
 
 // Samples between two looks at the bound on the rest of a trial's peak.

@@ -246,7 +246,7 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
         if (L.live[k] == 0.0 || L.peak[k] > L.stopPeak[k]) continue;  // left to the stop above
         const double mu = L.peak[k] / L.fy[k];
         const double top = peakBound(osc, laneState(L, k, L.w, L.y2), L.fy[k], L.supply[i]) / L.fy[k];
-        bool settled = true;
+        bool settled = L.nBounds > 0 || (L.bandLo[k] > 0.0 && mu >= L.bandLo[k] && top < L.bandHi[k]);
         for (std::int32_t b = 0; b < L.nBounds && settled; ++b) settled = mu > L.bounds[b] || top < L.bounds[b];
         if (settled) {
           L.live[k] = 0.0;
