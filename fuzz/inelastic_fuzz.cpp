@@ -49,7 +49,7 @@ bool acceptable(const std::vector<Input>& inputs) {
   const double h = inputs[1].values[0];
   if (history && (inputs[2].elements != 1 || inputs[3].elements != 1)) return false;
   for (const double p : inputs[2].values)
-    if (!(p >= h * 1e-2) || std::isinf(p)) return false;
+    if (!(p >= h * 1e-2) || std::isinf(p) || std::isinf(6.283185307179586 / p)) return false;
   for (const double z : inputs[3].values)
     if (!(z >= 0.0 && z < 1.0)) return false;
   if (inputs[4].elements != 1 || !(inputs[4].values[0] >= 0.0 && inputs[4].values[0] < 1.0)) return false;

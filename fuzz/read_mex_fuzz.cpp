@@ -15,8 +15,10 @@
 //   outputs  1 byte: kOutputCounts[byte % 5]
 //   form     1 byte: 0-3 the path alone; 4 the path and a format name,
 //            kFormats[next byte % 12]; 5 a file that does not exist;
-//            6 the path as doubles; 7 the path as a matrix; from 8 on, three
-//            inputs
+//            6 the path as doubles; 7 the path as a matrix; 8-11 the path,
+//            an empty format (recognised) and a resampling step of
+//            (next byte + 1) ms, onto which an uneven film record is
+//            interpolated; from 12 on, three text inputs (a broken step)
 //   content  the remaining bytes
 #include "fuzz_call.h"
 #include "fuzz_input.h"
@@ -85,8 +87,8 @@ void checkReturned(const GatewayCall& call, int outputCount) {
   if (values == nullptr) breach("returned without values");
   if (outputCount < 2) return;
   mxArray* table = call.outputs[1];
-  if (table == nullptr || standinNumberOfDimensions(table) != 2 || standinDimensions(table)[1] != 7)
-    breach("the table is not c x 7");
+  if (table == nullptr || standinNumberOfDimensions(table) != 2 || standinDimensions(table)[1] != 8)
+    breach("the table is not c x 8");
   const int channels = standinDimensions(table)[0];
   const double* t = standinData(table);
   double samples = 0.0;
@@ -98,6 +100,8 @@ void checkReturned(const GatewayCall& call, int outputCount) {
     if (!(count >= 0.0 && count == std::floor(count))) breach("a count is not a whole number");
     if (!(dt > 0.0 && std::isfinite(dt))) breach("an interval is not positive and finite");
     if (!(factor > 0.0 && std::isfinite(factor))) breach("a factor is not positive and finite");
+    const double pairs = t[k + 7 * channels];
+    if (!(pairs >= 0.0 && pairs == std::floor(pairs))) breach("a resampled record's pairs are no count");
     samples += count;
     shared = shared && count == t[0] && dt == t[channels];
   }
@@ -135,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Reader in{data, size};
   const int outputCount = kOutputCounts[in.byte() % 5];
   const std::uint8_t form = in.byte();
-  const std::uint8_t formatByte = form % 16 == 4 ? in.byte() : 0;
+  const std::uint8_t formatByte = form % 16 == 4 || (form % 16 >= 8 && form % 16 < 12) ? in.byte() : 0;
 
   std::FILE* file = std::fopen(filePath().c_str(), "wb");
   if (file == nullptr) breach("cannot write the temporary file");
@@ -151,7 +155,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default: inputs.push_back(textInput(path, false)); break;
   }
   if (form % 16 == 4) inputs.push_back(textInput(kFormats[formatByte % 12], false));
-  if (form % 16 >= 8) {
+  if (form % 16 >= 8 && form % 16 < 12) {
+    inputs.push_back(textInput("", false));
+    const double step = (formatByte + 1) * 0.001;
+    Input x = doublesInput(std::string(1, '\0'));
+    std::memcpy(standinData(x.array), &step, sizeof step);
+    x.values = {step};
+    inputs.push_back(std::move(x));
+  }
+  if (form % 16 >= 12) {
     inputs.push_back(textInput("AT2", false));
     inputs.push_back(textInput("AT2", false));
     broken = true;

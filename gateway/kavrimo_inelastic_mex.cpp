@@ -24,7 +24,9 @@
 // it ends. Every input must be a real, full double array; the record, the
 // periods, the damping ratios and the targets vectors (or empty); every
 // sample finite; h positive and finite; every period finite and at least
-// h / 100 (a yielding oscillator has no rigid limit); every damping ratio
+// h / 100 (a yielding oscillator has no rigid limit), and long enough that
+// its frequency 2 pi / T is finite (a shorter one would split each sample
+// into 2^30 substeps); every damping ratio
 // 0 <= zeta < 1; alpha a scalar 0 <= alpha < 1; target a whole number 0, 1
 // or 2; the targets finite and >= 1 (ductilities) or > 0; the tolerance a
 // scalar 0 < tolerance < 1; fy a scalar > 0 (Inf allowed). The second block
@@ -81,6 +83,8 @@ constexpr int kHistoryColumns = 4 + kavrimo::kEnergyCount;
 // The shortest period, in time steps: its substeps (omega h (1 + 2 zeta)
 // each at most 1) stay at most 2^11 per sample.
 constexpr double kShortestPeriodSteps = 1e-2;
+// 2 pi, as the engine turns a period into its frequency.
+constexpr double kTwoPiOverPeriod = 6.283185307179586;
 
 struct Call {
   bool history;
@@ -93,9 +97,11 @@ std::int32_t inelasticPeriodCount(const mxArray* array, const char* name, double
   const std::int32_t count = vectorLength(array, name, "kavrimo:period");
   const double* periods = mxGetPr(array);
   for (std::int32_t i = 0; i < count; ++i)
-    if (!(periods[i] >= h * kShortestPeriodSteps) || std::isinf(periods[i]))
+    if (!(periods[i] >= h * kShortestPeriodSteps) || std::isinf(periods[i]) ||
+        std::isinf(kTwoPiOverPeriod / periods[i]))
       fail("kavrimo:period",
-           "%s element %lld is %s; every period of a yielding oscillator must be finite and at least h / 100",
+           "%s element %lld is %s; every period of a yielding oscillator must be finite, at least h / 100 and "
+           "long enough that 2 pi / T is finite",
            name, static_cast<long long>(i) + 1, shown(periods[i]).text);
   return count;
 }

@@ -1,15 +1,20 @@
 // The MEX entry behind kavrimo_read: a record file read whole,
 //   [values, table, text, pieces] = kavrimo_read_mex(path)
 //   [...] = kavrimo_read_mex(path, format)
+//   [...] = kavrimo_read_mex(path, format, resample)
 //
 // path is the file's name as its UTF-8 bytes (a uint8 row; kavrimo_read.m
 // makes it); format, a uint8 row such as uint8('AT2'), reads the file as
-// that format (kavrimo_read_at2) instead of recognising it. The file is read once and every acceleration channel parsed by
+// that format (kavrimo_read_at2) instead of recognising it (an empty format:
+// recognised); resample, a positive, finite double scalar, is the step (s)
+// onto which an uneven film record's (time, value) pairs are interpolated
+// (0: refused). The file is read once and every acceleration channel parsed by
 // reading/record.h; for c channels:
 //   values  the channels' samples in g: n x c when they share their count
 //           and interval, else one after another (a column);
-//   table   c x 7: samples, dt, factor to g, magnitude (NaN where none),
-//           processed, demeaned, header lines (h);
+//   table   c x 8: samples, dt, factor to g, magnitude (NaN where none),
+//           processed, demeaned, header lines (h), the (time, value) pairs
+//           a resampled channel was interpolated from (0: not resampled);
 //   text    the channels' text, as character codes (a row): each channel's
 //           format, unit, station, stream, component, event and start, then
 //           each channel's h header lines;
@@ -22,6 +27,7 @@
 #include "record.h"
 
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -42,7 +48,7 @@ using kavrimo::gateway::fail;
 using kavrimo::reading::Channel;
 using kavrimo::reading::Failure;
 
-constexpr int kTableColumns = 7;
+constexpr int kTableColumns = 8;
 constexpr int kPiecesBeforeHeader = 7;
 
 // Reads the regular file named path into bytes; false with failure set when
@@ -149,7 +155,8 @@ bool makeOutputs(const std::vector<Channel>& channels, int outputCount, mxArray*
     const Channel& c = channels[k];
     const double row[kTableColumns] = {static_cast<double>(c.samples.size()), c.dt, c.factor,
                                        c.magnitude, c.processed ? 1.0 : 0.0, c.demeaned ? 1.0 : 0.0,
-                                       static_cast<double>(c.header.size())};
+                                       static_cast<double>(c.header.size()),
+                                       static_cast<double>(c.resampledFrom)};
     for (int j = 0; j < kTableColumns; ++j) t[k + n * static_cast<std::size_t>(j)] = row[j];
   }
   outputs[1] = table;
@@ -182,13 +189,13 @@ bool makeOutputs(const std::vector<Channel>& channels, int outputCount, mxArray*
 
 // Everything that owns memory lives here, so that it is freed before an
 // error is raised.
-bool read(const std::string& path, const std::string* format, int outputCount, mxArray* outputs[],
-          Failure& failure) {
+bool read(const std::string& path, const std::string* format, double resample, int outputCount,
+          mxArray* outputs[], Failure& failure) {
   std::vector<unsigned char> bytes;
   if (!readFile(path, bytes, failure)) return false;
   std::vector<Channel> channels;
   if (!kavrimo::reading::readRecord(bytes.data(), bytes.size(), path.c_str(), channels, failure,
-                                    format ? format->c_str() : nullptr))
+                                    format ? format->c_str() : nullptr, resample))
     return false;
   return makeOutputs(channels, outputCount, outputs, failure);
 }
@@ -197,18 +204,26 @@ bool read(const std::string& path, const std::string* format, int outputCount, m
 
 extern "C" void mexFunction(int outputCount, mxArray* outputs[], int inputCount,
                             const mxArray* inputs[]) {
-  if (inputCount < 1 || inputCount > 2)
-    fail("kavrimo:inputCount", "expected 1 or 2 inputs (path, format), got %d", inputCount);
+  if (inputCount < 1 || inputCount > 3)
+    fail("kavrimo:inputCount", "expected 1 to 3 inputs (path, format, resample), got %d", inputCount);
   if (outputCount > 4) fail("kavrimo:outputCount", "returns at most 4 outputs, %d were asked for", outputCount);
   requireText(inputs[0], "kavrimo:path", "path (argument 1) must be a uint8 row, the file name's UTF-8 bytes");
   if (inputCount > 1)
     requireText(inputs[1], "kavrimo:format", "format (argument 2) must be a uint8 row, a format's name");
+  double resample = 0.0;
+  if (inputCount > 2) {
+    const mxArray* step = inputs[2];
+    if (!mxIsDouble(step) || mxIsComplex(step) || mxIsSparse(step) || mxGetNumberOfElements(step) != 1 ||
+        !(mxGetPr(step)[0] >= 0.0 && std::isfinite(mxGetPr(step)[0])))
+      fail("kavrimo:resample", "resample (argument 3) must be a real double scalar, 0 or a positive, finite step in s");
+    resample = mxGetPr(step)[0];
+  }
   Failure failure;
   bool done = false;
   {
     const std::string path = textOf(inputs[0]);
     const std::string format = inputCount > 1 ? textOf(inputs[1]) : std::string();
-    done = read(path, inputCount > 1 ? &format : nullptr, outputCount, outputs, failure);
+    done = read(path, format.empty() ? nullptr : &format, resample, outputCount, outputs, failure);
   }
   if (!done) mexErrMsgIdAndTxt(failure.identifier, "%s", failure.message);
 }

@@ -124,8 +124,8 @@ std::size_t pastSpaces(std::string_view text, std::size_t at) {
 
 // --- Reader ---------------------------------------------------------------------
 
-Reader::Reader(const unsigned char bytes[], std::size_t size, const char* name)
-    : bytes_(bytes), size_(size), name_(name) {}
+Reader::Reader(const unsigned char bytes[], std::size_t size, const char* name, double resample)
+    : bytes_(bytes), size_(size), name_(name), resample_(resample) {}
 
 Line Reader::line(std::size_t at) const {
   Line l{};
@@ -472,10 +472,54 @@ Layout Reader::fortran(std::string_view format, std::size_t at) const {
   return layout;
 }
 
-void Reader::addChannel(Channel&& channel, std::size_t dtAt, std::vector<Channel>& channels) const {
+void Reader::resampleOnto(const std::vector<double>& pairs, std::size_t at,
+                          std::vector<double>& samples) const {
+  const std::size_t count = pairs.size() / 2;
+  const double dt = resample_;
+  samples.clear();
+  if (count == 0) return;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (!std::isfinite(pairs[2 * k]) || (k > 0 && pairs[2 * k] < pairs[2 * k - 2]))
+      failAt("kavrimo:readUneven", at, "starts (time, acceleration) pairs whose time %zu, %s s, %s", k + 1,
+             realText(pairs[2 * k]).c_str(), std::isfinite(pairs[2 * k]) ? "goes back" : "is not finite");
+  }
+  const double t0 = pairs[0];
+  const double span = pairs[2 * count - 2] - t0;
+  const double steps = std::floor(span / dt);
+  if (!(steps < kResampleLimit))
+    failAt("kavrimo:readUneven", at, "starts (time, acceleration) pairs over %s s, more than %g steps of %s s",
+           realText(span).c_str(), kResampleLimit, realText(dt).c_str());
+  std::size_t last = static_cast<std::size_t>(steps);
+  // t0 + last dt may round past the last time: no sample beyond it.
+  while (last > 0 && t0 + static_cast<double>(last) * dt > pairs[2 * count - 2]) --last;
+  samples.resize(last + 1);
+  std::size_t j = 0;  // the pair at or before t, the segment [j, j + 1] around it
+  for (std::size_t k = 0; k <= last; ++k) {
+    const double t = t0 + static_cast<double>(k) * dt;
+    while (j + 1 < count && pairs[2 * j + 2] <= t) ++j;
+    if (j + 1 == count || pairs[2 * j] == t) {
+      samples[k] = pairs[2 * j + 1];
+    } else {
+      const double t1 = pairs[2 * j];
+      const double v1 = pairs[2 * j + 1];
+      samples[k] = v1 + (pairs[2 * j + 3] - v1) * ((t - t1) / (pairs[2 * j + 2] - t1));
+    }
+  }
+}
+
+void Reader::addChannel(Channel&& channel, std::size_t dtAt, std::vector<Channel>& channels,
+                        std::size_t countAt) const {
   if (!(channel.dt > 0.0 && std::isfinite(channel.dt)))
     failAt("kavrimo:readHeader", dtAt, "gives the sample interval %s s, which is not positive and finite",
            realText(channel.dt).c_str());
+  // Every parser sets a positive, finite factor; a channel without samples is
+  // no record (a header count of 0, or a duration shorter than one sample).
+  if (!(channel.factor > 0.0 && std::isfinite(channel.factor)))
+    failAt("kavrimo:readHeader", dtAt, "gives a factor to g of %s, which is not positive and finite",
+           realText(channel.factor).c_str());
+  if (channel.samples.empty())
+    failAt("kavrimo:readCount", countAt == static_cast<std::size_t>(-1) ? dtAt : countAt,
+           "gives the count of a channel that holds no samples");
   if (channel.factor != 1.0)
     for (double& x : channel.samples) x *= channel.factor;
   if (channels.size() >= kChannelLimit)

@@ -57,11 +57,14 @@ struct Unit {
 
 class Reader {
  public:
-  Reader(const unsigned char bytes[], std::size_t size, const char* name);
+  // resample: the step (s) onto which uneven (time, value) pairs are
+  // interpolated (resampled), 0 to refuse them.
+  Reader(const unsigned char bytes[], std::size_t size, const char* name, double resample = 0.0);
 
   const unsigned char* bytes() const { return bytes_; }
   std::size_t size() const { return size_; }
   const char* name() const { return name_; }
+  double resample() const { return resample_; }
 
   // The line that starts at byte at (at == size gives an empty line at the end).
   Line line(std::size_t at) const;
@@ -105,9 +108,19 @@ class Reader {
   // the line of byte at for fields of several widths or other descriptors.
   Layout fortran(std::string_view format, std::size_t at) const;
 
-  // Checks dt (kavrimo:readHeader naming the line of byte at unless positive
-  // and finite), multiplies the samples by the channel's factor and adds it.
-  void addChannel(Channel&& channel, std::size_t dtAt, std::vector<Channel>& channels) const;
+  // The (time, value) pairs t0 v0 t1 v1 ... of an uneven record interpolated
+  // linearly onto t0 + k resample(), k = 0, 1, ... up to the last time, into
+  // samples (replaced). kavrimo:readUneven naming the line of byte at for a
+  // time that is not finite or goes back, or a grid of more than
+  // kResampleLimit samples.
+  void resampleOnto(const std::vector<double>& pairs, std::size_t at, std::vector<double>& samples) const;
+
+  // Checks dt and the factor (kavrimo:readHeader naming the line of byte dtAt
+  // unless positive and finite) and that there are samples (kavrimo:readCount),
+  // multiplies the samples by the channel's factor and adds it.
+  // countAt: the byte that names the line of the header's count (npos: dtAt).
+  void addChannel(Channel&& channel, std::size_t dtAt, std::vector<Channel>& channels,
+                  std::size_t countAt = static_cast<std::size_t>(-1)) const;
 
  private:
   [[noreturn]] void badField(std::size_t bad, const Layout& layout, const char* what,
@@ -120,6 +133,7 @@ class Reader {
   const unsigned char* bytes_;
   std::size_t size_;
   const char* name_;
+  double resample_;
 };
 
 // --- Header text --------------------------------------------------------------
@@ -208,6 +222,9 @@ std::string realText(double value);
 // A double as Octave's sprintf prints it with %<width>d (zeros: %0<width>d):
 // a whole value up to 2^63 as an integer (saturated), any other as %g.
 std::string integerText(double value, int width = 0, bool zeros = false);
+
+// The most samples a resampled record may have (800 MB of doubles).
+inline constexpr double kResampleLimit = 1e8;
 
 // The largest count of values read: larger ones are not counts.
 inline constexpr double kCountLimit = 9007199254740992.0;  // 2^53

@@ -114,14 +114,14 @@ void setFailure(Failure& failure, const char* identifier, const char* message) {
 }  // namespace
 
 bool readRecord(const unsigned char bytes[], std::size_t size, const char* name,
-                std::vector<Channel>& channels, Failure& failure, const char* format) {
+                std::vector<Channel>& channels, Failure& failure, const char* format, double resample) {
   failure.identifier = nullptr;
   failure.message[0] = '\0';
   // Old files are padded at the end with Ctrl-Z (0x1A), which ends the text.
   while (size > 0 && bytes[size - 1] == 26) --size;
   try {
     channels.clear();
-    const Reader reader(bytes, size, name);
+    const Reader reader(bytes, size, name, resample);
     readAll(reader, channels, format);
     return true;
   } catch (const ReadError& error) {

@@ -49,6 +49,8 @@ struct Channel {
   std::string start;
   std::vector<std::string> header;  // the channel's header lines
   std::vector<double> samples;      // in g: the file's values times factor
+  std::size_t resampledFrom = 0;    // the (time, value) pairs of an uneven record that
+                                    // samples interpolates; 0 for a record read as sampled
 
   Channel();
 };
@@ -57,6 +59,10 @@ struct Channel {
 // channels (cleared first). name is how messages name the file; format, when
 // not null, is the format to read it as (a Channel::format name; "RENADIC"
 // reads as "CSMIP", "KIKNET" as "KNET"), else it is recognised by content.
+// resample, when above 0, is the step (s) onto which the (time, value)
+// pairs of an unevenly sampled film record (old SMC and CSMIP files) are
+// interpolated linearly, from the first time; with 0 such a record is
+// refused (kavrimo:readUneven). Evenly sampled records are read as they are.
 // True when the file was read; false with failure set (channels then
 // cleared). Catches everything it throws, running out of memory included.
 bool readRecord(const unsigned char bytes[],     // in: the file's content (null when size is 0)
@@ -64,5 +70,6 @@ bool readRecord(const unsigned char bytes[],     // in: the file's content (null
                 const char* name,                // in: the file's name, NUL-terminated
                 std::vector<Channel>& channels,  // out: the channels, in the file's order
                 Failure& failure,                // out: why, when false
-                const char* format = nullptr);   // in: the format, or null to recognise it
+                const char* format = nullptr,    // in: the format, or null to recognise it
+                double resample = 0.0);          // in: the step for uneven records, s, or 0
 }  // namespace kavrimo::reading

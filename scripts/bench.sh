@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
-need_packages cmake make g++ libbenchmark-dev octave liboctave-dev
+need_packages "${KAVRIMO_BUILD_PACKAGES[@]}" libbenchmark-dev
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKAVRIMO_BUILD_BENCHMARKS=ON
 cmake --build build -j4 --target sweep_bench exact_bench rotd_bench inelastic_bench kavrimo_octave_module

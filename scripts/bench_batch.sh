@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
-need_packages cmake make g++ octave liboctave-dev octave-parallel
+need_packages "${KAVRIMO_BUILD_PACKAGES[@]}" octave-parallel
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j4 --target kavrimo_octave_module >/dev/null

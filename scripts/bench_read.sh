@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
-need_packages cmake make g++ octave liboctave-dev libfast-float-dev
+need_packages "${KAVRIMO_BUILD_PACKAGES[@]}"
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j4 --target kavrimo_octave_module >/dev/null

@@ -56,8 +56,8 @@ fi
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
-# gnuplot, ghostscript and a font let Octave print the plot with no display.
-need_packages cmake make g++ octave liboctave-dev gnuplot-nox ghostscript fonts-freefont-otf
+# What the build and the plots need (scripts/packages.sh lists them).
+need_packages "${KAVRIMO_BUILD_PACKAGES[@]}" "${KAVRIMO_DEMO_PACKAGES[@]}"
 
 cmake -S . -B build-demo -DCMAKE_BUILD_TYPE=Release -DKAVRIMO_BUILD_TESTS=OFF \
       -DKAVRIMO_BUILD_OCTAVE=ON >/dev/null

@@ -21,7 +21,7 @@ version_of() {
 for part in "${parts[@]}"; do
   case "$part" in
     octave)
-      need_packages cmake make g++ libfast-float-dev octave liboctave-dev
+      need_packages "${KAVRIMO_BUILD_PACKAGES[@]}"
       cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
       cmake --build build -j"$jobs" --target kavrimo_octave_package
       file=kavrimo-$(version_of build).tar.gz

@@ -4,17 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
-# Octave and its development files (mkoctfile, mex.h) for the module kavrimo.mex
-# and its tests; Octave's parallel package, which kavrimo_batch uses for every
-# core (its test compares the parallel run with the serial one); gnuplot, ghostscript and a font for the demo's PNG plot;
-# fast_float (header-only) for the number parser of kavrimo_read_mex;
-# Google Benchmark, so that the benchmarks keep compiling; clang and its
-# sanitizer and libFuzzer runtimes for the sanitizer builds; the MinGW-w64
-# cross compiler (the win32-thread one) and Wine for kavrimo.mexw64; unzip,
-# which reads the Windows zip in its tests as a user's tools do.
-need_packages cmake make g++ libgtest-dev libbenchmark-dev libfast-float-dev octave liboctave-dev octave-parallel octave-io gnuplot-nox \
-  ghostscript fonts-freefont-otf clang libclang-rt-dev \
-  g++-mingw-w64-x86-64-win32 binutils-mingw-w64-x86-64 wine wine64 unzip
+# What the build, the demo and the tests need (scripts/packages.sh lists
+# them and why).
+need_packages "${KAVRIMO_BUILD_PACKAGES[@]}" "${KAVRIMO_DEMO_PACKAGES[@]}" "${KAVRIMO_TEST_PACKAGES[@]}"
 
 # KAVRIMO_JOBS=N caps the parallel build and test jobs (default: every core);
 # exported for scripts/package.sh and the Octave package's pkg install.

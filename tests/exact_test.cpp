@@ -218,6 +218,47 @@ TEST_P(ExactLevel, PairsGiveTheScalarBitsOfTheRecordInOrder) {
   }
 }
 
+// Lanes that share a vector never change each other's peaks, and the peaks
+// between samples are never below those at the samples, even where a record
+// near the largest double overflows the state and a reach comes out NaN (0
+// times an infinite slope): each period grouped with others gives, at every
+// level, the bits it gives run alone on the scalar path. Two fuzz findings:
+// 2 s gave Inf beside 10 s and 0.03125 s at the vector levels and 5.6e306
+// alone; and 0, 0, 0 alone between samples against Inf at the samples.
+TEST_P(ExactLevel, LanesKeepTheirOwnPeaksWhereTheRecordOverflows) {
+  const SimdLevel level = GetParam();
+  const double big = std::numeric_limits<double>::max();
+  const std::vector<double> records[] = {
+      {0, 0, 9007199254740992.0, 0, big, 0, 0.4375, 0, 0, 0},
+      {0, 0.10152018758106536, 9007199254740992.0, 0.2027866275638697, big, 0.30354620658699849, 0.4375,
+       0.4035470781774681, 0, 0.50253929223574967},
+  };
+  const std::vector<double> periods = {10.0, 2.0, 0.03125};
+  for (const double zeta : {0.53125, 0.09375}) {
+    const std::vector<double> zetas(5, zeta);
+    for (const std::vector<double>& x : records) {
+      const Spectra at = spectraAtLevel(level, x, 1.40625, periods, zetas, PeakSampling::atSamples);
+      for (PeakSampling sampling : {PeakSampling::atSamples, PeakSampling::betweenSamples}) {
+        const Spectra got = spectraAtLevel(level, x, 1.40625, periods, zetas, sampling);
+        for (std::size_t t = 0; t < periods.size(); ++t) {
+          const Spectra alone = spectraAtLevel(SimdLevel::scalar, x, 1.40625, {periods[t]}, zetas, sampling);
+          for (std::size_t z = 0; z < zetas.size(); ++z) {
+            SCOPED_TRACE("record " + std::to_string(&x - records) + ", zeta " + std::to_string(zeta) + ", T " +
+                         std::to_string(periods[t]) + ", sampling " + std::to_string(static_cast<int>(sampling)));
+            const std::size_t k = t + periods.size() * z;
+            EXPECT_EQ(bits(got.sd[k]), bits(alone.sd[z]));
+            EXPECT_EQ(bits(got.sv[k]), bits(alone.sv[z]));
+            EXPECT_EQ(bits(got.sa[k]), bits(alone.sa[z]));
+            EXPECT_GE(got.sd[k], at.sd[k]);
+            EXPECT_GE(got.sv[k], at.sv[k]);
+            EXPECT_GE(got.sa[k], at.sa[k]);
+          }
+        }
+      }
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, ExactLevel, kavrimo::testing::kEveryLevel, kavrimo::testing::levelParamName);
 
 // The history is the state the spectra see: its largest magnitudes are their

@@ -165,6 +165,8 @@ struct EdgeCase {
   std::optional<double> displacement, velocity, absAcceleration;
 };
 
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
+
 class OscillatorEdge : public ::testing::TestWithParam<EdgeCase> {};
 
 void expectValue(const char* what, std::optional<double> expected, double got) {
@@ -212,6 +214,8 @@ struct PeakCase {
   std::vector<double> record;
   double expected;
 };
+
+void PrintTo(const PeakCase& c, std::ostream* os) { *os << c.name; }
 
 class RecordPeakCase : public ::testing::TestWithParam<PeakCase> {};
 

@@ -411,6 +411,8 @@ const double kRecord[] = {0.5, -3.0, 2.0, -0.25};
 // slope (5 / dt) over k, with 1 / k = (T / (2 pi))^2.
 const double kInvK = (1e-9 / (2 * kPi)) * (1e-9 / (2 * kPi));
 
+void PrintTo(const ShortEdge& c, std::ostream* os) { *os << c.name; }
+
 class ShortPeriodEdge : public ::testing::TestWithParam<ShortEdge> {};
 
 TEST_P(ShortPeriodEdge, GivesItsPeaks) {

@@ -1,12 +1,15 @@
-function R = kavrimo_batch(files, periods, zeta, varargin)
+function [R, skipped] = kavrimo_batch(files, periods, zeta, varargin)
 %KAVRIMO_BATCH Response spectra of many records: a list, a folder or horizontal pairs.
 %   R = kavrimo_batch(files, periods, zeta) reads every record with
 %   kavrimo_read and computes its spectra with kavrimo_spectra(record, dt,
 %   periods, zeta). files is
 %     - a cell array (vector) of file names: one record per file;
-%     - a folder name: every file in it (not its subfolders, not names
-%       starting with '.') whose content kavrimo_read recognises, in name
-%       order; files of no record format are skipped;
+%     - a folder name: every file in it and in its subfolders, as an
+%       event's folder comes from the agencies with a subfolder per station
+%       or format (not names starting with '.'), whose content kavrimo_read
+%       recognises, in the order of their paths below the folder (a
+%       folder's files before its subfolders', each level by name); files
+%       of no record format are skipped;
 %     - an n x 2 cell array (n >= 2, or any n with the 'RotD' option):
 %       one record per row, the two horizontal components of a station, for
 %       kavrimo_spectra's RotD spectra.
@@ -22,9 +25,15 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %                         options (all but 'Unit': the records are read in
 %                         g; {} for its defaults): each record is processed
 %                         first, and its measures and spectra are those of
-%                         the whole padded P.acc. A corner frequency at or
-%                         above a record's Nyquist frequency fails that
-%                         record (kavrimo:optionValue in R(k).error).
+%                         the whole padded P.acc. Its 'MaxLowpass' is 0.8
+%                         unless given: a low-pass corner above 0.8 of a
+%                         record's Nyquist frequency is lowered to it (a
+%                         folder of 200 and 50 sps records takes one
+%                         'Bandpass', [0.1 25]), which the record's
+%                         processing steps and flatfile row say; with
+%                         'MaxLowpass', [] a corner at or above a
+%                         record's Nyquist frequency fails that record
+%                         (kavrimo:optionValue in R(k).error).
 %                         Default: none, the records as read.
 %     'Measures', tf      true: kavrimo_measures of each record (with the
 %                         'RotD' percentiles, if given) in R(k).measures and
@@ -42,10 +51,20 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %                         at the end; true by default
 %     'Parallel', tf      true (default): every core, when the host offers
 %                         them (below); false: one record after another
+%     'Recursive', tf     true (default): a folder's subfolders are searched
+%                         too, at every depth; false: its own files only
+%     'Resample', dt      unevenly sampled film records (old SMC and CSMIP
+%                         files) read by kavrimo_read(file, 'Resample', dt):
+%                         interpolated onto a grid of step dt s; without
+%                         it they fail (kavrimo:readUneven in R(k).error)
 %   Names and text values are taken in any case, as character rows or string
 %   scalars, each shortened to any prefix that names only one of them
 %   ('Interp', 'FOUR', 'CsvQ', 'Rot', 'Meas'; not 'Csv' nor 'Pr', which
 %   name two).
+%
+%   [R, skipped] = kavrimo_batch(...) also returns the files of a folder
+%   that were skipped for holding no record format, a column cell array of
+%   their paths (numel(skipped) of them; the summary line says how many).
 %
 %   R is an n x 1 struct array, one element per record (or pair):
 %     R(k).file       the file name (char), or a pair's two names (1 x 2 cell)
@@ -73,29 +92,36 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %     sa, psv, sv, sd, ...), as kavrimo_spectra returns them (empty for a
 %     failed record).
 %
-%   The CSV file is a flatfile: a header row naming each column and its
-%   unit ('pga_1 [g]', 'psa_2 T=0.5 s [g]'; none for a count or a text),
-%   then one row per record (or pair) and damping ratio; failed records
-%   have none. Its columns: record (the index k in R), file (file2: a
-%   pair's second), format, station, event, magnitude, dt [s], npts,
+%   The CSV file is a flatfile: one header row naming each column and its
+%   unit ('pga_1 [g]', 'pgv_1 [cm/s]', 'psa_2(T=0.5) [g]'; none for a count
+%   or a text), then one row per record (or pair) and damping ratio; failed
+%   records have none. Its columns: record (the index k in R), file (file2:
+%   a pair's second), format, station, event, magnitude, dt [s], npts,
 %   components, processing (the steps' summary, or none), version (of the
 %   toolbox), damping; for each component c = 1 ... C (the most any record
-%   has): component_c, pga_c, and with 'Measures' pgv_c, pgd_c, tpga_c,
-%   tpgv_c, tpgd_c (in the record as read: the padding's time taken off),
-%   arias_c, d5_75_c, d5_95_c, cav_c, cav5_c, bracketed_c; for a pair, for
+%   has): component_c, pga_c [g], and with 'Measures' pgv_c [cm/s], pgd_c
+%   [cm], tpga_c, tpgv_c, tpgd_c [s] (in the record as read: the padding's
+%   time taken off), arias_c [m/s], d5_75_c, d5_95_c [s], cav_c, cav5_c
+%   [g*s], bracketed_c [s]: the NGA-West2 flatfile's units; for a pair, for
 %   each RotD percentile p (50 and 100 unless 'RotD' gives others):
-%   pga_rotdp, pgv_rotdp, pgd_rotdp; then the spectrum at each period of
-%   each component, q_c T=... s, and of each RotD percentile, q_rotdp T=...
-%   s (psa and sa as RotD gives them, psv and sd RotD's psa over omega and
-%   omega^2, none for sv), and for a pair the maximum direction of PSA at
-%   each period, angle_rotd100 T=... s [deg]. Numbers have 17 significant
-%   digits, so each reads back to the same double (NaN: a value the record
-%   has not, as a magnitude the header does not give); texts are in double
-%   quotes, a quote doubled (Octave's textscan reads numbers a few units of
-%   the last place off; csv2cell reads them exactly). Read it with readtable(path) in MATLAB, csv2cell(path)
-%   (Octave's io package) or textscan (%q for the texts) in Octave. A batch
-%   of pairs with a CsvFile and no 'RotD' computes RotD [50 100], which
-%   R(k).rotd then holds.
+%   pga_rotdp [g], pgv_rotdp [cm/s], pgd_rotdp [cm]; then the spectrum at
+%   each period of each component, q_c(T=...), and of each RotD percentile,
+%   q_rotdp(T=...) (psa and sa in g as RotD gives them, psv in cm/s and sd
+%   in cm RotD's psa over omega and omega^2, none for sv), and for a pair
+%   the maximum direction of PSA at each period, angle_rotd100(T=...) [deg];
+%   with 'Ductility', each component's constant-ductility strength for each
+%   target and period > 0, cy_c(mu=... T=...) [g]. Each period T (s) is
+%   written to the fewest significant digits, 3 at
+%   least, that keep the columns' names distinct ('psa_1(T=0.0115) [g]');
+%   R(k).periods holds them in full. Numbers have 17 significant digits, so
+%   each reads back to the same double (NaN: a value the record has not, as
+%   a magnitude the header does not give); texts are in double quotes, a
+%   quote doubled (Octave's textscan reads numbers a few units of the last
+%   place off; csv2cell reads them exactly). Read it with readtable(path,
+%   'VariableNamingRule', 'preserve') in MATLAB, csv2cell(path) (Octave's io
+%   package) or textscan (%q for the texts) in Octave, pandas.read_csv in
+%   Python. A batch of pairs with a CsvFile and no 'RotD' computes RotD
+%   [50 100], which R(k).rotd then holds.
 %
 %   Every core: in MATLAB, records run in a parfor loop when a parallel pool
 %   is open (parpool); in Octave, through parcellfun of the parallel package
@@ -106,6 +132,10 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 %   Errors (raised before any record is read):
 %     kavrimo:batchFiles    files is not a cell array of names, a folder or
 %                           an n x 2 cell array of names
+%     kavrimo:batchEmpty    the list is empty, or the folder (with its
+%                           subfolders, if 'Recursive') holds no file of a
+%                           record format: the message names the folder
+%                           and the files looked at (raised after reading)
 %     kavrimo:option        an option name that is not text, names no option
 %                           or several (of kavrimo_batch's and
 %                           kavrimo_spectra's), or has no value after it
@@ -139,7 +169,7 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
 
   [options, spectraOptions] = batch_options(varargin);
   rotd = ~isempty(options.RotD);
-  [items, fromFolder] = batch_items(files, rotd);
+  [items, fromFolder] = batch_items(files, rotd, options.Recursive);
   if ~rotd && ~isempty(options.CsvFile) && ~isempty(items) && iscell(items{1})
     % A flatfile of pairs gives their RotD50 and RotD100.
     spectraOptions(end + 1:end + 2) = {'RotD', [50 100]};
@@ -158,21 +188,25 @@ function R = kavrimo_batch(files, periods, zeta, varargin)
   % Each record runs kavrimo_batch_record (private/) through batch_one, a
   % local function: Octave's parcellfun workers can call a handle to a local
   % function, not an anonymous one that calls a private function.
-  results = run_all({periods, zeta, spectraOptions, options.Process, options.Measures, options.Ductility}, ...
-                    items, options);
-  skipped = 0;
+  results = run_all({periods, zeta, spectraOptions, options.Process, options.Measures, options.Ductility, ...
+                     options.Resample}, items, options);
+  skipped = cell(0, 1);
   if fromFolder
     % A folder's files that hold no record format are not records.
     unknown = cellfun(@(r) ~isempty(r.error) && strcmp(r.error.identifier, 'kavrimo:readFormat'), results);
+    skipped = items(unknown);
     results = results(~unknown);
-    skipped = sum(unknown);
+    if isempty(results)
+      error('kavrimo:batchEmpty', 'kavrimo_batch: no record in the folder ''%s''%s: %s', files, ...
+            repmat(' or its subfolders', 1, options.Recursive), looked_at(numel(items)));
+    end
   end
   R = batch_struct(results);
   if options.Progress
     failed = sum(~cellfun(@isempty, {R.error}));
     fprintf('kavrimo_batch: %d record(s), %d failed', numel(R), failed);
-    if skipped > 0
-      fprintf(', %d file(s) of no record format skipped', skipped);
+    if ~isempty(skipped)
+      fprintf(', %d file(s) of no record format skipped', numel(skipped));
     end
     fprintf('\n');
   end
@@ -196,6 +230,8 @@ function [options, spectraOptions] = batch_options(args)
     'Parallel',    true,  'logical', []
     'Process',     [],    @process_value, []
     'Measures',    false, 'logical', []
+    'Recursive',   true,  'logical', []
+    'Resample',    0,     @resample_value, []
     'Ductility',   zeros(1, 0), @ductility_value, []
   }; spectraSpec];
   [options, given] = kavrimo_options('kavrimo_batch', args, 4, known);
@@ -205,6 +241,15 @@ function [options, spectraOptions] = batch_options(args)
     if given.(name)
       spectraOptions(end + 1:end + 2) = {name, options.(name)};
     end
+  end
+end
+
+% The value of 'Resample': the step in s onto which film records are
+% interpolated, a positive, finite double scalar.
+function value = resample_value(value, where)
+  if ~(isa(value, 'double') && isreal(value) && ~issparse(value) && isscalar(value) ...
+       && value > 0 && isfinite(value))
+    error('kavrimo:optionValue', '%s must be the step in s, a positive, finite double scalar', where);
   end
 end
 
@@ -242,11 +287,16 @@ function value = process_value(value, where)
       value(end + 1:end + 2) = {known{k, 1}, parsed.(known{k, 1})};
     end
   end
+  % One 'Bandpass' for a folder of mixed sampling rates: each record's
+  % low-pass corner at most 0.8 of its Nyquist frequency, unless asked.
+  if ~given.MaxLowpass
+    value(end + 1:end + 2) = {'MaxLowpass', 0.8};
+  end
 end
 
 % The records: names (char) or pairs of names (1 x 2 cells), and whether
 % they are a folder's files.
-function [items, fromFolder] = batch_items(files, rotd)
+function [items, fromFolder] = batch_items(files, rotd, recursive)
   fromFolder = false;
   if isa(files, 'string')
     files = cellstr(files);
@@ -255,8 +305,12 @@ function [items, fromFolder] = batch_items(files, rotd)
     end
   end
   if ischar(files) && isrow(files)
-    items = folder_items(files);
+    items = folder_items(files, recursive);
     fromFolder = true;
+    if isempty(items)
+      error('kavrimo:batchEmpty', 'kavrimo_batch: no record in the folder ''%s''%s: %s', files, ...
+            repmat(' or its subfolders', 1, recursive), looked_at(0));
+    end
     return;
   end
   if ~iscell(files) || ~all(cellfun(@(f) ischar(f) && isrow(f), files(:)))
@@ -268,7 +322,9 @@ function [items, fromFolder] = batch_items(files, rotd)
     for k = 1:size(files, 1)
       items{k} = files(k, :);
     end
-  elseif isvector(files) || isempty(files)
+  elseif isempty(files)
+    error('kavrimo:batchEmpty', 'kavrimo_batch: the list of files is empty: no record to run');
+  elseif isvector(files)
     items = reshape(files, [], 1);
   else
     error('kavrimo:batchFiles', ...
@@ -277,18 +333,41 @@ function [items, fromFolder] = batch_items(files, rotd)
   end
 end
 
-% The folder's files (no subfolders, no names starting with '.'), by name;
+% The folder's files (and, if recursive, its subfolders', at every depth;
+% no names starting with '.'), a folder's own files by name before its
+% subfolders' in name order, so that the order depends on the paths alone;
 % each is read once, in the batch, and dropped there if of no record format.
-function items = folder_items(folder)
+function items = folder_items(folder, recursive, depth)
+  if nargin < 3
+    depth = 0;
+  end
   if ~isfolder(folder)
     error('kavrimo:batchFiles', 'kavrimo_batch: ''%s'' is no folder', folder);
   end
+  if depth > 64
+    % A link to a folder above would lead round for ever.
+    error('kavrimo:batchFiles', 'kavrimo_batch: ''%s'' lies 64 folders deep: a link to a folder above it?', folder);
+  end
   listing = dir(folder);
+  listing = listing(~strncmp({listing.name}, '.', 1));
   names = sort({listing(~[listing.isdir]).name});
-  names = names(~strncmp(names, '.', 1));
   items = cell(numel(names), 1);
   for k = 1:numel(names)
     items{k} = fullfile(folder, names{k});
+  end
+  if recursive
+    for sub = sort({listing([listing.isdir]).name})
+      items = [items; folder_items(fullfile(folder, sub{1}), true, depth + 1)];
+    end
+  end
+end
+
+% What a folder's error says was looked at.
+function text = looked_at(count)
+  if count == 0
+    text = 'it holds no file';
+  else
+    text = sprintf('none of its %d file(s) is of a record format kavrimo_read reads', count);
   end
 end
 

@@ -67,9 +67,9 @@
 %                 input = kinetic + damping + strain + hysteretic.
 %
 %   Errors: those of kavrimo_spectra's record, DT and ZETA; kavrimo:period
-%   (a period <= 0), kavrimo:ductility (mu < 1), kavrimo:strength and
-%   kavrimo:reductionFactor (<= 0), kavrimo:hardening (ALPHA outside [0, 1)),
-%   kavrimo:tolerance, kavrimo:option (an unknown option, or not exactly one
+%   (a period <= 0, or so short that 2 pi / T overflows), kavrimo:ductility
+%   (mu < 1), kavrimo:strength and kavrimo:reductionFactor (<= 0),
+%   kavrimo:hardening (ALPHA outside [0, 1)), kavrimo:tolerance, kavrimo:option (an unknown option, or not exactly one
 %   of 'Ductility', 'Strength' and 'ReductionFactor').
 %
 %   Example (Chopra's El Centro, T = 0.5 s, 5 %: fy / f0 = 0.37, 0.195 and

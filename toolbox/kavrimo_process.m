@@ -28,6 +28,14 @@
 %                 the Nyquist frequency 1/(2 DT) (fHigh = Inf excepted):
 %                 a Butterworth high-pass at fLow (none for 0) and low-pass
 %                 at fHigh (none for Inf). Default [0 Inf], no filter.
+%     'MaxLowpass' fraction, 0 < fraction < 1, of the Nyquist frequency
+%                 1/(2 DT) above which the low-pass corner is lowered to
+%                 fraction/(2 DT), as processing services treat a folder of
+%                 mixed sampling rates (one 'Bandpass' for 200 and 50 sps
+%                 records): fHigh may then be at or above Nyquist (Inf
+%                 stays no low-pass). The lowpass step says so (below). Default [] (no cap: fHigh
+%                 at or above Nyquist is an error); kavrimo_batch's
+%                 'Process' uses 0.8 unless given.
 %     'Order'     the order n of each filter, a whole number in [1, 12]
 %                 (default 4).
 %     'Causal'    false (default): each filter is run forward and then
@@ -75,7 +83,10 @@
 %                            taper: fraction, samples (m); padding: front,
 %                            back (samples), seconds (in all); highpass and
 %                            lowpass: frequency (Hz; 0 or Inf when not
-%                            applied), order, causal; integration: method
+%                            applied), order, causal; lowpass also
+%                            requested (the 'Bandpass' fHigh) and lowered
+%                            (true when 'MaxLowpass' lowered it, which its
+%                            summary then says); integration: method
 %                summary     one line of text saying what was done
 %     summary  the steps' summaries joined by '; ', one line
 %     units    struct of the units: acc, vel, disp, time ('s'), frequency
@@ -117,7 +128,12 @@ function P = kavrimo_process(record, dt, varargin)
     error('kavrimo:inputCount', '%s: expected at least 2 inputs (record, dt), got %d', caller, nargin);
   end
   record = kavrimo_record_input(caller, record, dt);
-  options = kavrimo_options(caller, varargin, 3, kavrimo_process_options(dt));
+  % With 'MaxLowpass' the low-pass corner is lowered to the cap, not refused
+  % at the Nyquist frequency: the options read once to learn whether it is
+  % given, then checked against this record's dt.
+  options = kavrimo_options(caller, varargin, 3, kavrimo_process_options(0));
+  capped = ~isempty(options.MaxLowpass);
+  options = kavrimo_options(caller, varargin, 3, kavrimo_process_options(dt, capped));
   [n, c] = size(record);
   units = kavrimo_units(options.Unit);
   order = options.Order;
@@ -155,9 +171,21 @@ function P = kavrimo_process(record, dt, varargin)
   end
   steps(end + 1) = step('taper', m > 0, struct('fraction', options.Taper, 'samples', m), text);
 
-  % Zero padding for the filters' transients, half at each end.
+  % The low-pass corner at most the cap, a fraction of the Nyquist frequency.
   fLow = options.Bandpass(1);
   fHigh = options.Bandpass(2);
+  requested = fHigh;
+  if capped && isfinite(fHigh) && fHigh > options.MaxLowpass * 0.5 / dt
+    fHigh = options.MaxLowpass * 0.5 / dt;
+    if fLow >= fHigh
+      error('kavrimo:optionValue', ...
+            '%s: the high-pass corner %g Hz is at or above the low-pass corner %g Hz, lowered to %g of the Nyquist frequency %g Hz (''MaxLowpass'')', ...
+            caller, fLow, fHigh, options.MaxLowpass, 0.5 / dt);
+    end
+  end
+  lowered = fHigh < requested;
+
+  % Zero padding for the filters' transients, half at each end.
   filtered = fLow > 0 || isfinite(fHigh);
   front = 0;
   if fLow > 0
@@ -188,7 +216,17 @@ function P = kavrimo_process(record, dt, varargin)
       record = kavrimo_sos_filter(kavrimo_butterworth(kind, corner, order, dt), record, causal);
       text = sprintf('%s: Butterworth, %g Hz, order %d, %s', label, corner, order, phase);
     end
-    steps(end + 1) = step(name, applied, struct('frequency', corner, 'order', order, 'causal', causal), text);
+    parameters = struct('frequency', corner, 'order', order, 'causal', causal);
+    if strcmp(name, 'lowpass')
+      % What was asked for, and whether the cap lowered it.
+      parameters.requested = requested;
+      parameters.lowered = lowered;
+      if lowered
+        text = sprintf('%s, lowered from %g Hz to %g of the Nyquist frequency %g Hz', text, requested, ...
+                       options.MaxLowpass, 0.5 / dt);
+      end
+    end
+    steps(end + 1) = step(name, applied, parameters, text);
   end
 
   vel = kavrimo_integrate(record, dt);

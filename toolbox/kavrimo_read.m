@@ -1,4 +1,4 @@
-function [record, dt, meta] = kavrimo_read(file, channel)
+function [record, dt, meta] = kavrimo_read(file, varargin)
 %KAVRIMO_READ Read a ground-acceleration record in any of the common strong-motion formats.
 %   [record, dt] = kavrimo_read(file) reads the first acceleration channel of
 %   the file named file: record, a column vector in g (1 g = 980.665
@@ -21,6 +21,15 @@ function [record, dt, meta] = kavrimo_read(file, channel)
 %
 %   [record, dt] = kavrimo_read(file, k) reads the k-th acceleration channel
 %   (velocity and displacement blocks are not counted).
+%   [...] = kavrimo_read(file, 'Resample', dt) and kavrimo_read(file, k,
+%   'Resample', dt) read an unevenly sampled film digitisation (old SMC and
+%   CSMIP files of (time, acceleration) pairs, refused without the option)
+%   by interpolating its pairs linearly onto an even grid of step dt
+%   seconds from the first time, up to the last, the standard treatment of
+%   film records before processing (Trifunac and Lee, 1973, Caltech EERL
+%   report 73-03; Converse and Brady, 1992, USGS Open-File Report 92-296A).
+%   meta.resampled and meta.pairs say so. Evenly sampled records are read
+%   as they are.
 %   [record, dt, meta] = kavrimo_read(file, 'all') reads every acceleration
 %   channel in one reading of the file: record is n x c when they share dt
 %   and length (dt a scalar), else a 1 x c cell array of columns (dt 1 x c);
@@ -43,6 +52,10 @@ function [record, dt, meta] = kavrimo_read(file, channel)
 %                false for an uncorrected one
 %     demeaned   true when the record's mean was removed (K-NET, KiK-net)
 %     npts       the number of samples
+%     resampled  true for a film record interpolated onto the 'Resample'
+%                grid, false for a record read as it was sampled
+%     pairs      the (time, acceleration) pairs it was interpolated from
+%                (0 when not resampled)
 %     channels   the number of acceleration channels in the file
 %     channel    the channel read
 %     header     the channel's header lines, a column cell array
@@ -58,20 +71,26 @@ function [record, dt, meta] = kavrimo_read(file, channel)
 %     kavrimo:readFormat    the content is none of the formats above
 %     kavrimo:readHeader    a header line (named) is missing or does not
 %                           follow its format, or a value in it (count,
-%                           interval, format) is out of range
+%                           interval, scale factor, format) is out of range:
+%                           every interval and factor must be positive and
+%                           finite
 %     kavrimo:readQuantity  the file or channel holds no acceleration in a
 %                           physical unit (velocity, spectra, raw counts of
 %                           a COSMOS Volume 0 file)
 %     kavrimo:readUneven    the file holds (time, value) pairs of an unevenly
 %                           sampled film digitisation (old SMC and CSMIP
-%                           files): resample it before reading it here
+%                           files) and no 'Resample' was given, or its
+%                           times go back
 %     kavrimo:readUnit      the header names a unit that is not acceleration
 %     kavrimo:readValue     a field is not a finite number (its line and
 %                           columns are in the message)
 %     kavrimo:readCount     the values end before the header's count, or more
-%                           follow
+%                           follow, or a channel holds no samples
 %     kavrimo:readChannel   channel is not a positive integer or 'all', or
 %                           the file has fewer acceleration channels
+%     kavrimo:option, kavrimo:optionValue  an option that is not
+%                           'Resample', or a step that is not a positive,
+%                           finite scalar
 %
 %   Example:
 %       [record, dt, meta] = kavrimo_read('CE58667.V2', 'all');   % 3 channels
@@ -79,8 +98,21 @@ function [record, dt, meta] = kavrimo_read(file, channel)
 %
 %   See also kavrimo_read_at2, kavrimo_batch, kavrimo.
 
-  if nargin < 2
-    channel = 1;
+  % kavrimo_read(file [, channel] [, 'Resample', dt]): a text after file
+  % that names the option starts the options.
+  channel = 1;
+  args = varargin;
+  if ~isempty(args) && ~((ischar(args{1}) || isa(args{1}, 'string')) ...
+                         && kavrimo_match_text(args{1}, {'Resample'}) > 0)
+    channel = args{1};
+    args = args(2:end);
+  end
+  % Parsed only when given: the option parser costs as much as a small
+  % file's reading.
+  options = struct('Resample', 0);
+  if ~isempty(args)
+    options = kavrimo_options('kavrimo_read', args, nargin - numel(args) + 1, ...
+                              {'Resample', 0, @resample_value, []});
   end
   if ~ischar(file)
     if isa(file, 'string')
@@ -101,7 +133,11 @@ function [record, dt, meta] = kavrimo_read(file, channel)
               || ~(channel >= 1) || channel ~= round(channel) || ~isfinite(channel))
     error('kavrimo:readChannel', 'kavrimo_read: channel must be a positive integer or ''all''');
   end
-  [values, table, text, pieces] = kavrimo_read_entry(file);
+  if options.Resample > 0
+    [values, table, text, pieces] = kavrimo_read_entry(file, uint8([]), options.Resample);
+  else
+    [values, table, text, pieces] = kavrimo_read_entry(file);
+  end
   % values is n x c when the channels share their count and interval, else
   % their samples one after another. The texts are each channel's format,
   % unit, station, stream, component, event and start, then each channel's
@@ -120,7 +156,8 @@ function [record, dt, meta] = kavrimo_read(file, channel)
                     'station', parts{3}, 'stream', parts{4}, 'component', parts{5}, ...
                     'event', parts{6}, 'magnitude', table(4), 'start', parts{7}, ...
                     'processed', table(5) ~= 0, 'demeaned', table(6) ~= 0, ...
-                    'npts', table(1), 'channels', 1, 'channel', 1, ...
+                    'npts', table(1), 'resampled', table(8) > 0, 'pairs', table(8), ...
+                    'channels', 1, 'channel', 1, ...
                     'header', {parts(8:end)'});
     end
     return;
@@ -153,15 +190,24 @@ function [record, dt, meta] = kavrimo_read(file, channel)
     fields = reshape(parts(1:7 * found), 7, found);
     headers = mat2cell(parts(7 * found + 1:end)', table(:, 7), 1)';
     numbers = num2cell(table');
-    flags = num2cell(table(:, 5:6)' ~= 0);
+    flags = num2cell([table(:, 5:6), table(:, 8)]' ~= 0);
     meta = struct('format', fields(1, :), 'unit', fields(2, :), 'factor', numbers(3, :), ...
                   'station', fields(3, :), 'stream', fields(4, :), 'component', fields(5, :), ...
                   'event', fields(6, :), 'magnitude', numbers(4, :), 'start', fields(7, :), ...
                   'processed', flags(1, :), 'demeaned', flags(2, :), 'npts', numbers(1, :), ...
+                  'resampled', flags(3, :), 'pairs', numbers(8, :), ...
                   'channels', found, 'channel', num2cell(1:found), 'header', headers);
     if ~every
       meta = meta(channel);
     end
+  end
+end
+
+% The value of 'Resample': the step in s, a positive, finite double scalar.
+function value = resample_value(value, where)
+  if ~(isa(value, 'double') && isreal(value) && ~issparse(value) && isscalar(value) ...
+       && value > 0 && isfinite(value))
+    error('kavrimo:optionValue', '%s must be the step in s, a positive, finite double scalar', where);
   end
 end
 

@@ -27,7 +27,7 @@ function [record, dt, header] = kavrimo_read_at2(file)
 %                          not positive
 %       kavrimo:at2Value   a token after the header is not a finite decimal
 %                          number (the message gives its line)
-%       kavrimo:at2Count   the number of values differs from NPTS
+%       kavrimo:at2Count   the number of values differs from NPTS, or NPTS is 0
 %
 %   Example:
 %       [record, dt] = kavrimo_read_at2('record.AT2');

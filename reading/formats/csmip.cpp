@@ -5,7 +5,8 @@
 // or 'N POINTS OF ACCEL DATA EQUALLY SPACED AT DT SEC. (UNITS: U)') and the
 // samples; or, with no data line, (time, acceleration) pairs in g/10, 5 a
 // line (10F7.3): RENADIC's layout (line 8 'UNIVERSIDAD DE CHILE - RENADIC'),
-// read when equally spaced; film digitisations at uneven times are refused.
+// read when equally spaced; film digitisations at uneven times are refused,
+// or interpolated onto the step the caller asks for (Reader::resample).
 // Integer 28 is the number of samples.
 // Volume 2 (line 1 'Corrected accelerogram'): 25 text lines, 100 integers
 // (16I5), 100 reals (8F10; real 61 is dt), the acceleration's data line (its
@@ -305,6 +306,11 @@ std::size_t volume1(const Reader& reader, std::size_t at, std::vector<Channel>& 
     at = reader.numbers(dataAt, 2 * count, 2 * count, layout, "the (time, acceleration) pairs", pairs);
     channel.dt = reals[2] / npts;  // record length = npts dt
     const double dt = channel.dt;
+    // Real 3 (line 21) is the record's length, of which dt is a share.
+    if (!(dt > 0.0 && std::isfinite(dt)))
+      reader.failAt("kavrimo:readHeader", reader.skip(first, 20),
+                    "gives the record length %s s (real 3) for %s samples: the sample interval %s s is not positive and finite",
+                    realText(reals[2]).c_str(), realText(npts).c_str(), realText(dt).c_str());
     bool any = false;
     double off = 0.0;
     for (std::size_t k = 0; k < count; ++k) {
@@ -314,15 +320,23 @@ std::size_t volume1(const Reader& reader, std::size_t at, std::vector<Channel>& 
         any = true;
       }
     }
-    if (count > 0 && !(any && off <= 0.0005 + 1e-9 * std::fmax(1.0, reals[2]))) {
+    const bool uneven = count > 0 && !(any && off <= 0.0005 + 1e-9 * std::fmax(1.0, reals[2]));
+    if (uneven && !(reader.resample() > 0.0)) {
       char offText[64] = "NaN";
       if (any) std::snprintf(offText, sizeof offText, "%.4f", off);
       reader.failAt("kavrimo:readUneven", dataAt,
-                    "starts (time, acceleration) pairs that are not equally spaced (up to %s s off a %s s grid): an unevenly sampled film record; resample it first",
+                    "starts (time, acceleration) pairs that are not equally spaced (up to %s s off a %s s grid): an unevenly sampled film record; read it with kavrimo_read(file, 'Resample', dt)",
                     offText, realText(dt).c_str());
     }
-    channel.samples.resize(count);
-    for (std::size_t k = 0; k < count; ++k) channel.samples[k] = pairs[2 * k + 1];
+    if (uneven) {
+      // A film digitisation: the pairs interpolated onto the asked step.
+      reader.resampleOnto(pairs, dataAt, channel.samples);
+      channel.dt = reader.resample();
+      channel.resampledFrom = count;
+    } else {
+      channel.samples.resize(count);
+      for (std::size_t k = 0; k < count; ++k) channel.samples[k] = pairs[2 * k + 1];
+    }
     // 'UNITS OF UNCOR ACCEL ARE SEC AND G/10.' on text line 12.
     const View units = textLine(text, 12);
     bool found = false;

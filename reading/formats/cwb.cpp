@@ -90,7 +90,7 @@ void readCwb(const Reader& reader, const Lines& first, std::vector<Channel>& cha
     channel.samples.resize(npts);
     for (std::size_t k = 0; k < npts; ++k) channel.samples[k] = values[4 * k + 1 + c];
     channel.dt = 1.0 / rate;
-    reader.addChannel(std::move(channel), begin(16), channels);
+    reader.addChannel(std::move(channel), begin(16), channels, begin(15));
   }
 }
 

@@ -100,7 +100,7 @@ void readEsm(const Reader& reader, const Lines& first, std::vector<Channel>& cha
   channel.event = clean(value[kEventName]);
   channel.start = clean(value[kFirstSample]);
   for (std::size_t i = 0; i < kHeaderLines; ++i) channel.header.push_back(clean(first[i].text));
-  reader.addChannel(std::move(channel), at(kInterval), channels);
+  reader.addChannel(std::move(channel), at(kInterval), channels, at(kNdata));
 }
 
 }  // namespace kavrimo::reading

@@ -140,7 +140,7 @@ void readGeonet(const Reader& reader, const Lines&, std::vector<Channel>& channe
     for (const Line& line : head) channel.header.push_back(clean(line.text));
     channel.dt = reals[25];
     const std::size_t dtAt = head.size() >= 23 ? head[22].begin : reader.skip(first, 22);
-    reader.addChannel(std::move(channel), dtAt, channels);
+    reader.addChannel(std::move(channel), dtAt, channels, reader.skip(first, 19));
   }
 }
 

@@ -56,8 +56,16 @@ void readKnet(const Reader& reader, const Lines& first, std::vector<Channel>& ch
     reader.failAt("kavrimo:readHeader", begin(12),
                   "columns 19- give the duration '%s', which is not a whole number of samples at %g Hz",
                   durationText.c_str(), rate);
-  if (per.empty() || !(decimalValue(per) > 0.0))
+  if (per.empty())
     reader.failAt("kavrimo:readHeader", begin(14), "columns 19- give the scale factor '%s', not 'A(gal)/B'",
+                  scaleText.c_str());
+  // gal per count: both numbers and their quotient positive and finite (a
+  // factor of 0 would read any record as zeros).
+  const double factor = decimalValue(gal) / decimalValue(per) / 980.665;
+  if (!(decimalValue(gal) > 0.0 && std::isfinite(decimalValue(gal)) && decimalValue(per) > 0.0 &&
+        std::isfinite(decimalValue(per)) && factor > 0.0 && std::isfinite(factor)))
+    reader.failAt("kavrimo:readHeader", begin(14),
+                  "columns 19- give the scale factor '%s', which is not a positive, finite number of gal per count",
                   scaleText.c_str());
 
   Channel channel;
@@ -85,11 +93,17 @@ void readKnet(const Reader& reader, const Lines& first, std::vector<Channel>& ch
   double sum = 0.0;
   for (const double x : channel.samples) sum += x;
   const double mean = channel.samples.empty() ? 0.0 : sum / static_cast<double>(channel.samples.size());
-  for (double& x : channel.samples) x -= mean;
+  for (double& x : channel.samples) {
+    x -= mean;
+    if (!std::isfinite(x * factor))
+      reader.failAt("kavrimo:readHeader", begin(14),
+                    "columns 19- give the scale factor '%s', which takes the counts beyond a double's range",
+                    scaleText.c_str());
+  }
 
   channel.format = kik ? "KIKNET" : "KNET";
   channel.unit = "counts";
-  channel.factor = decimalValue(gal) / decimalValue(per) / 980.665;
+  channel.factor = factor;
   channel.dt = 1.0 / rate;
   channel.station = value(6);
   channel.stream = direction;
@@ -100,7 +114,7 @@ void readKnet(const Reader& reader, const Lines& first, std::vector<Channel>& ch
   channel.start = value(10);
   channel.demeaned = true;
   for (std::size_t k = 0; k < 17; ++k) channel.header.push_back(clean(first[k].text));
-  reader.addChannel(std::move(channel), begin(11), channels);
+  reader.addChannel(std::move(channel), begin(11), channels, begin(12));
 }
 
 }  // namespace kavrimo::reading

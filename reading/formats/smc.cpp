@@ -4,11 +4,13 @@
 // lines (integer 16), then NV samples (integer 17) in 8 fields of 10 columns
 // a line. dt = 1 / real 2 (samples per second); real 2 holding the missing
 // value (real 1) marks (time, value) pairs of an unevenly sampled film
-// record, which are refused.
+// record, which are refused, or interpolated onto the step the caller asks
+// for (Reader::resample).
 #include "formats.h"
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace kavrimo::reading {
 
@@ -98,12 +100,14 @@ void readSmc(const Reader& reader, const Lines& first, std::vector<Channel>& cha
     reader.failAt("kavrimo:readHeader", begin(14), "columns 1-10 give %g samples (integer 17), not a count",
                   npts);
   const std::size_t count = static_cast<std::size_t>(npts);
-  if (reals[1] == reals[0])
+  const bool uneven = reals[1] == reals[0];
+  if (uneven && !(reader.resample() > 0.0))
     reader.failAt("kavrimo:readUneven", begin(18),
                   "gives no sampling rate (real 2 is the missing value %g): the %zu values are "
-                  "(time, acceleration) pairs of an unevenly sampled film record; resample it first",
+                  "(time, acceleration) pairs of an unevenly sampled film record; read it with "
+                  "kavrimo_read(file, 'Resample', dt)",
                   reals[0], count);
-  const double rate = reals[1];
+  const double rate = uneven ? 1.0 / reader.resample() : reals[1];
   if (!(rate > 0.0 && std::isfinite(rate)))
     reader.failAt("kavrimo:readHeader", begin(18),
                   "columns 16-30 give the sampling rate %g (real 2), which is not positive and finite", rate);
@@ -129,6 +133,16 @@ void readSmc(const Reader& reader, const Lines& first, std::vector<Channel>& cha
   reader.numbers(at, count, count + 1, layout, "the samples", channel.samples);
   if (channel.samples.size() > count)
     reader.failAt("kavrimo:readCount", at, "starts more than the %zu samples of integer 17", count);
+  if (uneven) {
+    // A film digitisation: its values, time and acceleration in turn,
+    // interpolated onto the asked step.
+    if (count % 2 != 0)
+      reader.failAt("kavrimo:readUneven", begin(14),
+                    "columns 1-10 give %zu values (integer 17), not (time, acceleration) pairs", count);
+    const std::vector<double> pairs = std::move(channel.samples);
+    reader.resampleOnto(pairs, at, channel.samples);
+    channel.resampledFrom = count / 2;
+  }
 
   channel.station = trimmed(first[2].text);
   channel.stream = channel.station;
@@ -152,8 +166,8 @@ void readSmc(const Reader& reader, const Lines& first, std::vector<Channel>& cha
   channel.processed = volume == '2';
   for (std::size_t k = 0; k < 27; ++k) channel.header.push_back(clean(first[k].text));
   for (std::size_t k = 1; k < text.size(); ++k) channel.header.push_back(clean(text[k].text));
-  channel.dt = 1.0 / rate;
-  reader.addChannel(std::move(channel), begin(18), channels);
+  channel.dt = uneven ? reader.resample() : 1.0 / rate;
+  reader.addChannel(std::move(channel), begin(18), channels, begin(14));
 }
 
 }  // namespace kavrimo::reading

@@ -2,7 +2,7 @@
 // instruction set. Each file includes it inside its own anonymous namespace,
 // after an Ops type (simd/) and common/exact_step-inl.h, so that every
 // instantiation has internal linkage and is compiled with that file's flags
-// only. It expects <cstddef>, <cstdint> and exact/lanes.h to be included
+// only. It expects <cstddef>, <cstdint>, <limits> and exact/lanes.h to be included
 // already.
 //
 // It uses the Ops (the contract is in simd/scalar_ops-inl.h): load, store,
@@ -65,9 +65,18 @@ inline typename Ops::V hermiteInteriorPeak(typename Ops::V f0, typename Ops::V f
 // with h00 + h01 = 1, both >= 0, and |h10| / h00 = s / (1 + 2 s) <= 1/3,
 // |h11| / h01 = (1 - s) / (3 - 2 s) <= 1/3: a mean of two values within the
 // ends' reaches, so |c| stays within the larger reach.
+// A reach that is NaN (0 times an infinite slope, where a lane is not
+// interpolated or the record overflows the state) bounds nothing: it reads
+// as +Inf, which exceeds every finite peak, so that such a step is taken
+// whether the lane runs alone or beside others. Finite reaches are unchanged.
+template <class Ops>
+inline typename Ops::V unboundedIfNaN(typename Ops::V reach) {
+  return Ops::minFirst(reach, Ops::set1(std::numeric_limits<double>::infinity()));
+}
+
 template <class Ops>
 inline typename Ops::V reachOf(const ExactVector<Ops>& c, typename Ops::V q, typename Ops::V slope) {
-  return Ops::add(Ops::abs(q), Ops::mul(c.slopeBound, Ops::abs(slope)));
+  return unboundedIfNaN<Ops>(Ops::add(Ops::abs(q), Ops::mul(c.slopeBound, Ops::abs(slope))));
 }
 
 // A vector of lanes at one sample, with what betweenSamples needs of it:
@@ -139,14 +148,16 @@ template <class Ops>
 inline Reaches<Ops> chunkReaches(const ExactVector<Ops>& c, typename Ops::V y1, typename Ops::V y2,
                                  typename Ops::V a, typename Ops::V d2) {
   const auto dA = Ops::add(y2, Ops::mul(c.twoZeta, d2));
-  return {Ops::add(y1, Ops::mul(c.slopeBound, y2)), Ops::add(y2, Ops::mul(c.slopeBound, d2)),
-          Ops::add(a, Ops::mul(c.slopeBound, dA))};
+  return {unboundedIfNaN<Ops>(Ops::add(y1, Ops::mul(c.slopeBound, y2))),
+          unboundedIfNaN<Ops>(Ops::add(y2, Ops::mul(c.slopeBound, d2))),
+          unboundedIfNaN<Ops>(Ops::add(a, Ops::mul(c.slopeBound, dA)))};
 }
 
 // One quantity's peak over a step: in the lanes where its reach exceeds the
 // peak, the interpolant's interior extremes (none where the lane is not
-// interpolated: cubicShare 0), and in every lane the end value |f1|, which
-// no reach is below; where the reach is within the peak, the peak stays.
+// interpolated: cubicShare 0) and the end value |f1|; in the others the peak
+// stays as it is, as it does when the lane runs alone and the step is not
+// taken, so that the lanes sharing a vector never change each other's peaks.
 template <class Ops>
 inline typename Ops::V stepPeak(const ExactVector<Ops>& c, typename Ops::V reach, typename Ops::V f0,
                                 typename Ops::V f1, typename Ops::V d0, typename Ops::V d1,
@@ -154,7 +165,7 @@ inline typename Ops::V stepPeak(const ExactVector<Ops>& c, typename Ops::V reach
   const auto mayExceed = Ops::greater(reach, peak);
   const auto interior = Ops::mul(
       hermiteInteriorPeak<Ops>(f0, f1, Ops::mul(c.cubicStep, d0), Ops::mul(c.cubicStep, d1)), c.cubicShare);
-  return Ops::maxFirst(Ops::select(mayExceed, interior), Ops::maxFirst(Ops::abs(f1), peak));
+  return Ops::maxFirst(Ops::select(mayExceed, Ops::maxFirst(interior, Ops::abs(f1))), peak);
 }
 
 // The three peaks after a kept step from `from` to `to`.

@@ -435,6 +435,10 @@ std::vector<MexCase> inelasticMexCases() {
       raises("three_outputs", 3, {rec, h, per, zetas, alpha, ductility, mus, tol}, "kavrimo:outputCount", "3"),
       raises("zero_period", 1, {rec, h, row({0.1, 0.0}), zetas, alpha, ductility, mus, tol}, "kavrimo:period",
              "periods (argument 3) element 2 is 0"),
+      // A step and period so short that 2 pi / T overflows: 2^30 substeps a sample.
+      raises("history_period_whose_frequency_overflows", 1,
+             {rec, scalar(5e-324), scalar(5e-324), scalar(0.05), alpha, scalar(0.1)}, "kavrimo:period",
+             "2 pi / T is finite"),
       raises("period_below_the_shortest", 1, {rec, h, scalar(1e-5), zetas, alpha, ductility, mus, tol},
              "kavrimo:period", "at least h / 100"),
       raises("ductility_below_one", 1, {rec, h, per, zetas, alpha, ductility, row({2.0, 0.9}), tol},
@@ -464,7 +468,7 @@ std::vector<MexCase> inelasticMexCases() {
   };
 }
 
-// kavrimo_read_mex(path): values (n x 1), table (c x 7) and text (1 x t) of
+// kavrimo_read_mex(path): values (n x 1), table (c x 8) and text (1 x t) of
 // small files written for the case.
 std::vector<MexCase> readMexCases() {
   const std::string at2 =
@@ -479,10 +483,10 @@ std::vector<MexCase> readMexCases() {
   const std::vector<double> text =
       codes({"AT2", "g", "1/2/3, ST", "90", "90", "EV", "", "T", "EV, 1/2/3, ST, 90",
              "ACCELERATION TIME SERIES IN UNITS OF G", "NPTS= 3, DT= .0100 SEC"});
-  const std::vector<double> table = {3.0, 0.01, 1.0, kNaN, 1.0, 0.0, 4.0};
+  const std::vector<double> table = {3.0, 0.01, 1.0, kNaN, 1.0, 0.0, 4.0, 0.0};
   const auto reads = [&](std::string name, int outputCount, std::string file) {
     MexCase c = returns(std::move(name), outputCount, {bytesRow(file)}, 3, 1, 0, 0);
-    c.exact = {{3, 1, {0.1, -0.2, 0.3}}, {1, 7, table},
+    c.exact = {{3, 1, {0.1, -0.2, 0.3}}, {1, 8, table},
                {1, static_cast<int>(text.size()), text}};
     c.files = {{file, at2}};
     return c;
@@ -526,7 +530,19 @@ std::vector<MexCase> readMexCases() {
 
       // Arguments.
       raises("no_input", 1, {}, "kavrimo:inputCount", "got 0"),
-      raises("three_inputs", 1, {path, bytesRow("AT2"), path}, "kavrimo:inputCount", "got 3"),
+      // A resampling step, which an evenly sampled record does not use; an
+      // empty format is recognised.
+      [&] {
+        MexCase c = reads("even_record_resample_unused", 3, "case_resample_unused.AT2");
+        c.inputs.push_back(bytesRow(""));
+        c.inputs.push_back(scalar(0.005));
+        return c;
+      }(),
+      raises("four_inputs", 1, {path, bytesRow("AT2"), scalar(0.01), path}, "kavrimo:inputCount", "got 4"),
+      raises("resample_negative", 1, {path, bytesRow(""), scalar(-0.01)}, "kavrimo:resample", "resample (argument 3)"),
+      raises("resample_nan", 1, {path, bytesRow(""), scalar(kNaN)}, "kavrimo:resample", "positive, finite"),
+      raises("resample_pair", 1, {path, bytesRow(""), row({0.01, 0.02})}, "kavrimo:resample", "scalar"),
+      raises("resample_uint8", 1, {path, bytesRow(""), bytesRow("1")}, "kavrimo:resample", "double"),
       raises("format_as_double", 1, {path, row({65.0})}, "kavrimo:format", "format (argument 2)"),
       raises("five_outputs", 5, {path}, "kavrimo:outputCount", "5 were"),
       raises("double_path", 1, {row({97.0, 98.0})}, "kavrimo:path", "path (argument 1)"),

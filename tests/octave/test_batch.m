@@ -43,10 +43,20 @@ names = {"a.AT2"; "b.AT2"; "broken.AT2"; "c.v2c"; "d.AT2"};
 components = [1; 1; 0; 2; 1];
 
 % --- A folder, serial -----------------------------------------------------------
-R = kavrimo_batch(folder, periods, zeta, "Progress", false, "Parallel", false);
+[R, skipped] = kavrimo_batch(folder, periods, zeta, "Progress", false, "Parallel", false);
 kavrimo_check("folder: its records in name order, the README and hidden files skipped", ...
               isstruct(R) && isequal(size(R), [5, 1]) ...
               && isequal({R.file}', fullfile(folder, names)));
+kavrimo_check("folder: the skipped files are the README and the subfolder's file of no format", ...
+              isequal(skipped, {fullfile(folder, "README.txt"); fullfile(folder, "subfolder", "e.AT2")}));
+[Rflat, skippedFlat] = kavrimo_batch(folder, periods, zeta, "Progress", false, "Parallel", false, "Recursive", false);
+kavrimo_check("folder, not recursive: the same records, the subfolder not looked at", ...
+              kavrimo_same_bits(Rflat, R) && isequal(skippedFlat, {fullfile(folder, "README.txt")}));
+% The summary line says how many files were skipped.
+printed = evalc("kavrimo_batch(folder, periods, zeta, 'Parallel', false);");
+kavrimo_check("the summary line", ! isempty(regexp(printed, ...
+              "kavrimo_batch: 5 record\\(s\\), 1 failed, 2 file\\(s\\) of no record format skipped", "once")), printed);
+
 broken = R(3);
 kavrimo_check("folder: the broken file reported, the batch went on", ...
               isstruct(broken.error) && strcmp(broken.error.identifier, "kavrimo:readValue") ...
@@ -109,8 +119,10 @@ for quantity = {"psa", "sd"}
   cells = csv2cell(csv);
   [names, columns] = kavrimo_read_flatfile(csv);
   good = find(cellfun(@isempty, {Rc.error}));
-  unit = struct("psa", "g", "sd", "g*s^2").(quantity{1});
-  spectrum = @(c) sprintf("%s_%d T=%s s [%s]", quantity{1}, c, "%s", unit);
+  % Displacements in cm: the record's g*s^2 times 980.665.
+  unit = struct("psa", "g", "sd", "cm").(quantity{1});
+  factor = struct("psa", 1, "sd", 980.665).(quantity{1});
+  spectrum = @(c) sprintf("%s_%d(T=%s) [%s]", quantity{1}, c, "%s", unit);
   expected = {"record", "file", "format", "station", "event", "magnitude", "dt [s]", "npts", "components", ...
               "processing", "version", "damping", "component_1", "pga_1 [g]", "component_2", "pga_2 [g]"};
   for c = 1:2
@@ -122,7 +134,7 @@ for quantity = {"psa", "sd"}
   for k = good
     for z = 1:2
       row += 1;
-      values = Rc(k).(quantity{1});
+      values = Rc(k).(quantity{1}) * factor;
       c2 = size(values, 3) == 2;
       [~, ~, meta] = kavrimo_read(Rc(k).file);
       want = {k, Rc(k).file, meta.format, meta.station, meta.event, meta.magnitude, Rc(k).dt, Rc(k).npts, size(values, 3), ...
@@ -172,7 +184,7 @@ kavrimo_check("pairs with RotD: the pair's RotD spectra", numel(Q) == 1 && isemp
 % those of the whole padded P.acc; the flatfile of pairs has RotD50 and
 % RotD100 without a 'RotD' option; a corner at or above a record's Nyquist
 % frequency fails that record only (d.AT2: dt 0.02 s, 25 Hz).
-process = {"Taper", 0.05, "band", [0.2 30], "ORDER", 3};
+process = {"Taper", 0.05, "band", [0.2 30], "ORDER", 3, "MaxLowpass", []};
 csv = fullfile(folder, "out", "pairs.csv");
 Q = kavrimo_batch({a, b; b, a; d, d}, periods, zeta, "Process", process, "Measures", true, ...
                   "CsvFile", csv, "Progress", false, "Parallel", false);
@@ -185,7 +197,7 @@ kavrimo_check("Process and Measures: the pair's processed record's spectra, meas
               && kavrimo_same_bits(q.measures, Ma) && strcmp(q.processing.summary, Pa.summary) ...
               && kavrimo_same_bits(q.processing.steps, Pa.steps) && isequal(q.processing.padding, Pa.padding) ...
               && q.npts == n && isequal(q.meta.component, {"090", "090"}));
-kavrimo_check("Process: a corner above a record's Nyquist frequency fails that record, with the reason", ...
+kavrimo_check("Process with 'MaxLowpass', []: a corner above a record's Nyquist frequency fails that record, with the reason", ...
               isstruct(Q(3).error) && strcmp(Q(3).error.identifier, "kavrimo:optionValue") ...
               && ! isempty(strfind(Q(3).error.message, "Nyquist")) && isempty(Q(2).error));
 cells = csv2cell(csv);
@@ -193,13 +205,15 @@ header = cells(1, :);
 row = cells(2, :);
 value = @(name) row{strcmp(header, name)};
 shift = Pa.padding(1) * dta;
-measured = {"pgv_1 [g*s]", Ma.pgv(1); "pgd_2 [g*s^2]", Ma.pgd(2); "tpga_2 [s]", Ma.tpga(2) - shift
+% The flatfile's units against the measures': PGV in cm/s and PGD in cm are
+% 980.665 times the record's g*s and g*s^2; CAV stays in g*s.
+measured = {"pgv_1 [cm/s]", 980.665 * Ma.pgv(1); "pgd_2 [cm]", 980.665 * Ma.pgd(2); "tpga_2 [s]", Ma.tpga(2) - shift
             "tpgv_1 [s]", Ma.tpgv(1) - shift; "arias_1 [m/s]", Ma.arias(1); "d5_75_2 [s]", Ma.d5_75(2)
             "d5_95_1 [s]", Ma.d5_95(1); "cav_2 [g*s]", Ma.cav(2); "cav5_1 [g*s]", Ma.cav5(1)
             "bracketed_1 [s]", Ma.bracketed(1); "pga_rotd50 [g]", Sa.rotd.pga(1)
-            "pgv_rotd100 [g*s]", Sa.rotd.pgv(2); "pgd_rotd50 [g*s^2]", Sa.rotd.pgd(1)
-            "psa_rotd100 T=0.2 s [g]", Sa.rotd.psa(4, 1, 2); "psa_2 T=2 s [g]", Sa.psa(7, 1, 2)
-            "angle_rotd100 T=0.5 s [deg]", Sa.rotd.angle(5, 1)};
+            "pgv_rotd100 [cm/s]", 980.665 * Sa.rotd.pgv(2); "pgd_rotd50 [cm]", 980.665 * Sa.rotd.pgd(1)
+            "psa_rotd100(T=0.2) [g]", Sa.rotd.psa(4, 1, 2); "psa_2(T=2) [g]", Sa.psa(7, 1, 2)
+            "angle_rotd100(T=0.5) [deg]", Sa.rotd.angle(5, 1)};
 bad = {};
 for i = 1:rows(measured)
   if (! any(strcmp(header, measured{i, 1})) || ! kavrimo_same_bits(value(measured{i, 1}), measured{i, 2}))
@@ -209,16 +223,40 @@ end
 kavrimo_check("flatfile of pairs: two rows, both files, the processing, the measures (times in the record as read), RotD50 and RotD100", ...
               rows(cells) == 3 && isempty(bad) && strcmp(value("file"), a) && strcmp(value("file2"), b) ...
               && strcmp(value("processing"), Pa.summary) && value("npts") == n ...
-              && any(strcmp(header, "psa_rotd50 T=0 s [g]")) && ! any(strncmp(header, "psa_3", 5)), ...
+              && any(strcmp(header, "psa_rotd50(T=0) [g]")) && ! any(strncmp(header, "psa_3", 5)), ...
               strjoin(bad, ", "));
 Q = kavrimo_batch({a, b}, periods, zeta, "RotD", [0 100], "CsvFile", csv, "CsvQuantity", "sd", "Progress", false);
 cells = csv2cell(csv);
 header = cells(1, :);
 omega = 2 * pi ./ periods(2:end);
 kavrimo_check("flatfile of sd with 'RotD' [0 100]: its percentiles, RotD's psa over omega^2", ...
-              any(strcmp(header, "pgd_rotd0 [g*s^2]")) && ! any(strncmp(header, "sd_rotd50", 9)) ...
-              && isequal(cell2mat(cells(2, strncmp(header, "sd_rotd100 T=", 13))), ...
-                         [0, Q.rotd.psa(2:end, 1, 2)' ./ omega.^2]));
+              any(strcmp(header, "pgd_rotd0 [cm]")) && ! any(strncmp(header, "sd_rotd50", 9)) ...
+              && isequal(cell2mat(cells(2, strncmp(header, "sd_rotd100(T=", 13))), ...
+                         [0, Q.rotd.psa(2:end, 1, 2)' ./ omega.^2 * 980.665]));
+% Spectral columns named by the period to the fewest significant digits, 3
+% at least, that keep the names distinct.
+% {periods, the spectral columns' names}
+labelled = {
+  [0.011513953993264475 0.5],        {"psa_1(T=0.0115) [g]", "psa_1(T=0.5) [g]"}
+  [0.011513953993264475 0.1 0.1001], {"psa_1(T=0.01151) [g]", "psa_1(T=0.1) [g]", "psa_1(T=0.1001) [g]"}
+};
+for k = 1:rows(labelled)
+  [T, wanted] = labelled{k, :};
+  kavrimo_batch({a}, T, zeta, "CsvFile", csv, "Progress", false);
+  cells = csv2cell(csv);
+  kavrimo_check(sprintf("flatfile: the periods %s named %s", mat2str(T, 17), strjoin(wanted, ", ")), ...
+                isequal(cells(1, strncmp(cells(1, :), "psa_", 4)), wanted), strjoin(cells(1, :), ","));
+end
+% The constant-ductility columns, one per target and period > 0, named as
+% the spectra's (no comma in a name, which would split the header), each
+% R(k).inelastic's Cy bit for bit.
+Rd = kavrimo_batch({a}, [0 0.2 1], zeta, "Ductility", [2 4], "CsvFile", csv, "Progress", false);
+cells = csv2cell(csv);
+cy = strncmp(cells(1, :), "cy_", 3);
+kavrimo_check("flatfile with 'Ductility': its Cy columns' names and values", ...
+              isequal(cells(1, cy), {"cy_1(mu=2 T=0.2) [g]", "cy_1(mu=2 T=1) [g]", "cy_1(mu=4 T=0.2) [g]", "cy_1(mu=4 T=1) [g]"}) ...
+              && kavrimo_same_bits(cell2mat(cells(2, cy)), reshape(Rd.inelastic(1).cy(:, 1, :), 1, [])), ...
+              strjoin(cells(1, cy), " | "));
 odd = fullfile(folder, "out", "with, a \"quote\".AT2");
 kavrimo_write_record(odd, "AT2", ra, dta);
 kavrimo_batch({odd}, periods, zeta, "CsvFile", csv, "Progress", false);
@@ -275,19 +313,31 @@ kavrimo_check("flatfile of a real K-NET pair: both components' directions, RotD5
               isempty(Rk.error) && rows(cells) == 2 && strcmp(cells{2, strcmp(header, "component_1")}, "N-S") ...
               && strcmp(cells{2, strcmp(header, "component_2")}, "E-W") ...
               && kavrimo_same_bits(cells{2, strcmp(header, "pga_rotd100 [g]")}, Rk.rotd.pga(2)) ...
-              && kavrimo_same_bits(cells{2, strcmp(header, "psa_rotd50 T=1 s [g]")}, Rk.rotd.psa(2, 1, 1)) ...
+              && kavrimo_same_bits(cells{2, strcmp(header, "psa_rotd50(T=1) [g]")}, Rk.rotd.psa(2, 1, 1)) ...
               && Rk.rotd.pga(2) >= max(Rk.pga));
+
+% One 'Bandpass' for 100 and 50 sps real records: the batch's MaxLowpass of
+% 0.8 lowers the 50 sps record's 25 Hz corner to 20 Hz and its flatfile row
+% says so; the 100 sps record keeps it.
+cwb = fullfile(records, "cwb", "1-EAS.dat");
+Rm = kavrimo_batch({ew; cwb}, [0.2 1], 0.05, "Process", {"Bandpass", [0.1 25]}, "CsvFile", csv, "Progress", false);
+cells = csv2cell(csv);
+processing = cells(2:end, strcmp(cells(1, :), "processing"));
+kavrimo_check("Process on 100 and 50 sps records: the 50 sps record's low-pass lowered to 0.8 of its Nyquist frequency, in its flatfile row", ...
+              all(cellfun(@isempty, {Rm.error})) && numel(processing) == 2 ...
+              && isempty(strfind(processing{1}, "lowered")) && ! isempty(strfind(processing{1}, "low-pass: Butterworth, 25 Hz")) ...
+              && ! isempty(strfind(processing{2}, "low-pass: Butterworth, 20 Hz, order 4, acausal (zero phase, forward and backward), lowered from 25 Hz to 0.8 of the Nyquist frequency 25 Hz")) ...
+              && all([Rm(2).processing.steps(5).parameters.frequency, Rm(2).processing.steps(5).parameters.lowered] == [20 1]), ...
+              strjoin(processing', " | "));
 
 L = kavrimo_batch({a; fullfile(folder, "README.txt"); fullfile(folder, "missing.AT2")}, ...
                   periods, zeta, "Progress", false);
 kavrimo_check("a list: every file a record, unknown formats and missing files reported", ...
               numel(L) == 3 && isempty(L(1).error) && strcmp(L(2).error.identifier, "kavrimo:readFormat") ...
               && strcmp(L(3).error.identifier, "kavrimo:readOpen"));
-E = kavrimo_batch(cell(0, 1), periods, zeta, "Progress", false);
-kavrimo_check("an empty list: an empty result", isstruct(E) && isempty(E));
 
 % A COSMOS file whose channels differ in length is reported.
-mixed = fullfile(folder, "mixed", "m.v2c");
+mixed = fullfile(tempname(), "m.v2c");
 mkdir(fileparts(mixed));
 kavrimo_write_record(mixed, "COSMOS", wave(1, 0.1), dt);
 text = fileread(mixed);
@@ -309,16 +359,34 @@ kavrimo_check("channels of different lengths with RotD are reported", ...
               numel(M) == 1 && strcmp(M.error.identifier, "kavrimo:batchChannels") ...
               && ! isempty(strfind(M.error.message, "RotD")), M.error.message);
 
-% --- Progress -------------------------------------------------------------------------
-printed = evalc("kavrimo_batch(folder, periods, zeta, 'Parallel', false);");
-kavrimo_check("the summary line", ! isempty(regexp(printed, ...
-              "kavrimo_batch: 5 record\\(s\\), 1 failed, 1 file\\(s\\) of no record format skipped", "once")), printed);
-
 % --- Arguments ---------------------------------------------------------------------------
 expect_error("files a number", "kavrimo:batchFiles", 3, periods, zeta);
 expect_error("files a 2 x 3 cell", "kavrimo:batchFiles", {a, a, a; a, a, a}, periods, zeta);
 expect_error("files a cell with a number", "kavrimo:batchFiles", {a, 3}, periods, zeta);
 expect_error("a missing folder", "kavrimo:batchFiles", fullfile(folder, "nowhere"), periods, zeta);
+expect_error("Recursive 2", "kavrimo:optionValue", folder, periods, zeta, "Recursive", 2);
+% A folder or list with no record in it: an error saying what was looked at.
+empty = fullfile(folder, "empty");
+mkdir(fullfile(empty, "inner"));
+notes = fullfile(folder, "notes");
+mkdir(fullfile(notes, "inner"));
+write_text(fullfile(notes, "inner", "notes.txt"), "Not a record.\n");
+% {name, files, identifier, message pattern}
+nothing = {
+  "an empty folder",                       empty, "no record in the folder '.*empty' or its subfolders: it holds no file"
+  "a folder of no record format, nested",  notes, "no record in the folder '.*notes' or its subfolders: none of its 1 file\\(s\\) is of a record format"
+  "an empty list",                         {},    "the list of files is empty"
+};
+for k = 1:rows(nothing)
+  [name, files, pattern] = nothing{k, :};
+  try
+    kavrimo_batch(files, periods, zeta, "Progress", false);
+    kavrimo_check(name, false, "no error; expected kavrimo:batchEmpty");
+  catch err
+    kavrimo_check([name ": kavrimo:batchEmpty"], strcmp(err.identifier, "kavrimo:batchEmpty") ...
+                  && ! isempty(regexp(err.message, pattern, "once")), err.message);
+  end
+end
 expect_error("an odd option list", "kavrimo:option", {a}, periods, zeta, "Progress");
 expect_error("Progress 'yes'", "kavrimo:optionValue", {a}, periods, zeta, "Progress", "yes");
 expect_error("Parallel 2", "kavrimo:optionValue", {a}, periods, zeta, "Parallel", 2);

@@ -24,7 +24,7 @@ batch = @(varargin) kavrimo_batch({a}, periods, zeta, varargin{:});
 quiet = {"Progress", false, "Parallel", false};
 
 spectraNames = "Interpolation, RotD";
-batchNames = "CsvFile, CsvQuantity, Progress, Parallel, Process, Measures, Ductility, Interpolation, RotD";
+batchNames = "CsvFile, CsvQuantity, Progress, Parallel, Process, Measures, Recursive, Resample, Ductility, Interpolation, RotD";
 
 % Errors: name, function, options, identifier, parts of the message.
 bad = {
@@ -39,7 +39,7 @@ bad = {
   "batch: ambiguous 'p'",          batch,   {"Progress", false, "p", true},   "kavrimo:option", {"'p' (argument 6) is ambiguous", "Progress, Parallel and Process"}
   "batch: ambiguous 'pr'",         batch,   {"pr", true},                     "kavrimo:option", {"'pr' (argument 4) is ambiguous", "Progress and Process"}
   "batch: Process not a cell",     batch,   {"Process", "mean"},              "kavrimo:optionValue", {"'Process' (argument 5)", "cell array of kavrimo_process's Name, Value options"}
-  "batch: Process an unknown name", batch,  {"Process", {"Filter", 1}},       "kavrimo:optionValue", {"'Process' (argument 5)", "'Filter' (argument 1)", "Baseline, Taper, Bandpass, Order, Causal"}
+  "batch: Process an unknown name", batch,  {"Process", {"Filter", 1}},       "kavrimo:optionValue", {"'Process' (argument 5)", "'Filter' (argument 1)", "Baseline, Taper, Bandpass, MaxLowpass, Order, Causal"}
   "batch: Process with Unit",      batch,   {"Process", {"Unit", "g"}},       "kavrimo:optionValue", {"'Process' (argument 5)", "'Unit' (argument 1)"}
   "batch: Process a bad band",     batch,   {"Process", {"Taper", 0.1, "Bandpass", [2 1]}}, "kavrimo:optionValue", {"'Process' (argument 5)", "'Bandpass' (argument 4)", "0 <= fLow < fHigh"}
   "batch: Process without a value", batch,  {"Process", {"Order"}},           "kavrimo:optionValue", {"'Process' (argument 5)", "'Order' (argument 1) has no value"}
@@ -118,9 +118,9 @@ kavrimo_check("string: batch's pair with 'ROTD'", numel(P) == 1 && isequal(P.rot
 csv = fullfile(folder, "sv.csv");
 C = kavrimo_batch({a}, periods, zeta, string("csvf"), string(csv), "CSVQ", string("Sv"), quiet{:});
 [names, columns] = kavrimo_read_flatfile(csv);
-sv = cell2mat(columns(strncmp(names, "sv_1 T=", 7)));
-kavrimo_check("string: CsvFile and CsvQuantity, abbreviated (textscan, to 1e-15)", ...
-              isequal(size(sv), [1 numel(periods)]) && all(abs(sv - C.sv(:, 1)') <= 1e-15 * abs(sv)), csv);
+sv = cell2mat(columns(strncmp(names, "sv_1(T=", 7)));
+kavrimo_check("string: CsvFile and CsvQuantity, abbreviated (textscan, to 1e-15; in cm/s)", ...
+              isequal(size(sv), [1 numel(periods)]) && all(abs(sv - 980.665 * C.sv(:, 1)') <= 1e-15 * abs(sv)), csv);
 
 % Each function's help lists the errors it raises: one call for each of
 % its own errors and its options' errors, made here, raises the identifier

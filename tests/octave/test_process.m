@@ -171,13 +171,18 @@ bad = {
   "Causal 2", {"Causal", 2}, {"'Causal' (argument 4)", "true or false"}
   "Causal a text", {"Causal", "yes"}, {"'Causal'", "true or false"}
   "Unit 'mm'", {"Unit", "mm"}, {"'Unit' (argument 4)", "g, m/s^2, cm/s^2"}
+  "MaxLowpass 0", {"MaxLowpass", 0}, {"'MaxLowpass' (argument 4)", "0 < fraction < 1"}
+  "MaxLowpass 1", {"MaxLowpass", 1}, {"'MaxLowpass'", "0 < fraction < 1"}
+  "MaxLowpass a pair", {"MaxLowpass", [0.5 0.6]}, {"'MaxLowpass'", "0 < fraction < 1"}
+  "MaxLowpass a text", {"MaxLowpass", "0.8"}, {"'MaxLowpass'", "or [] for no cap"}
+  "a band emptied by the cap", {"Bandpass", [45 60], "MaxLowpass", 0.8}, {"high-pass corner 45 Hz is at or above the low-pass corner 40 Hz"}
 };
 for k = 1:rows(bad)
   [name, args, parts] = bad{k, :};
   kavrimo_expect_error(["bad option: " name], "kavrimo:optionValue", [{"kavrimo_process:"}, parts], ...
          @() kavrimo_process(x, dt, args{:}));
 end
-kavrimo_expect_error("bad option: an unknown name", "kavrimo:option", {"kavrimo_process:", "(argument 3)", "Baseline, Taper, Bandpass, Order, Causal, Unit"}, ...
+kavrimo_expect_error("bad option: an unknown name", "kavrimo:option", {"kavrimo_process:", "(argument 3)", "Baseline, Taper, Bandpass, MaxLowpass, Order, Causal, Unit"}, ...
        @() kavrimo_process(x, dt, "Filter", [0 1]));
 kavrimo_expect_error("bad option: a name with no value", "kavrimo:option", {"kavrimo_process:", "has no value"}, ...
        @() kavrimo_process(x, dt, "Taper", 0.1, "Order"));
@@ -229,6 +234,34 @@ for k = 1:numel(files)
 end
 kavrimo_check("real K-NET and KiK-net records: the raw counts' mean removed, each header's peak", ...
               isempty(bad), strjoin(bad, "; "));
+
+% A real 50 sps record (CWB) under one 'Bandpass' for a folder of mixed
+% rates: with 'MaxLowpass' a low-pass corner above the cap is lowered to it,
+% the record then filtered exactly as with the lowered corner asked for, and
+% the step says so; below the cap, or with no low-pass, nothing changes.
+[cwb, cwbDt] = kavrimo_read(fullfile(records, "cwb/1-EAS.dat"));
+% {name, 'Bandpass', 'MaxLowpass', the 'Bandpass' it must equal, lowered}
+capCases = {
+  "25 Hz at 0.8 of 25 Hz: lowered to 20 Hz",  [0.1 25],  0.8, [0.1 20],  true
+  "30 Hz at 0.5 of 25 Hz: lowered to 12.5 Hz", [0.1 30], 0.5, [0.1 12.5], true
+  "15 Hz below the cap: kept",                 [0.1 15],  0.8, [0.1 15],  false
+  "no low-pass: none added",                   [0.1 Inf], 0.8, [0.1 Inf], false
+};
+for k = 1:rows(capCases)
+  [name, band, cap, same, lowered] = capCases{k, :};
+  P = kavrimo_process(cwb, cwbDt, "Bandpass", band, "MaxLowpass", cap);
+  Q = kavrimo_process(cwb, cwbDt, "Bandpass", same);
+  low = P.steps(5);
+  stated = ! isempty(strfind(low.summary, sprintf("lowered from %g Hz to %g of the Nyquist frequency 25 Hz", band(2), cap)));
+  kavrimo_check(["MaxLowpass on the 50 sps CWB record: " name], cwbDt == 0.02 ...
+                && kavrimo_same_bits(P.acc, Q.acc) && isequal(P.padding, Q.padding) ...
+                && low.parameters.frequency == same(2) && low.parameters.requested == band(2) ...
+                && low.parameters.lowered == lowered && stated == lowered ...
+                && ! isempty(strfind(P.summary, low.summary)), low.summary);
+end
+kavrimo_expect_error("the 50 sps CWB record without MaxLowpass: 25 Hz refused at its Nyquist frequency", ...
+                     "kavrimo:optionValue", {"'Bandpass'", "25 Hz is at or above the Nyquist"}, ...
+                     @() kavrimo_process(cwb, cwbDt, "Bandpass", [0.1 25]));
 
 % The help's example runs (test_options checks its error list).
 text = get_help_text("kavrimo_process");

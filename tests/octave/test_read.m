@@ -211,6 +211,57 @@ kavrimo_check("SMC reads a corrected accelerogram", isequal(record, smcExpected 
                                              join_lines([{"1 UNCORRECTED ACCELEROGRAM"}; smcLines(2:end)])));
 kavrimo_check("SMC reads an uncorrected accelerogram", isequal(record, smcExpected * (1 / g)) && ! meta.processed);
 
+% An uneven SMC film record, (time, acceleration) pairs (real 2 the missing
+% value), read with 'Resample': linear between the pairs on the grid from
+% the first time, the later value where two pairs share a time.
+% {name, times, accelerations (cm/s^2), step, expected samples (cm/s^2) or
+%  {identifier, message pattern}}
+unevenSmc = {
+  "pairs onto a 5 ms grid", [0 0.004 0.01 0.01 0.021], [1 3 -2 5 4], 0.005, ...
+    [1; 3 - 5 * (0.001 / 0.006); 5; 5 - (0.005 / 0.011); 5 - (0.01 / 0.011)]
+  "a step longer than the record: its first pair", [0.5 0.504 0.51 0.52 0.53], [2 3 4 5 6], 1, 2
+  "a time that goes back", [0 0.004 0.003 0.01 0.02], [1 2 3 4 5], 0.005, ...
+    {"kavrimo:readUneven", "line 30 .* whose time 3, 0.003 s, goes back"}
+};
+for k = 1:rows(unevenSmc)
+  [name, times, values, step, expected] = unevenSmc{k, :};
+  reals = smcReals;
+  reals(2) = reals(1);
+  integers = smcIntegers;
+  integers(17) = 10;
+  fields = arrayfun(@(x) sprintf("%10.4f", x), reshape([times; values], 1, []), "UniformOutput", false);
+  lines = [smcText
+           fixed_lines(integers, repmat("%10d", 1, 8), 8)
+           fixed_lines(reals, repmat("%15.7E", 1, 5), 5)
+           {"| written by the test"; "| from the SMC description"}
+           {strjoin(fields(1:8), ""); strjoin(fields(9:10), "")}];
+  path = write_file(folder, sprintf("uneven%d.smc", k), join_lines(lines));
+  if (iscell(expected))
+    expect_error(["SMC film record, " name], expected{1}, expected{2}, path, "Resample", step);
+    continue;
+  end
+  [record, dt, meta] = kavrimo_read(path, "Resample", step);
+  kavrimo_check(["SMC film record resampled: " name], isequal(size(record), size(expected)) ...
+                && max(abs(record - expected / g)) <= 1e-15 && dt == step && meta.resampled ...
+                && meta.pairs == 5 && meta.npts == numel(expected), mat2str(record' * g, 17));
+end
+expect_error("SMC film record without 'Resample': the option named", "kavrimo:readUneven", ...
+             "read it with kavrimo_read\\(file, 'Resample', dt\\)", path);
+% {name, arguments after the file, identifier, message pattern}
+resampleCalls = {
+  "Resample 0",       {"Resample", 0},         "kavrimo:optionValue", "'Resample' \\(argument 3\\) must be the step in s"
+  "Resample -0.01",   {1, "Resample", -0.01},  "kavrimo:optionValue", "\\(argument 4\\) must be the step in s"
+  "Resample a text",  {"Resample", "0.01"},    "kavrimo:optionValue", "positive, finite double scalar"
+  "Resample no step", {"all", "Resample"},     "kavrimo:option", "has no value"
+};
+for k = 1:rows(resampleCalls)
+  [name, args, identifier, pattern] = resampleCalls{k, :};
+  expect_error(["kavrimo_read: " name], identifier, pattern, path, args{:});
+end
+[record, dt, meta] = kavrimo_read(fullfile(folder, "good.smc"), "resample", 0.001);
+kavrimo_check("'Resample' leaves an evenly sampled record as it is", isequal(record, smcExpected * (1 / g)) ...
+              && dt == 1 / 200 && ! meta.resampled && meta.pairs == 0);
+
 % --- AT2 -------------------------------------------------------------------------
 at2Head = {"PEER NGA STRONG MOTION DATABASE RECORD"
            "Synthetic Event 2003-01-02, Test Station, Array #9, 180"
@@ -446,6 +497,48 @@ for k = 1:rows(headerOnly)
   expect_error(sprintf("%s cut after its header blocks: %s", name, pattern), identifier, pattern, path);
 end
 
+% Every factor, interval and count the header gives must be positive and
+% finite: one bad value per format, in its real file, refused naming its line.
+% {file, the header broken, identifier, message pattern}
+hugeFactor = ["Scale Factor      " repmat("9", 1, 310) "(gal)/1"];
+badValues = {
+  "knet/CHB0021412312349.EW", @(L) set_line(L, 14, "Scale Factor      0(gal)/8223790"), ...
+    "kavrimo:readHeader", "line 14 .* scale factor '0\\(gal\\)/8223790', which is not a positive, finite"
+  "knet/CHB0021412312349.NS", @(L) set_line(L, 14, "Scale Factor      7845(gal)/0"), ...
+    "kavrimo:readHeader", "line 14 .* scale factor '7845\\(gal\\)/0', which is not a positive, finite"
+  "knet/CHB0021412312349.UD", @(L) set_line(L, 14, hugeFactor), ...
+    "kavrimo:readHeader", "line 14 .* which is not a positive, finite"
+  "kiknet/NGNH311106302345.EW1", @(L) set_line(L(1:17), 12, "Duration Time(s)  0"), ...
+    "kavrimo:readCount", "line 12 .* a channel that holds no samples"
+  "peer/RSN763_LOMAP_GIL067.AT2", @(L) set_line(L(1:4), 4, "NPTS=      0, DT=   .0050 SEC,"), ...
+    "kavrimo:readCount", "line 4 .* a channel that holds no samples"
+  "smc/0111b.smc", @(L) set_cols(L, 18, 16, 30, "0.1000000E-319"), ...
+    "kavrimo:readHeader", "line 18 .* sample interval Inf s"
+  "cosmos/CE23837.V1C", @(L) set_cols(L, 36, 14, 26, "-5.000000"), ...
+    "kavrimo:readHeader", "line 1 .* real 62, the sample interval in ms, is -5"
+  "dmg/CE58667.V2", @(L) set_cols(set_cols(L, 40, 41, 50, ".0000000"), 46, 1, 50, "7500 points of accel data equally spaced at  .000"), ...
+    "kavrimo:readHeader", "line 46 .* sample interval 0 s"
+  "dmg/CE89146.V1", @(L) set_cols(L, 28, 1, 40, "13200 Accelerogram points at 0 pts/sec"), ...
+    "kavrimo:readHeader", "line 28 .* sample interval Inf s"
+  "renadic/huara0911131.v1", @(L) set_cols(L, 21, 21, 30, "0.000"), ...
+    "kavrimo:readHeader", "line 21 .* record length 0 s \\(real 3\\) for 5671 samples"
+  "esm/HL.DLFA..HNE.D.20190728.160908.C.ACC.ASC", @(L) set_line(L, 29, "SAMPLING_INTERVAL_S: NaN"), ...
+    "kavrimo:readHeader", "line 29 .* sample interval NaN s"
+  "esm/20101114230825_3104_ap_RawAcc_E.asc", @(L) set_line(L(1:64), 30, "NDATA: 0"), ...
+    "kavrimo:readCount", "line 30 .* a channel that holds no samples"
+  "geonet/20180212_211557_WPWS_20.V2A", @(L) set_cols(L, 23, 41, 48, "-0.0050"), ...
+    "kavrimo:readHeader", "line 23 .* sample interval -0.005 s"
+  "cwb/1-EAS.dat", @(L) set_line(L, 16, "#SampleRate(Hz): Inf"), ...
+    "kavrimo:readHeader", "line 16 .* sample rate 'Inf'"
+  "cwb/1-EAS.dat", @(L) set_line(L(1:22), 15, "#RecordLength(sec): 0"), ...
+    "kavrimo:readCount", "line 15 .* a channel that holds no samples"
+};
+for k = 1:rows(badValues)
+  [name, breakIt, identifier, pattern] = badValues{k, :};
+  path = write_file(folder, sprintf("bad_value%d.txt", k), joined(breakIt(real_lines(fullfile(records, name))), nl));
+  expect_error(sprintf("%s with a bad header value: %s", name, pattern), identifier, pattern, path);
+end
+
 % --- Names and channels that cannot be read -----------------------------------------
 good = fullfile(folder, "good2.v2c");
 fifo = fullfile(folder, "fifo");
@@ -471,8 +564,8 @@ if (hasFifo)
   badCalls(end + 1, :) = {"a FIFO (would block)", {fifo}, "kavrimo:readOpen", "no regular file"};
 end
 for k = 1:rows(badCalls)
-  [name, arguments, identifier, pattern] = badCalls{k, :};
-  expect_error(["rejects " name], identifier, pattern, arguments{:});
+  [name, callArgs, identifier, pattern] = badCalls{k, :};
+  expect_error(["rejects " name], identifier, pattern, callArgs{:});
 end
 
 confirm_recursive_rmdir(false, "local");

@@ -54,8 +54,6 @@ wellFormed = {
   [title nl event nl unit nl 'npts= 1 dt= 5E-3' nl '0.125'], 0.125, 5e-3
   'a Fortran D exponent, trailing Ctrl-Z bytes', ...
   [title nl event nl unit nl 'NPTS= 2, DT= .01' nl '1.5D-03 -2d1' nl char([26 26 26])], [1.5e-3; -20], 0.01
-  'header only, no values', ...
-  [title nl event nl unit nl 'NPTS= 0, DT= .01 SEC'], zeros(0, 1), 0.01
 };
 for k = 1:rows(wellFormed)
   [name, text, expected, expectedDt] = wellFormed{k, :};
@@ -87,6 +85,7 @@ malformed = {
   'kavrimo:at2Count', 'holds 3 values, but its NPTS is 4', [head3 'NPTS= 4, DT= .01' nl '1 2' nl '3' nl]
   'kavrimo:at2Count', 'holds 3 values, but its NPTS is 2', [head3 'NPTS= 2, DT= .01' nl '1 2 3' nl]
   'kavrimo:at2Count', 'holds 0 values, but its NPTS is 2', [head3 'NPTS= 2, DT= .01' nl]
+  'kavrimo:at2Count', 'line 4 .* a channel that holds no samples', [head3 'NPTS= 0, DT= .01 SEC']
   'kavrimo:at2Value', 'line 6 .* holds ''abc''', [head3 'NPTS= 3, DT= .01' nl '1 2' nl '3 abc' nl]
   'kavrimo:at2Value', 'line 5 .* holds ''NaN''', [head3 'NPTS= 2, DT= .01' nl '1 NaN' nl]
   'kavrimo:at2Value', 'line 5 .* holds ''-Inf''', [head3 'NPTS= 2, DT= .01' nl '-Inf 1' nl]

@@ -13,15 +13,20 @@ function kavrimo_batch_csv(path, R, quantity)
 %       pgd_c, tpga_c, tpgv_c, tpgd_c (times in the record as read, the
 %       processing's padding left out), arias_c, d5_75_c, d5_95_c, cav_c,
 %       cav5_c, bracketed_c;
-%     for each p: pga_rotdp [g], pgv_rotdp [g*s], pgd_rotdp [g*s^2];
-%     for each c and period T: quantity_c T=T s [unit];
-%     for each p and period T: quantity_rotdp T=T s [unit] (not for 'sv',
+%     for each p: pga_rotdp [g], pgv_rotdp [cm/s], pgd_rotdp [cm];
+%     for each c and period T: quantity_c(T=T) [unit], T in s to the
+%       fewest significant digits (3 at least) that keep the names
+%       distinct; unit g for psa and sa, cm/s for psv and sv, cm for sd;
+%     for each p and period T: quantity_rotdp(T=T) [unit] (not for 'sv',
 %       which RotD does not give; psv and sd are RotD's psa over omega and
 %       omega^2);
-%     for pairs, for each period T: angle_rotd100 T=T s [deg], the maximum
+%     for pairs, for each period T: angle_rotd100(T=T) [deg], the maximum
 %       direction of PSA (S.rotd.angle);
 %     with kavrimo_batch's 'Ductility', for each c, target mu and period T > 0:
-%       cy_c mu=mu T=T s [g], the constant-ductility yield strength Cy.
+%       cy_c(mu=mu T=T) [g], the constant-ductility yield strength Cy (T to
+%       as few digits as keep the names distinct, as above).
+%   The measures' units are the NGA-West2 flatfile's: pgv_c [cm/s], pgd_c
+%   [cm], cav_c and cav5_c [g*s], arias_c [m/s] (980.665 cm/s^2 in 1 g).
 %   Numbers have 17 significant digits (each reads back to the same double);
 %   a number the record does not have (a magnitude the header does not give,
 %   a component a record with fewer components lacks) is NaN. Texts are in
@@ -95,9 +100,12 @@ function pieces = row_pieces(r, k, z, layout)
   if ~isempty(r.processing)
     shift = r.processing.padding(1) * r.dt;
   end
-  measures = {'pgv', 'g*s', 0; 'pgd', 'g*s^2', 0; 'tpga', 's', 1; 'tpgv', 's', 1; 'tpgd', 's', 1
-              'arias', 'm/s', 0; 'd5_75', 's', 0; 'd5_95', 's', 0; 'cav', 'g*s', 0
-              'cav5', 'g*s', 0; 'bracketed', 's', 0};
+  % {name, unit, a time (the padding taken off), factor from the record's
+  % units}: PGV and PGD in cm/s and cm, CAV and CAV5 in g*s, as the
+  % NGA-West2 flatfile gives them.
+  measures = {'pgv', 'cm/s', 0, cm_per_g; 'pgd', 'cm', 0, cm_per_g; 'tpga', 's', 1, 1; 'tpgv', 's', 1, 1
+              'tpgd', 's', 1, 1; 'arias', 'm/s', 0, 1; 'd5_75', 's', 0, 1; 'd5_95', 's', 0, 1
+              'cav', 'g*s', 0, 1; 'cav5', 'g*s', 0, 1; 'bracketed', 's', 0, 1};
   for c = 1:C
     component = '';
     if c <= numel(r.meta.component)
@@ -107,10 +115,15 @@ function pieces = row_pieces(r, k, z, layout)
     pieces{end + 1} = {{sprintf('pga_%d [g]', c)}, element(r.pga, c)};
     if layout.measures
       for j = 1:size(measures, 1)
-        [name, unit, isTime] = measures{j, :};
+        [name, unit, isTime, factor] = measures{j, :};
         value = NaN;
         if ~isempty(r.measures)
-          value = element(r.measures.(name), c) - isTime * shift;
+          value = element(r.measures.(name), c);
+          if isTime
+            value = value - shift;
+          elseif factor ~= 1
+            value = value * factor;
+          end
         end
         pieces{end + 1} = {{sprintf('%s_%d [%s]', name, c, unit)}, value};
       end
@@ -121,28 +134,34 @@ function pieces = row_pieces(r, k, z, layout)
     p = shortest(P(j));
     value = NaN(1, 3);
     if hasRotd
-      value = [r.rotd.pga(j), r.rotd.pgv(j), r.rotd.pgd(j)];
+      value = [r.rotd.pga(j), r.rotd.pgv(j) * cm_per_g, r.rotd.pgd(j) * cm_per_g];
     end
-    pieces{end + 1} = {{sprintf('pga_rotd%s [g]', p), sprintf('pgv_rotd%s [g*s]', p), ...
-                        sprintf('pgd_rotd%s [g*s^2]', p)}, value};
+    pieces{end + 1} = {{sprintf('pga_rotd%s [g]', p), sprintf('pgv_rotd%s [cm/s]', p), ...
+                        sprintf('pgd_rotd%s [cm]', p)}, value};
   end
 
-  [unit, omegaPower] = spectrum_unit(layout.quantity);
-  labels = arrayfun(@(T) sprintf('T=%s s', shortest(T)), layout.periods(:)', 'UniformOutput', false);
+  [unit, omegaPower, factor] = spectrum_unit(layout.quantity);
+  labels = period_labels(layout.periods);
   for c = 1:C
     value = NaN(1, nT);
     if ~empty && c <= size(r.(layout.quantity), 3)
       value = r.(layout.quantity)(:, z, c)';
+      if factor ~= 1
+        value = value * factor;
+      end
     end
-    pieces{end + 1} = {around(sprintf('%s_%d ', layout.quantity, c), labels, [' [' unit ']']), value};
+    pieces{end + 1} = {around(sprintf('%s_%d', layout.quantity, c), labels, [' [' unit ']']), value};
   end
   if ~isempty(omegaPower)
     for j = 1:numel(P)
       value = NaN(1, nT);
       if hasRotd
         value = rotd_spectrum(r, layout.quantity, omegaPower, z, j);
+        if factor ~= 1
+          value = value * factor;
+        end
       end
-      pieces{end + 1} = {around(sprintf('%s_rotd%s ', layout.quantity, shortest(P(j))), labels, ...
+      pieces{end + 1} = {around(sprintf('%s_rotd%s', layout.quantity, shortest(P(j))), labels, ...
                                 [' [' unit ']']), value};
     end
   end
@@ -151,18 +170,17 @@ function pieces = row_pieces(r, k, z, layout)
     if hasRotd
       value = r.rotd.angle(:, z)';
     end
-    pieces{end + 1} = {around('angle_rotd100 ', labels, ' [deg]'), value};
+    pieces{end + 1} = {around('angle_rotd100', labels, ' [deg]'), value};
   end
-  inelasticLabels = arrayfun(@(T) sprintf('T=%s s', shortest(T)), layout.inelasticPeriods(:)', ...
-                             'UniformOutput', false);
+  inelasticLabels = period_labels(layout.inelasticPeriods);
   for c = 1:C
     for j = 1:numel(layout.ductility)
       value = NaN(1, numel(inelasticLabels));
       if ~empty && c <= numel(r.inelastic)
         value = r.inelastic(c).cy(:, z, j)';
       end
-      pieces{end + 1} = {around(sprintf('cy_%d mu=%s ', c, shortest(layout.ductility(j))), inelasticLabels, ...
-                                ' [g]'), value};
+      labels = strrep(inelasticLabels, '(T=', sprintf('(mu=%s T=', shortest(layout.ductility(j))));
+      pieces{end + 1} = {around(sprintf('cy_%d', c), labels, ' [g]'), value};
     end
   end
 end
@@ -201,22 +219,45 @@ function values = rotd_spectrum(r, quantity, power, z, j)
   end
 end
 
-% The unit of a spectrum of records in g, and the power of omega that turns
-% RotD's psa into it ([] for sv, which RotD does not give).
-function [unit, power] = spectrum_unit(quantity)
+% The unit a spectrum of records in g is written in, the power of omega that
+% turns RotD's psa into it ([] for sv, which RotD does not give), and the
+% factor from the record's units: velocities in cm/s, displacements in cm.
+function [unit, power, factor] = spectrum_unit(quantity)
   switch quantity
     case {'psa', 'sa'}
       unit = 'g';
       power = 0;
+      factor = 1;
     case 'psv'
-      unit = 'g*s';
+      unit = 'cm/s';
       power = 1;
+      factor = cm_per_g;
     case 'sv'
-      unit = 'g*s';
+      unit = 'cm/s';
       power = [];
+      factor = cm_per_g;
     otherwise
-      unit = 'g*s^2';
+      unit = 'cm';
       power = 2;
+      factor = cm_per_g;
+  end
+end
+
+% cm/s^2 in 1 g: velocities in g*s times it are in cm/s, displacements in cm.
+function value = cm_per_g()
+  value = 980.665;
+end
+
+% Each period's label, '(T=0.0115)': the periods to the fewest significant
+% digits (3 at least) that keep every label distinct; 17 digits always do.
+function labels = period_labels(periods)
+  periods = periods(:)';
+  labels = {};
+  for digits = 3:17
+    labels = arrayfun(@(T) sprintf('(T=%.*g)', digits, T), periods, 'UniformOutput', false);
+    if numel(unique(labels)) == numel(labels)
+      return;
+    end
   end
 end
 

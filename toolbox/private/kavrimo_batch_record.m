@@ -1,7 +1,8 @@
-function result = kavrimo_batch_record(item, periods, zeta, spectraOptions, process, measures, ductility)
+function result = kavrimo_batch_record(item, periods, zeta, spectraOptions, process, measures, ductility, ...
+                                      resample)
 %KAVRIMO_BATCH_RECORD One record of kavrimo_batch: read it, process it, its measures and spectra.
 %   result = kavrimo_batch_record(item, periods, zeta, spectraOptions,
-%   process, measures, ductility) is what kavrimo_batch runs for each record, on
+%   process, measures, ductility, resample) is what kavrimo_batch runs for each record, on
 %   whichever core: item is a file name (every acceleration channel of the
 %   file one component, all read in one reading of the file) or a 1 x 2 cell
 %   array of names (a horizontal pair, the first channel of each);
@@ -11,7 +12,8 @@ function result = kavrimo_batch_record(item, periods, zeta, spectraOptions, proc
 %   which then take its whole padded P.acc; measures is true for
 %   kavrimo_measures' struct (with the RotD percentiles of spectraOptions,
 %   if any); ductility the targets of each component's constant-ductility
-%   spectra (empty for none).
+%   spectra (empty for none); resample is 0, or the step onto which
+%   kavrimo_read interpolates film records ('Resample').
 %
 %   result has the fields file, dt, npts (the samples read, before any
 %   padding: 1 x c when the channels differ in length, else a scalar), pga
@@ -36,7 +38,11 @@ function result = kavrimo_batch_record(item, periods, zeta, spectraOptions, proc
   result = struct('file', {item}, 'dt', [], 'npts', [], 'pga', [], 'error', [], 'meta', [], ...
                   'processing', [], 'measures', [], 'inelastic', [], 'spectra', []);
   try
-    [record, dt, meta] = read_item(item);
+    reading = {};
+    if resample > 0
+      reading = {'Resample', resample};
+    end
+    [record, dt, meta] = read_item(item, reading);
     percentiles = {};
     which = find(strcmp(spectraOptions(1:2:end), 'RotD'), 1, 'last');    % spelled in full by kavrimo_batch
     if ~isempty(which)
@@ -135,10 +141,10 @@ function [spectra, processing, M] = gather(parts)
   end
 end
 
-function [record, dt, info] = read_item(item)
+function [record, dt, info] = read_item(item, reading)
   if iscell(item)
-    [first, dt, meta] = kavrimo_read(item{1});
-    [second, dt2, meta2] = kavrimo_read(item{2});
+    [first, dt, meta] = kavrimo_read(item{1}, 1, reading{:});
+    [second, dt2, meta2] = kavrimo_read(item{2}, 1, reading{:});
     if dt2 ~= dt || numel(second) ~= numel(first)
       error('kavrimo:batchPair', ...
             'kavrimo_batch: ''%s'' (%d samples, dt %g s) and ''%s'' (%d samples, dt %g s) do not pair', ...
@@ -149,7 +155,7 @@ function [record, dt, info] = read_item(item)
     return;
   end
   % Every channel in one reading of the file.
-  [record, dt, meta] = kavrimo_read(item, 'all');
+  [record, dt, meta] = kavrimo_read(item, 'all', reading{:});
   info = describe(meta(1), {meta.component});
 end
 
