@@ -87,8 +87,8 @@ void checkReturned(const GatewayCall& call, int outputCount) {
   if (values == nullptr) breach("returned without values");
   if (outputCount < 2) return;
   mxArray* table = call.outputs[1];
-  if (table == nullptr || standinNumberOfDimensions(table) != 2 || standinDimensions(table)[1] != 8)
-    breach("the table is not c x 8");
+  if (table == nullptr || standinNumberOfDimensions(table) != 2 || standinDimensions(table)[1] != 18)
+    breach("the table is not c x 18");
   const int channels = standinDimensions(table)[0];
   const double* t = standinData(table);
   double samples = 0.0;
@@ -125,9 +125,17 @@ void checkReturned(const GatewayCall& call, int outputCount) {
   mxArray* pieces = call.outputs[3];
   if (pieces == nullptr || standinDimensions(pieces)[0] != 1) breach("the lengths are not a row");
   double pieceCount = 0.0;
-  for (int k = 0; k < channels; ++k) pieceCount += 7.0 + t[k + 6 * channels];
+  for (int k = 0; k < channels; ++k) pieceCount += 12.0 + t[k + 6 * channels];
   if (static_cast<double>(standinDimensions(pieces)[1]) != pieceCount)
-    breach("not seven texts and the header lines of each channel");
+    breach("not twelve texts and the header lines of each channel");
+  // Coordinates in range or NaN, never a wrong number: the readers refuse the rest.
+  for (int k = 0; k < channels; ++k)
+    for (int column : {8, 11}) {
+      const double lat = t[k + column * channels];
+      const double lon = t[k + (column + 1) * channels];
+      if (!std::isnan(lat) && !(lat >= -90.0 && lat <= 90.0)) breach("a latitude beyond 90 degrees");
+      if (!std::isnan(lon) && !(lon >= -180.0 && lon <= 180.0)) breach("a longitude beyond 180 degrees");
+    }
   double total = 0.0;
   for (int i = 0; i < standinDimensions(pieces)[1]; ++i) total += standinData(pieces)[i];
   if (total != static_cast<double>(characters)) breach("the texts' lengths do not add up to the text");

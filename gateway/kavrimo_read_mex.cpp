@@ -12,12 +12,16 @@
 // reading/record.h; for c channels:
 //   values  the channels' samples in g: n x c when they share their count
 //           and interval, else one after another (a column);
-//   table   c x 8: samples, dt, factor to g, magnitude (NaN where none),
+//   table   c x 18: samples, dt, factor to g, magnitude (NaN where none),
 //           processed, demeaned, header lines (h), the (time, value) pairs
-//           a resampled channel was interpolated from (0: not resampled);
+//           a resampled channel was interpolated from (0: not resampled),
+//           the station's latitude, longitude and elevation, the event's
+//           latitude, longitude and depth, azimuth, vertical, repi and rhypo
+//           (NaN where unknown);
 //   text    the channels' text, as character codes (a row): each channel's
-//           format, unit, station, stream, component, event and start, then
-//           each channel's h header lines;
+//           format, unit, station, stream, component, event, start,
+//           network, station name, event time, magnitude type and channel
+//           code, then each channel's h header lines;
 //   pieces  the length of each of those texts, in that order (a row).
 // A file that is not a regular file, cannot be read or cannot be parsed
 // raises the reading's "kavrimo:read..." error; the parse's own objects are
@@ -48,8 +52,8 @@ using kavrimo::gateway::fail;
 using kavrimo::reading::Channel;
 using kavrimo::reading::Failure;
 
-constexpr int kTableColumns = 8;
-constexpr int kPiecesBeforeHeader = 7;
+constexpr int kTableColumns = 18;
+constexpr int kPiecesBeforeHeader = 12;
 
 // Reads the regular file named path into bytes; false with failure set when
 // it is no regular file or cannot be read.
@@ -125,7 +129,8 @@ bool makeOutputs(const std::vector<Channel>& channels, int outputCount, mxArray*
   for (const Channel& c : channels) {
     samples += c.samples.size();
     characters += std::strlen(c.format) + std::strlen(c.unit) + c.station.size() + c.stream.size() +
-                  c.component.size() + c.event.size() + c.start.size();
+                  c.component.size() + c.event.size() + c.start.size() + c.network.size() +
+                  c.stationName.size() + c.eventTime.size() + c.magnitudeType.size() + c.channelCode.size();
     for (const std::string& line : c.header) characters += line.size();
     pieces += kPiecesBeforeHeader + c.header.size();
   }
@@ -156,7 +161,9 @@ bool makeOutputs(const std::vector<Channel>& channels, int outputCount, mxArray*
     const double row[kTableColumns] = {static_cast<double>(c.samples.size()), c.dt, c.factor,
                                        c.magnitude, c.processed ? 1.0 : 0.0, c.demeaned ? 1.0 : 0.0,
                                        static_cast<double>(c.header.size()),
-                                       static_cast<double>(c.resampledFrom)};
+                                       static_cast<double>(c.resampledFrom), c.stationLat, c.stationLon,
+                                       c.stationElevation, c.eventLat, c.eventLon, c.eventDepth, c.azimuth,
+                                       c.vertical ? 1.0 : 0.0, c.repi, c.rhypo};
     for (int j = 0; j < kTableColumns; ++j) t[k + n * static_cast<std::size_t>(j)] = row[j];
   }
   outputs[1] = table;
@@ -179,6 +186,11 @@ bool makeOutputs(const std::vector<Channel>& channels, int outputCount, mxArray*
     put(c.component);
     put(c.event);
     put(c.start);
+    put(c.network);
+    put(c.stationName);
+    put(c.eventTime);
+    put(c.magnitudeType);
+    put(c.channelCode);
   }
   for (const Channel& c : channels)
     for (const std::string& line : c.header) put(line);

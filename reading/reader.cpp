@@ -2,6 +2,7 @@
 // blocks with their faults named, units and Fortran formats.
 #include "reader.h"
 
+#include "metadata.h"
 #include "numbers.h"
 
 #include <algorithm>
@@ -522,6 +523,7 @@ void Reader::addChannel(Channel&& channel, std::size_t dtAt, std::vector<Channel
            "gives the count of a channel that holds no samples");
   if (channel.factor != 1.0)
     for (double& x : channel.samples) x *= channel.factor;
+  setDistances(channel);
   if (channels.size() >= kChannelLimit)
     fail("kavrimo:readHeader", "'%s' holds more than the %zu channels read here", name_, kChannelLimit);
   channels.push_back(std::move(channel));

@@ -12,7 +12,17 @@
 
 namespace kavrimo::reading {
 
-Channel::Channel() : magnitude(std::nan("")) {}
+Channel::Channel()
+    : magnitude(std::nan("")),
+      stationLat(std::nan("")),
+      stationLon(std::nan("")),
+      stationElevation(std::nan("")),
+      eventLat(std::nan("")),
+      eventLon(std::nan("")),
+      eventDepth(std::nan("")),
+      azimuth(std::nan("")),
+      repi(std::nan("")),
+      rhypo(std::nan("")) {}
 
 namespace {
 

@@ -42,11 +42,30 @@ struct Channel {
   double magnitude;         // the header's magnitude, NaN where it gives none
   bool processed = false;   // a corrected record
   bool demeaned = false;    // its mean was removed
-  std::string station;      // as the header names them; "" where it does not
-  std::string stream;
-  std::string component;
-  std::string event;
-  std::string start;
+  // What the header states of the station, the event and the component, ""
+  // or NaN where it states nothing (never a label's text):
+  std::string network;      // the network's code
+  std::string station;      // the station's code
+  std::string stationName;  // its name
+  double stationLat;        // degrees north
+  double stationLon;        // degrees east
+  double stationElevation;  // m
+  std::string event;        // the agency's event id, else the event's name
+  std::string eventTime;    // origin, ISO 8601 UTC ('2014-12-31T14:49:00.000Z',
+                            // '1989-10-18T00:04Z', '1989-10-18')
+  double eventLat;          // hypocentre, degrees north
+  double eventLon;          // degrees east
+  double eventDepth;        // km
+  std::string magnitudeType;  // 'Mw', 'ML', 'Ms', 'Mj', ... ("" where unnamed)
+  std::string start;        // the first sample's time, ISO 8601 UTC
+  std::string stream;       // the channel as the header names it
+  std::string component;    // its direction as the header gives it
+  std::string channelCode;  // the channel's code ('HNE'), where given
+  double azimuth;           // degrees clockwise from north, [0, 360); NaN for
+                            // a vertical one or where unknown
+  bool vertical = false;    // a vertical component
+  double repi;              // epicentral distance, km (metadata.h's sphere)
+  double rhypo;             // hypocentral distance, km
   std::vector<std::string> header;  // the channel's header lines
   std::vector<double> samples;      // in g: the file's values times factor
   std::size_t resampledFrom = 0;    // the (time, value) pairs of an uneven record that

@@ -57,6 +57,20 @@ function [R, skipped] = kavrimo_batch(files, periods, zeta, varargin)
 %                         files) read by kavrimo_read(file, 'Resample', dt):
 %                         interpolated onto a grid of step dt s; without
 %                         it they fail (kavrimo:readUneven in R(k).error)
+%     'Event', catalogue  events as users keep them, to fill each record's
+%                         event where its file does not state it: a struct
+%                         array, a MATLAB table or a CSV file's name, with
+%                         the fields (columns) id, time (ISO 8601 UTC),
+%                         lat, lon, depth (km) and magnitude (names in any
+%                         case; latitude, longitude, mag and magnitude_type
+%                         also read). A record is matched by its event id,
+%                         else by its event_time (its start where the
+%                         file gives none): the one catalogue event
+%                         within 'EventTolerance' of it. Fields its file
+%                         states are kept; repi and rhypo follow the
+%                         coordinates filled; R(k).meta.event_match says
+%                         'id', 'time' or '' (none, or several that near).
+%     'EventTolerance', s the time match's tolerance, s (default 10)
 %   Names and text values are taken in any case, as character rows or string
 %   scalars, each shortened to any prefix that names only one of them
 %   ('Interp', 'FOUR', 'CsvQ', 'Rot', 'Meas'; not 'Csv' nor 'Pr', which
@@ -79,10 +93,15 @@ function [R, skipped] = kavrimo_batch(files, periods, zeta, varargin)
 %                     otherwise a struct with the identifier and message of
 %                     the error, and the other fields are empty. A failed
 %                     record never stops the batch.
-%     R(k).meta       what the file's header says: format, station, event
-%                     and magnitude ('' and NaN where it does not say) and
-%                     component, a 1 x c cell array of each component's
-%                     direction (a pair's from each file)
+%     R(k).meta       what the file's header says (kavrimo_read's meta of
+%                     its first channel; '' and NaN where it does not
+%                     say): format, network, station, station_name,
+%                     station_lat, station_lon, station_elevation, event,
+%                     event_time, event_lat, event_lon, event_depth,
+%                     magnitude, magnitude_type, start, repi, rhypo; and of
+%                     each component (1 x c, a pair's from each file):
+%                     component and channel_code (cell arrays of texts),
+%                     azimuth and vertical
 %     R(k).processing [] without 'Process'; else kavrimo_process's steps,
 %                     summary and padding for the record
 %     R(k).measures   [] without 'Measures'; else kavrimo_measures' struct
@@ -98,8 +117,12 @@ function [R, skipped] = kavrimo_batch(files, periods, zeta, varargin)
 %   records have none. Its columns: record (the index k in R), file (file2:
 %   a pair's second), format, station, event, magnitude, dt [s], npts,
 %   components, processing (the steps' summary, or none), version (of the
-%   toolbox), damping; for each component c = 1 ... C (the most any record
-%   has): component_c, pga_c [g], and with 'Measures' pgv_c [cm/s], pgd_c
+%   toolbox), damping, network, station_name, event_time, magnitude_type,
+%   start, station_lat [deg], station_lon [deg], station_elevation [m],
+%   event_lat [deg], event_lon [deg], event_depth [km], repi [km], rhypo
+%   [km] (R(k).meta's); for each component c = 1 ... C (the most any record
+%   has): component_c, channel_code_c, azimuth_c [deg], vertical_c, pga_c
+%   [g], and with 'Measures' pgv_c [cm/s], pgd_c
 %   [cm], tpga_c, tpgv_c, tpgd_c [s] (in the record as read: the padding's
 %   time taken off), arias_c [m/s], d5_75_c, d5_95_c [s], cav_c, cav5_c
 %   [g*s], bracketed_c [s]: the NGA-West2 flatfile's units; for a pair, for
@@ -202,6 +225,11 @@ function [R, skipped] = kavrimo_batch(files, periods, zeta, varargin)
     end
   end
   R = batch_struct(results);
+  if ~isempty(options.Event)
+    for k = 1:numel(R)
+      R(k).meta = kavrimo_event_fill(R(k).meta, options.Event, options.EventTolerance);
+    end
+  end
   if options.Progress
     failed = sum(~cellfun(@isempty, {R.error}));
     fprintf('kavrimo_batch: %d record(s), %d failed', numel(R), failed);
@@ -233,6 +261,8 @@ function [options, spectraOptions] = batch_options(args)
     'Recursive',   true,  'logical', []
     'Resample',    0,     @resample_value, []
     'Ductility',   zeros(1, 0), @ductility_value, []
+    'Event',       [],    @kavrimo_event_catalogue, []
+    'EventTolerance', 10, 'number',  [0 Inf]
   }; spectraSpec];
   [options, given] = kavrimo_options('kavrimo_batch', args, 4, known);
   spectraOptions = {};

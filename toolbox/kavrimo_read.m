@@ -35,18 +35,44 @@ function [record, dt, meta] = kavrimo_read(file, varargin)
 %   and length (dt a scalar), else a 1 x c cell array of columns (dt 1 x c);
 %   meta is then a 1 x c struct array.
 %
-%   meta has the fields
+%   meta has the fields (text '' and numbers NaN where the header does not
+%   state them, never a label's text)
 %     format     the format's name above
 %     unit       the unit the file's samples are in: 'g', 'g/10', 'cm/s^2',
 %                'm/s^2', 'mm/s^2' or 'counts'
 %     factor     what a sample in unit is multiplied by to give g
-%     station    the station as the header names it (code and name)
-%     stream     the channel as the header names it (code or number)
-%     component  its direction (azimuth, 'N-S', 'Up', ...)
-%     event      the event's name or time where the header gives it, else ''
+%     network    the network's code ('HL', 'CE')
+%     station    the station's code ('CHB002', '23837'); '' in .AT2 files,
+%                which name the station only
+%     station_name       the station's name
+%     station_lat, station_lon   the station's coordinates, degrees north
+%                and east
+%     station_elevation  its elevation, m
+%     event      the agency's event id ('EMSC-20190728_0000106'), or the
+%                event's name where the file gives no id ('Loma Prieta')
+%     event_time the origin time, ISO 8601 UTC: '2014-12-31T14:49:00.000Z';
+%                '1989-10-18T00:04Z' where the header gives the minute only
+%                (SMC) and '1989-10-18' where it gives the date only (.AT2)
+%     event_lat, event_lon, event_depth   the hypocentre: degrees north and
+%                east, depth in km
 %     magnitude  the magnitude where the header gives one, else NaN
-%     start      the header's time of the record (of its first sample where
-%                the format says so), as text
+%     magnitude_type  its type as the header names it: 'Mw', 'ML', 'Ms',
+%                'Mj' (JMA, K-NET and KiK-net), '' where it is not named
+%     start      the first sample's time, ISO 8601 UTC with milliseconds
+%                (K-NET and KiK-net: the record time less its 15 s delay;
+%                Japan, Taiwan and Pacific times converted)
+%     stream     the channel as the header names it (code or number)
+%     component  its direction as the header writes it ('360 deg', 'E-W',
+%                'Up', 'S16W')
+%     channel_code  the channel's code where the header gives one (ESM's
+%                STREAM, a COSMOS comment's <SCNL>: 'HNE')
+%     azimuth    the component's direction, degrees clockwise from north in
+%                [0, 360); NaN for a vertical one or where none is stated
+%     vertical   true for a vertical component
+%     repi       epicentral distance, km: the great circle between station
+%                and epicentre on a sphere of radius 6371 km (Vincenty's
+%                formula for the sphere); NaN without both coordinates
+%     rhypo      hypocentral distance, km: sqrt(repi^2 + event_depth^2)
 %     processed  true for a corrected record (AT2, SMC Volume 2, COSMOS
 %                and CSMIP Volume 2, ESM with a filter band, GeoNet V2A),
 %                false for an uncorrected one
@@ -57,8 +83,12 @@ function [record, dt, meta] = kavrimo_read(file, varargin)
 %     pairs      the (time, acceleration) pairs it was interpolated from
 %                (0 when not resampled)
 %     channels   the number of acceleration channels in the file
-%     channel    the channel read
+%     channel    the channel read (its number in the file; the header's
+%                code is channel_code)
 %     header     the channel's header lines, a column cell array
+%   Where each format states these, and how its times are converted, is in
+%   docs/user-guide.md#metadata; distances after Vincenty (1975), Survey
+%   Review 23(176), 88-93, his formula on a sphere.
 %
 %   The file is read once, by compiled code (kavrimo_read_mex); the header's
 %   numbers are read by their columns where the format fixes them, and so
@@ -71,9 +101,10 @@ function [record, dt, meta] = kavrimo_read(file, varargin)
 %     kavrimo:readFormat    the content is none of the formats above
 %     kavrimo:readHeader    a header line (named) is missing or does not
 %                           follow its format, or a value in it (count,
-%                           interval, scale factor, format) is out of range:
-%                           every interval and factor must be positive and
-%                           finite
+%                           interval, scale factor, format, a latitude
+%                           beyond +-90 or a longitude beyond +-180
+%                           degrees) is out of range: every interval and
+%                           factor must be positive and finite
 %     kavrimo:readQuantity  the file or channel holds no acceleration in a
 %                           physical unit (velocity, spectra, raw counts of
 %                           a COSMOS Volume 0 file)
@@ -139,9 +170,8 @@ function [record, dt, meta] = kavrimo_read(file, varargin)
     [values, table, text, pieces] = kavrimo_read_entry(file);
   end
   % values is n x c when the channels share their count and interval, else
-  % their samples one after another. The texts are each channel's format,
-  % unit, station, stream, component, event and start, then each channel's
-  % header lines.
+  % their samples one after another. The texts are each channel's twelve
+  % (describe's), then each channel's header lines.
   found = size(table, 1);
   if found == 1
     if ~every && channel ~= 1
@@ -152,13 +182,7 @@ function [record, dt, meta] = kavrimo_read(file, varargin)
     if nargout > 2
       parts = mat2cell(char(text), 1, pieces);
       parts(pieces == 0) = {''};
-      meta = struct('format', parts{1}, 'unit', parts{2}, 'factor', table(3), ...
-                    'station', parts{3}, 'stream', parts{4}, 'component', parts{5}, ...
-                    'event', parts{6}, 'magnitude', table(4), 'start', parts{7}, ...
-                    'processed', table(5) ~= 0, 'demeaned', table(6) ~= 0, ...
-                    'npts', table(1), 'resampled', table(8) > 0, 'pairs', table(8), ...
-                    'channels', 1, 'channel', 1, ...
-                    'header', {parts(8:end)'});
+      meta = describe(parts(1:12)', table, 1, {parts(13:end)'});
     end
     return;
   end
@@ -187,20 +211,34 @@ function [record, dt, meta] = kavrimo_read(file, varargin)
   if nargout > 2
     parts = mat2cell(char(text), 1, pieces);
     parts(pieces == 0) = {''};
-    fields = reshape(parts(1:7 * found), 7, found);
-    headers = mat2cell(parts(7 * found + 1:end)', table(:, 7), 1)';
-    numbers = num2cell(table');
-    flags = num2cell([table(:, 5:6), table(:, 8)]' ~= 0);
-    meta = struct('format', fields(1, :), 'unit', fields(2, :), 'factor', numbers(3, :), ...
-                  'station', fields(3, :), 'stream', fields(4, :), 'component', fields(5, :), ...
-                  'event', fields(6, :), 'magnitude', numbers(4, :), 'start', fields(7, :), ...
-                  'processed', flags(1, :), 'demeaned', flags(2, :), 'npts', numbers(1, :), ...
-                  'resampled', flags(3, :), 'pairs', numbers(8, :), ...
-                  'channels', found, 'channel', num2cell(1:found), 'header', headers);
+    fields = reshape(parts(1:12 * found), 12, found);
+    headers = mat2cell(parts(12 * found + 1:end)', table(:, 7), 1)';
+    meta = describe(fields, table, found, headers);
     if ~every
       meta = meta(channel);
     end
   end
+end
+
+% The meta struct (1 x c) of the texts (12 x c: format, unit, station,
+% stream, component, event, start, network, station name, event time,
+% magnitude type, channel code), the table's rows and the header lines.
+function meta = describe(fields, table, found, headers)
+  numbers = num2cell(table');
+  flags = num2cell(table(:, [5 6 8 16])' ~= 0);
+  meta = struct('format', fields(1, :), 'unit', fields(2, :), 'factor', numbers(3, :), ...
+                'network', fields(8, :), 'station', fields(3, :), 'station_name', fields(9, :), ...
+                'station_lat', numbers(9, :), 'station_lon', numbers(10, :), ...
+                'station_elevation', numbers(11, :), ...
+                'event', fields(6, :), 'event_time', fields(10, :), 'event_lat', numbers(12, :), ...
+                'event_lon', numbers(13, :), 'event_depth', numbers(14, :), ...
+                'magnitude', numbers(4, :), 'magnitude_type', fields(11, :), ...
+                'start', fields(7, :), 'stream', fields(4, :), 'component', fields(5, :), ...
+                'channel_code', fields(12, :), 'azimuth', numbers(15, :), 'vertical', flags(4, :), ...
+                'repi', numbers(17, :), 'rhypo', numbers(18, :), ...
+                'processed', flags(1, :), 'demeaned', flags(2, :), 'npts', numbers(1, :), ...
+                'resampled', flags(3, :), 'pairs', numbers(8, :), ...
+                'channels', found, 'channel', num2cell(1:found), 'header', headers);
 end
 
 % The value of 'Resample': the step in s, a positive, finite double scalar.

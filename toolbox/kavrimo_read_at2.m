@@ -61,6 +61,6 @@ function [record, dt, header] = kavrimo_read_at2(file)
   dt = table(2);
   if nargout > 2
     parts = mat2cell(char(text), 1, pieces);
-    header = parts(8:7 + table(7))';
+    header = parts(13:12 + table(7))';
   end
 end

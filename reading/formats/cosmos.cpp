@@ -6,7 +6,11 @@
 // optional end line. dt = real 62 / 1000 (ms; real 34 is the raw recording's
 // interval); integer 1 the stage (0 raw, 1 uncorrected, 2 corrected). Raw
 // counts (Volume 0) are refused. Blocks of other quantities are passed over
-// by counting their lines.
+// by counting their lines. The metadata: text lines 2-5 (the event's name,
+// its magnitude, origin time, the station's codes and name) and the integer
+// and real headers (the coordinates, the first sample's time and the
+// channel's orientation: CosmosReader::headerFields), and a comment's
+// '<SCNL>station.CHANNEL.network.location' the channel's code.
 #include "formats.h"
 
 #include <algorithm>
@@ -186,20 +190,99 @@ bool dataLine(std::string_view line, DataLine& d) {
   return false;
 }
 
-// The magnitude of '... M=6.0' (Mw, Ml, Ms, any case, at a word's start).
-double magnitudeOf(std::string_view line) {
+// The magnitude of '... M=6.0' (Mw, Ml, Ms, any case, at a word's start);
+// *type its type ('Mw', 'ML', 'Ms', '' for a bare M).
+double magnitudeOf(std::string_view line, std::string* type) {
   for (std::size_t k = 0; k < line.size(); ++k) {
     if ((line[k] != 'M' && line[k] != 'm') || (k > 0 && isWordChar(line[k - 1]))) continue;
     Scan s(line.substr(k + 1));
-    if (!s.done() && std::string_view("wlsWLS").find(s.rest()[0]) != std::string_view::npos)
+    char letter = 0;
+    if (!s.done() && std::string_view("wlsWLS").find(s.rest()[0]) != std::string_view::npos) {
+      letter = s.rest()[0];
       s.seek(1);
+    }
     s.blanks();
     if (!s.character('=')) continue;
     s.blanks();
     const std::string_view value = s.decimal();
-    if (!value.empty()) return decimalValue(value);
+    if (!value.empty()) {
+      *type = letter == 'w' || letter == 'W' ? "Mw" : letter == 'l' || letter == 'L' ? "ML"
+            : letter ? "Ms" : "";
+      return decimalValue(value);
+    }
   }
   return std::nan("");
+}
+
+// Line 5 'Statn No: 05- 23837 Code:CE-23837  CGS  Pomona - Orange Grove':
+// the network and station codes (either side of the code's first '-'), then
+// after the owner's abbreviation the station's name.
+void stationOf(std::string_view line, Channel& channel) {
+  const std::size_t at = findNoCase(line, "Code:");
+  if (at == std::string_view::npos) return;
+  Scan s(line.substr(at + 5));
+  s.blanks();
+  const std::string_view code = s.token();
+  const std::size_t dash = code.find('-');
+  channel.network = dash == std::string_view::npos ? std::string() : clean(code.substr(0, dash));
+  channel.station = clean(dash == std::string_view::npos ? code : code.substr(dash + 1));
+  s.blanks();
+  s.token();
+  channel.stationName = trimmed(s.rest());
+}
+
+// The channel's code from a comment '|<SCNL>23837.HNN.CE.--' (station,
+// channel, network, location, as CESMD writes them); '' where none.
+std::string channelCodeOf(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    const std::size_t at = line.find("<SCNL>");
+    if (at == std::string::npos || pastSpaces(line, 0) >= line.size() || line[pastSpaces(line, 0)] != '|') continue;
+    Scan s(std::string_view(line).substr(at + 6));
+    const std::string_view scnl = s.token();
+    const std::size_t dot = scnl.find('.');
+    if (dot == std::string_view::npos) return {};
+    const std::string_view rest = scnl.substr(dot + 1);
+    return std::string(rest.substr(0, rest.find('.')));
+  }
+  return {};
+}
+
+// Line 2 'Record of Fort Bragg, CA Earthquake of Sun May 05, 2019 ...' or
+// 'Somewhere in Los Angeles, CA            June 16,2005 13:53 PDT': the
+// event's name in columns 1-40 without the label 'Record of' ('Rcrd of')
+// and an ' of' ending it; '' where only a date follows the label.
+std::string eventOf(std::string_view line) {
+  std::string_view name = trim(columns(line, 1, 40));
+  for (const char* label : {"Record of", "Rcrd of"})
+    if (startsWithNoCase(name, label)) {
+      name = trim(name.substr(std::string_view(label).size()));
+      for (const char* day : {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"})
+        if (startsWithNoCase(name, day)) return {};
+    }
+  if (name.size() >= 3 && equalsNoCase(name.substr(name.size() - 3), " of")) name = trim(name.substr(0, name.size() - 3));
+  return clean(name);
+}
+
+// Line 4 'Origin: 06/16/2005, 20:53:26.1 UTC (SCSN)' (or yyyy/mm/dd): the
+// origin as ISO text; '' where the line states no UTC time.
+std::string originOf(std::string_view line) {
+  const std::size_t at = findNoCase(line, "Origin:");
+  const std::size_t utc = findNoCase(line, "UTC");
+  if (at == std::string_view::npos || utc == std::string_view::npos || utc < at) return {};
+  const std::vector<std::string_view> runs = digitRuns(line.substr(at + 7, utc - at - 7));
+  if (runs.size() < 5 || runs.size() > 6) return {};
+  Clock c;
+  const bool yearFirst = runs[0].size() == 4;
+  c.year = wholeOf(yearFirst ? runs[0] : runs[2]);
+  c.month = wholeOf(yearFirst ? runs[1] : runs[0]);
+  c.day = wholeOf(yearFirst ? runs[2] : runs[1]);
+  c.hour = wholeOf(runs[3]);
+  c.minute = wholeOf(runs[4]);
+  if (runs.size() == 6)
+    c.second = decimalValue(runs[5]);
+  else
+    c.precision = Precision::minute;
+  return isoTime(c);
 }
 
 // The orientation of 'Sta Chan   1: 360 deg (Rcrdr Chan  1) ...': the text
@@ -218,14 +301,6 @@ std::string componentOf(std::string_view line) {
     k = j - 1;
   }
   return {};
-}
-
-// The start of 'Rcrd start time: 1/2/2003, 04:05:00.000 UTC (Q=5) ...'.
-std::string startOf(std::string_view line) {
-  const std::size_t at = findNoCase(line, "start time:");
-  if (at == std::string_view::npos) return {};
-  const std::string_view rest = line.substr(at + 11);
-  return tokenText(rest.substr(0, rest.find('(')));
 }
 
 // A header block found on its count line: where its values are and how
@@ -359,16 +434,18 @@ class CosmosReader {
       channel.unit = unit.name;
       channel.factor = unit.factor;
       channel.dt = dt;
-      channel.station = tokenText(textLine(5));
+      stationOf(textLine(5), channel);
       channel.stream = chan;
       channel.component = componentOf(chan);
-      channel.event = tokenText(textLine(2));
-      channel.magnitude = magnitudeOf(textLine(3));
-      channel.start = startOf(textLine(8));
+      channel.event = eventOf(textLine(2));
+      channel.eventTime = originOf(textLine(4));
+      channel.magnitude = magnitudeOf(textLine(3), &channel.magnitudeType);
+      headerFields(integerValues, realValues, reals, textLine(13), channel);
       channel.processed = integerValues[0] == 2;
       const std::size_t headerLines =
           1 + static_cast<std::size_t>(std::count(reader_.bytes() + first, reader_.bytes() + dataAt + 1, '\n'));
       for (const Line& row : reader_.lines(first, headerLines)) channel.header.push_back(clean(row.text));
+      channel.channelCode = channelCodeOf(channel.header);
       reader_.addChannel(std::move(channel), first, channels_);
     } else {
       const double lines = std::ceil(npts / static_cast<double>(layout.perLine));
@@ -420,6 +497,53 @@ class CosmosReader {
       headerValues(block, values);
     }
     return next;
+  }
+
+  // What the integer and real headers give of the station, the event and
+  // the record, values that equal text line 13's "unknown" ones (-999 and
+  // -999.0 by default) read as NaN: reals 1-3 the station's latitude,
+  // longitude and elevation (m), 10-12 the hypocentre's latitude, longitude
+  // and depth (km); integers 40 and 42-45 the first sample's year, month,
+  // day, hour and minute (UTC) and real 30 its second; integer 54 the
+  // channel's orientation (0-360 degrees clockwise from north, 400 up,
+  // 401 down).
+  void headerFields(const std::vector<double>& ints, const std::vector<double>& reals, const HeaderBlock& block,
+                    std::string_view unknownLine, Channel& channel) const {
+    double unknownInteger = -999.0;
+    double unknownReal = -999.0;
+    const std::size_t colon = unknownLine.find(':');
+    if (colon != std::string_view::npos) {
+      Scan s(unknownLine.substr(colon + 1));
+      s.blanks();
+      const std::string_view a = s.number();
+      s.blanks();
+      s.character(',');
+      s.blanks();
+      const std::string_view b = s.number();
+      if (!a.empty()) unknownInteger = textToDouble(a);
+      if (!b.empty()) unknownReal = textToDouble(b);
+    }
+    auto integer = [&](std::size_t k) { return ints[k - 1] == unknownInteger ? std::nan("") : ints[k - 1]; };
+    auto real = [&](std::size_t k) { return reals[k - 1] == unknownReal ? std::nan("") : reals[k - 1]; };
+    channel.stationLat = latitude(reader_, real(1), block.at, "the station's latitude (real 1)");
+    channel.stationLon = longitude(reader_, real(2), block.at, "the station's longitude (real 2)");
+    channel.stationElevation = real(3);
+    channel.eventLat = latitude(reader_, real(10), reader_.skip(block.at, 9 / block.layout.perLine),
+                                "the hypocentre's latitude (real 10)");
+    channel.eventLon = longitude(reader_, real(11), reader_.skip(block.at, 10 / block.layout.perLine),
+                                 "the hypocentre's longitude (real 11)");
+    channel.eventDepth = real(12);
+    const double orientation = integer(54);
+    channel.vertical = orientation == 400.0 || orientation == 401.0;
+    if (orientation >= 0.0 && orientation <= 360.0) channel.azimuth = normalAzimuth(orientation);
+    Clock c;
+    c.year = wholeNumber(integer(40));
+    c.month = wholeNumber(integer(42));
+    c.day = wholeNumber(integer(43));
+    c.hour = wholeNumber(integer(44));
+    c.minute = wholeNumber(integer(45));
+    c.second = real(30);
+    channel.start = isoTime(c);
   }
 
   // The values of a header block that headerBlock found.

@@ -129,19 +129,6 @@ Layout dataLayout(const Reader& reader, View row, std::size_t width, std::size_t
   return layout;
 }
 
-// The text after a label ('Start time:') and blanks, to the line's end,
-// trimmed: the first place where one of the words, blanks, then second
-// follow each other. Empty where there is none.
-std::string afterLabel(View s, std::initializer_list<View> words, View second) {
-  for (std::size_t p = 0; p < s.size(); ++p)
-    for (const View first : words) {
-      if (!startsWithNoCase(s.substr(p), first)) continue;
-      const std::size_t i = spacedWord(s, p + first.size(), second);
-      if (i != npos) return trimmed(s.substr(pastSpaces(s, i)));
-    }
-  return {};
-}
-
 // What follows the first ':' and blanks, up to two blanks, a '(' or the end.
 std::string componentOf(View s) {
   const std::size_t colon = s.find(':');
@@ -155,7 +142,7 @@ std::string componentOf(View s) {
 // The magnitude written 'ML: 6.1', 'MS=6.6' or 'Mw = 6.4' (a word starting
 // M, then L, S or W) anywhere in the text lines, each followed by a blank;
 // NaN where there is none.
-double magnitudeOf(const std::vector<Line>& text) {
+double magnitudeOf(const std::vector<Line>& text, std::string* type) {
   std::string all;
   for (const Line& row : text) {
     all += clean(row.text);
@@ -173,10 +160,166 @@ double magnitudeOf(const std::vector<Line>& text) {
     while (i < s.size() && isDigit(s[i])) ++i;
     if (i + 1 < s.size() && s[i] == '.' && isDigit(s[i + 1])) {
       i = someDigits(s, i + 1);
+      *type = kind == 'L' ? "ML" : kind == 'S' ? "Ms" : "Mw";
       return std::strtod(std::string(s.substr(from, i - from)).c_str(), nullptr);
     }
   }
   return std::nan("");
+}
+
+// A zone's offset from UTC in hours as the headers name it; false for
+// another name.
+bool zoneOffset(View zone, double* hours) {
+  static const struct {
+    const char* name;
+    double hours;
+  } kZones[] = {{"UTC", 0},  {"GMT", 0},  {"UT", 0},   {"PST", -8}, {"PDT", -7}, {"MST", -7},
+                {"MDT", -6}, {"CST", -6}, {"CDT", -5}, {"EST", -5}, {"EDT", -4}, {"HST", -10},
+                {"AKST", -9}, {"AKDT", -8}};
+  for (const auto& z : kZones)
+    if (equalsNoCase(zone, z.name)) {
+      *hours = z.hours;
+      return true;
+    }
+  return false;
+}
+
+// 'm/d/yy[yy][,] h:mm[:ss.s] ZONE' at the start of s (after blanks) as ISO
+// 8601 UTC; '' where s does not read so or names no zone known.
+std::string timeOf(View s) {
+  Scan t(s);
+  t.blanks();
+  Clock c;
+  const View month = t.digits(1, 2);
+  const bool slash1 = t.character('/');
+  const View day = t.digits(1, 2);
+  const bool slash2 = t.character('/');
+  const View year = t.digits(2, 4);
+  if (month.empty() || !slash1 || day.empty() || !slash2 || (year.size() != 2 && year.size() != 4)) return {};
+  t.character(',');
+  t.blanks();
+  const View hour = t.digits(1, 2);
+  const bool colon = t.character(':');
+  const View minute = t.digits(2, 2);
+  if (hour.empty() || !colon || minute.empty()) return {};
+  c.precision = Precision::minute;
+  if (t.character(':')) {
+    const View second = t.decimal();
+    if (second.empty()) return {};
+    c.second = decimalValue(second);
+    c.precision = Precision::millisecond;
+  }
+  t.blanks();
+  t.character('(');
+  std::size_t k = 0;
+  const View rest = t.rest();
+  while (k < rest.size() && isLetter(rest[k])) ++k;
+  double hours = 0.0;
+  if (!zoneOffset(rest.substr(0, k), &hours)) return {};
+  c.year = fullYear(wholeOf(year), year.size());
+  c.month = wholeOf(month);
+  c.day = wholeOf(day);
+  c.hour = wholeOf(hour);
+  c.minute = wholeOf(minute);
+  return isoTime(c, hours * 3600.0);
+}
+
+// The time after the first 'label' and the ':' after it ('ORIGIN(BRK):').
+std::string timeAfter(View s, View label) {
+  const std::size_t at = findNoCase(s, label);
+  if (at == npos) return {};
+  const std::size_t colon = s.find(':', at + label.size());
+  if (colon == npos) return {};
+  return timeOf(s.substr(colon + 1));
+}
+
+// 'dd.dddN, ddd.dddW' (a blank or a comma between): degrees north and east;
+// false where s does not start so.
+bool latLon(View s, double* lat, double* lon) {
+  Scan t(s);
+  t.blanks();
+  const View a = t.decimal();
+  if (a.empty() || t.done()) return false;
+  const char ns = static_cast<char>(t.rest()[0] & ~0x20);
+  if ((ns != 'N' && ns != 'S') || !t.character(t.rest()[0])) return false;
+  t.blanks();
+  t.character(',');
+  t.blanks();
+  const View b = t.decimal();
+  if (b.empty() || t.done()) return false;
+  const char ew = static_cast<char>(t.rest()[0] & ~0x20);
+  if (ew != 'E' && ew != 'W') return false;
+  *lat = ns == 'S' ? -decimalValue(a) : decimalValue(a);
+  *lon = ew == 'W' ? -decimalValue(b) : decimalValue(b);
+  return true;
+}
+
+// Line 2 (Volume 1) or 3 (Volume 2): the event's name, '' where the line
+// gives a date alone ('Record of Mon Feb 13, 2012 ...').
+std::string eventName(View line) {
+  View name = trim(line);
+  for (const View label : {View("Record of"), View("Rcrd of")})
+    if (startsWithNoCase(name, label)) {
+      name = trim(name.substr(label.size()));
+      for (const char* day : {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"})
+        if (startsWithNoCase(name, day)) return {};
+    }
+  return clean(name);
+}
+
+// What the text lines say of the event, the station and the record, at
+// Volume 1's line numbers plus shift (1 for Volume 2): 2 the event's name,
+// 3 '(Origin: m/d/yy, h:mm:ss.s UTC)', 4 'Start time: ...' (Volume 2 also
+// 'TRIGGER TIME: ... PDT'), 5 'Station No. 89146   40.941N, 123.633W', 6
+// the station's name (columns 1-40), 7 'Chan  1: 360 Deg', 9 'Hypocenter: 36.25N,120.28W,
+// H=9KM'. RENADIC's line 3 starts with the first sample's time ('(GMT)'),
+// and its zeros (0.000N 0.000E) stand for coordinates it does not know.
+void describe(const Reader& reader, const std::vector<Line>& text, std::size_t shift, bool renadic,
+              Channel& channel) {
+  auto line = [&](std::size_t k) { return textLine(text, k + shift); };
+  auto at = [&](std::size_t k) { return text[std::min(k + shift, text.size()) - 1].begin; };
+  channel.event = eventName(line(2));
+  channel.eventTime = timeAfter(line(3), "ORIGIN");
+  channel.start = renadic ? timeOf(line(3)) : timeAfter(line(4), "Start time");
+  if (channel.start.empty() && shift == 1) channel.start = timeAfter(line(4), "TRIGGER TIME");
+  const View station = line(5);
+  const std::size_t no = findNoCase(station, "No.");
+  if (no != npos) {
+    // The code, then the coordinates; RENADIC gives the coordinates alone.
+    const View after = station.substr(no + 3);
+    double lat = 0.0;
+    double lon = 0.0;
+    bool coordinates = latLon(after, &lat, &lon);
+    if (!coordinates) {
+      Scan s(after);
+      s.blanks();
+      const View code = s.token();
+      if (!code.empty() && isDigit(code[0])) channel.station = clean(code);
+      coordinates = latLon(s.rest(), &lat, &lon);
+    }
+    if (coordinates && !(renadic && lat == 0.0 && lon == 0.0)) {
+      channel.stationLat = latitude(reader, lat, at(5), "the station's latitude");
+      channel.stationLon = longitude(reader, lon, at(5), "the station's longitude");
+    }
+  }
+  channel.stationName = trimmed(columns(line(6), 1, 40));  // the agency follows
+  const View hypocentre = line(9);
+  const std::size_t colon = startsWithNoCase(trim(hypocentre), "HYPOCENTER") ? hypocentre.find(':') : npos;
+  double lat = 0.0;
+  double lon = 0.0;
+  if (colon != npos && latLon(hypocentre.substr(colon + 1), &lat, &lon) && !(renadic && lat == 0.0 && lon == 0.0)) {
+    channel.eventLat = latitude(reader, lat, at(9), "the hypocentre's latitude");
+    channel.eventLon = longitude(reader, lon, at(9), "the hypocentre's longitude");
+    const std::size_t h = findNoCase(hypocentre, "H=");
+    if (h != npos) {
+      Scan s(hypocentre.substr(h + 2));
+      s.blanks();
+      const View depth = s.decimal();
+      s.blanks();
+      if (!depth.empty() && s.word("KM")) channel.eventDepth = decimalValue(depth);
+    }
+  }
+  channel.azimuth = azimuthOf(channel.component, &channel.vertical);
 }
 
 // The header lines of a channel: from first to the line holding byte at.
@@ -357,29 +500,17 @@ std::size_t volume1(const Reader& reader, std::size_t at, std::vector<Channel>& 
     if (unitText.empty()) unitText = "g/10";
   }
   const Unit unit = reader.unit(unitText, dataAt);
-  channel.format = "CSMIP";
-  channel.start = afterLabel(textLine(text, 4), {"Start"}, "time:");
-  if (renadic) {
-    channel.format = "RENADIC";
-    // Line 3 up to a '(' or its end.
-    const View when = textLine(text, 3);
-    std::size_t q = 0;
-    for (;;) {
-      const std::size_t r = pastSpaces(when, q);
-      if (r == when.size() || when[r] == '(') break;
-      q = r > q ? r : q + 1;
-    }
-    // A line that starts with its '(' (after blanks) gives '(' as the start.
-    const std::size_t r = pastSpaces(when, q);
-    channel.start = q == 0 && r < when.size() ? std::string("(") : trimmed(when.substr(0, q));
-  }
+  channel.format = renadic ? "RENADIC" : "CSMIP";
   channel.unit = unit.name;
   channel.factor = unit.factor;
-  channel.station = trimmed(trimmed(textLine(text, 5)) + " / " + trimmed(textLine(text, 6)));
   channel.stream = trimmed(textLine(text, 7));
   channel.component = componentOf(textLine(text, 7));
-  channel.event = trimmed(textLine(text, 2));
-  channel.magnitude = magnitudeOf(text);
+  describe(reader, text, 0, renadic, channel);
+  channel.magnitude = magnitudeOf(text, &channel.magnitudeType);
+  if (renadic && channel.magnitude == 0.0) {  // 'ML= 0.00': not known
+    channel.magnitude = std::nan("");
+    channel.magnitudeType.clear();
+  }
   channel.processed = false;
   keepHeader(head, channel);
   checkDt(reader, channel.dt, dataAt);
@@ -471,12 +602,10 @@ std::size_t volume2(const Reader& reader, std::size_t at, std::vector<Channel>& 
   channel.format = "CSMIP";
   channel.unit = unit.name;
   channel.factor = unit.factor;
-  channel.station = trimmed(trimmed(textLine(text, 6)) + " / " + trimmed(textLine(text, 7)));
   channel.stream = trimmed(textLine(text, 8));
   channel.component = componentOf(textLine(text, 8));
-  channel.event = trimmed(textLine(text, 3));
-  channel.magnitude = magnitudeOf(text);
-  channel.start = afterLabel(textLine(text, 5), {"Start", "TRIGGER"}, "time:");
+  describe(reader, text, 1, false, channel);
+  channel.magnitude = magnitudeOf(text, &channel.magnitudeType);
   channel.processed = true;
   keepHeader(head, channel);
   checkDt(reader, channel.dt, dataAt);

@@ -1,7 +1,10 @@
 // CWB/CWA (Taiwan) ASCII files: U, N and E in one file. 22 header lines
 // starting '#' (line 16 '#SampleRate(Hz)', 17 the unit, gal), then one
 // sample a line as 4F10.3: time from the first sample, U, N, E. The time
-// column must step by 1 / rate.
+// column must step by 1 / rate. Lines 2-6 give the origin (Taiwan time,
+// UTC+8), the epicentre (E, N), depth (km) and magnitude (Ml); 9-12 the
+// station's code, name and coordinates (E, N); 14 the first sample's time
+// (UTC+8). The file names no event.
 #include "formats.h"
 
 #include <algorithm>
@@ -23,6 +26,7 @@ std::string valueOf(std::string_view line) {
   if (colon == std::string_view::npos) return {};
   return trimmed(line.substr(colon + 1));
 }
+
 
 }  // namespace
 
@@ -73,19 +77,33 @@ void readCwb(const Reader& reader, const Lines& first, std::vector<Channel>& cha
                   durationText.c_str(), realText(rate).c_str());
 
   static const char* const kNames[] = {"U", "N", "E"};
-  const std::string station = trimmed(value(9) + " " + value(10));
   const double magnitude = textToDouble(value(6));
+  const double stationLat = latitude(reader, textToDouble(value(12)), begin(12), "the station's latitude");
+  const double stationLon = longitude(reader, textToDouble(value(11)), begin(11), "the station's longitude");
+  const double eventLat = latitude(reader, textToDouble(value(4)), begin(4), "the epicentre's latitude");
+  const double eventLon = longitude(reader, textToDouble(value(3)), begin(3), "the epicentre's longitude");
+  // Taiwan time, UTC+8 (lines 2 and 14 say GMT+08).
+  const std::string eventTime = isoTime(yearToSecond(value(2)), 8 * 3600.0);
+  const std::string start = isoTime(yearToSecond(value(14)), 8 * 3600.0);
   for (std::size_t c = 0; c < 3; ++c) {
     Channel channel;
     channel.format = "CWB";
     channel.unit = unit.name;
     channel.factor = unit.factor;
-    channel.station = station;
+    channel.station = value(9);
+    channel.stationName = value(10);
+    channel.stationLat = stationLat;
+    channel.stationLon = stationLon;
     channel.stream = kNames[c];
     channel.component = kNames[c];
-    channel.event = value(2);
+    channel.azimuth = azimuthOf(kNames[c], &channel.vertical);
+    channel.eventTime = eventTime;
+    channel.eventLat = eventLat;
+    channel.eventLon = eventLon;
+    channel.eventDepth = textToDouble(value(5));
     channel.magnitude = magnitude;
-    channel.start = value(14);
+    if (!std::isnan(magnitude) && containsNoCase(first[5].text, "(Ml)")) channel.magnitudeType = "ML";
+    channel.start = start;
     for (std::size_t k = 0; k < kHeaderLines; ++k) channel.header.push_back(clean(first[k].text));
     channel.samples.resize(npts);
     for (std::size_t k = 0; k < npts; ++k) channel.samples[k] = values[4 * k + 1 + c];

@@ -2,7 +2,9 @@
 // lines 'KEY: value' (NDATA the count, SAMPLING_INTERVAL_S dt, UNITS,
 // DATA_TYPE ACCELERATION), then NDATA numbers, one a line. The record is
 // corrected when the header gives a filter band (LOW_CUT or
-// HIGH_CUT_FREQUENCY_HZ).
+// HIGH_CUT_FREQUENCY_HZ). Times are UTC; dates come as 'yyyymmdd',
+// 'yyyy/mm/dd' or 'dd/mm/yyyy' and the first sample's time as
+// 'yyyymmdd_hhmmss.f' or 'dd/mm/yyyy hh:mm:ss.f'.
 #include "formats.h"
 
 #include <cmath>
@@ -35,6 +37,15 @@ enum Key {
   kStream,
   kEventName,
   kFirstSample,
+  kEventId,
+  kEventDate,
+  kEventTime,
+  kEventLat,
+  kEventLon,
+  kEventDepth,
+  kStationLat,
+  kStationLon,
+  kStationElevation,
   kKeyCount
 };
 
@@ -43,7 +54,65 @@ const char* const kKeys[kKeyCount] = {"DATA_TYPE",    "NDATA",        "SAMPLING_
                                       "LOW_CUT_FREQUENCY_HZ",         "HIGH_CUT_FREQUENCY_HZ",
                                       "NETWORK",      "STATION_CODE", "STATION_NAME",
                                       "STREAM",       "EVENT_NAME",
-                                      "DATE_TIME_FIRST_SAMPLE_YYYYMMDD_HHMMSS"};
+                                      "DATE_TIME_FIRST_SAMPLE_YYYYMMDD_HHMMSS",
+                                      "EVENT_ID",     "EVENT_DATE_YYYYMMDD",
+                                      "EVENT_TIME_HHMMSS",            "EVENT_LATITUDE_DEGREE",
+                                      "EVENT_LONGITUDE_DEGREE",       "EVENT_DEPTH_KM",
+                                      "STATION_LATITUDE_DEGREE",      "STATION_LONGITUDE_DEGREE",
+                                      "STATION_ELEVATION_M"};
+
+// A date as ESM writes it: 'yyyymmdd', 'yyyy/mm/dd' (or with '-') or
+// 'dd/mm/yyyy'; false for another layout.
+bool dateOf(std::string_view text, Clock& c) {
+  const std::vector<std::string_view> runs = digitRuns(text);
+  if (runs.size() == 1 && runs[0].size() == 8) {
+    c.year = wholeOf(runs[0].substr(0, 4));
+    c.month = wholeOf(runs[0].substr(4, 2));
+    c.day = wholeOf(runs[0].substr(6, 2));
+    return true;
+  }
+  if (runs.size() != 3) return false;
+  const bool yearFirst = runs[0].size() == 4;
+  if (!yearFirst && runs[2].size() != 4) return false;
+  c.year = wholeOf(yearFirst ? runs[0] : runs[2]);
+  c.month = wholeOf(runs[1]);
+  c.day = wholeOf(yearFirst ? runs[2] : runs[0]);
+  return true;
+}
+
+// A time of day: 'hhmmss[.f]' or 'hh:mm:ss[.f]'; false for another layout.
+bool timeOf(std::string_view text, Clock& c) {
+  const std::vector<std::string_view> runs = digitRuns(text);
+  std::string_view second;
+  if (runs.size() == 1 && runs[0].size() >= 6 && (runs[0].size() == 6 || runs[0][6] == '.')) {
+    c.hour = wholeOf(runs[0].substr(0, 2));
+    c.minute = wholeOf(runs[0].substr(2, 2));
+    second = runs[0].substr(4);
+  } else if (runs.size() == 3) {
+    c.hour = wholeOf(runs[0]);
+    c.minute = wholeOf(runs[1]);
+    second = runs[2];
+  } else {
+    return false;
+  }
+  c.second = decimalValue(second);
+  return true;
+}
+
+// The date and time (UTC) of 'dd/mm/yyyy hh:mm:ss.f', 'yyyymmdd_hhmmss.f'
+// or of two keys' values, as ISO text; '' for any other layout.
+std::string isoOf(std::string_view date, std::string_view time) {
+  Clock c;
+  if (!dateOf(date, c) || !timeOf(time, c)) return {};
+  return isoTime(c);
+}
+
+std::string isoOf(std::string_view both) {
+  both = trim(both);
+  const std::size_t cut = both.find_first_of(" _T");
+  if (cut == std::string_view::npos) return {};
+  return isoOf(both.substr(0, cut), both.substr(cut + 1));
+}
 
 }  // namespace
 
@@ -93,12 +162,30 @@ void readEsm(const Reader& reader, const Lines& first, std::vector<Channel>& cha
   channel.format = "ESM";
   channel.unit = unit.name;
   channel.factor = unit.factor;
-  channel.station = trimmed(std::string(value[kNetwork]) + "." + std::string(value[kStationCode]) + " " +
-                            std::string(value[kStationName]));
+  if (!std::isnan(textToDouble(value[kMagnitudeW])))
+    channel.magnitudeType = "Mw";
+  else if (!std::isnan(channel.magnitude))
+    channel.magnitudeType = "ML";
+  channel.network = clean(value[kNetwork]);
+  channel.station = clean(value[kStationCode]);
+  channel.stationName = clean(value[kStationName]);
+  channel.stationLat = latitude(reader, textToDouble(value[kStationLat]), at(kStationLat), "the station's latitude");
+  channel.stationLon = longitude(reader, textToDouble(value[kStationLon]), at(kStationLon), "the station's longitude");
+  channel.stationElevation = textToDouble(value[kStationElevation]);
   channel.stream = clean(value[kStream]);
   channel.component = channel.stream;
-  channel.event = clean(value[kEventName]);
-  channel.start = clean(value[kFirstSample]);
+  channel.channelCode = channel.stream;
+  // The code's last letter is its direction (SEED's N, E, Z; 1, 2, 3 name none).
+  if (!channel.channelCode.empty())
+    channel.azimuth = azimuthOf(std::string_view(channel.channelCode).substr(channel.channelCode.size() - 1),
+                                &channel.vertical);
+  channel.event = clean(value[kEventId]);
+  if (channel.event.empty()) channel.event = clean(value[kEventName]);
+  channel.eventTime = isoOf(value[kEventDate], value[kEventTime]);
+  channel.eventLat = latitude(reader, textToDouble(value[kEventLat]), at(kEventLat), "the event's latitude");
+  channel.eventLon = longitude(reader, textToDouble(value[kEventLon]), at(kEventLon), "the event's longitude");
+  channel.eventDepth = textToDouble(value[kEventDepth]);
+  channel.start = isoOf(value[kFirstSample]);
   for (std::size_t i = 0; i < kHeaderLines; ++i) channel.header.push_back(clean(first[i].text));
   reader.addChannel(std::move(channel), at(kInterval), channels, at(kNdata));
 }

@@ -4,6 +4,7 @@
 // ReadError (through the reader's failures) at the first fault.
 #pragma once
 
+#include "../metadata.h"
 #include "../reader.h"
 
 #include <cstddef>

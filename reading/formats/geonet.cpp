@@ -5,7 +5,10 @@
 // dt), then the samples, 10 a line in 8 columns: acceleration in mm/s^2,
 // then velocity and displacement (V2A), passed over by counting their lines.
 // V2A records are padded at both ends (integers 32, 33) as the file holds
-// them.
+// them. Line 2 names the site's code, line 3 the site, line 7 where the
+// event was; the integers give the origin, the buffer's start, the
+// coordinates (degrees, minutes, seconds; latitudes south) and the
+// component's bearing (GeoNet's "Strong Motion File Formats").
 #include "formats.h"
 
 #include <cmath>
@@ -129,13 +132,51 @@ void readGeonet(const Reader& reader, const Lines&, std::vector<Channel>& channe
     channel.format = "GEONET";
     channel.unit = "mm/s^2";
     channel.factor = 1.0 / 9806.65;
-    channel.station =
-        trimmed(std::string(trim(wordAfter(head[1].text, 0, "Site"))) + " " + std::string(head[2].text));
+    channel.station = trimmed(wordAfter(head[1].text, 0, "Site"));
+    channel.stationName = trimmed(head[2].text);
     channel.stream = trimmed(streamOf(head[0].text));
     channel.component = trimmed(wordAfter(head[12].text, pastSpaces(head[12].text, 0), "Component"));
     channel.event = trimmed(head[6].text);
     channel.magnitude = textToDouble(magnitudeOf(head[8].text));
-    channel.start = trimmed(head[7].text);
+    // Integers (10I8): 1-6 the origin (UT; seconds x 10), 9-10, 19-20, 39-40
+    // the buffer's start (year, month, day, hour, minute, ms), 11-16 and
+    // 21-26 the epicentre's and the site's latitude S and longitude E in
+    // degrees, minutes and seconds, 17 the depth (km), 28 the component's
+    // direction (degrees E of N).
+    auto integer = [&](std::size_t k) { return integers[k - 1]; };
+    const std::size_t integersAt = reader.skip(first, 16);
+    auto degrees = [&](std::size_t k, double sign, const char* what) {
+      const double m = integer(k + 1);
+      const double sec = integer(k + 2);
+      const double d = m >= 0 && m < 60 && sec >= 0 && sec < 60 ? integer(k) + m / 60.0 + sec / 3600.0 : std::nan("");
+      return sign > 0 ? longitude(reader, d, integersAt, what) : latitude(reader, -d, integersAt, what);
+    };
+    channel.eventLat = degrees(11, -1, "the epicentre's latitude (integers 11-13)");
+    channel.eventLon = degrees(14, 1, "the epicentre's longitude (integers 14-16)");
+    channel.eventDepth = integer(17);
+    channel.stationLat = degrees(21, -1, "the site's latitude (integers 21-23)");
+    channel.stationLon = degrees(24, 1, "the site's longitude (integers 24-26)");
+    channel.vertical = equalsNoCase(channel.component, "Up") || equalsNoCase(channel.component, "Down");
+    if (!channel.vertical) channel.azimuth = normalAzimuth(integer(28));
+    Clock origin;
+    origin.year = wholeNumber(integer(1));
+    origin.month = wholeNumber(integer(2));
+    origin.day = wholeNumber(integer(3));
+    origin.hour = wholeNumber(integer(4));
+    origin.minute = wholeNumber(integer(5));
+    origin.second = wholeNumber(integer(6)) / 10.0;
+    channel.eventTime = isoTime(origin);
+    // The first sample is the buffer's start less the samples prepended
+    // (integer 32) at the series' interval.
+    Clock buffer;
+    buffer.year = wholeNumber(integer(9));
+    buffer.month = wholeNumber(integer(10));
+    buffer.day = wholeNumber(integer(19));
+    buffer.hour = wholeNumber(integer(20));
+    buffer.minute = wholeNumber(integer(39));
+    buffer.second = wholeNumber(integer(40)) / 1000.0;
+    if (integer(32) >= 0 && integer(32) <= kCountLimit)
+      channel.start = isoTime(buffer, integer(32) * reals[25]);
     channel.processed = !uncorrected;
     for (const Line& line : head) channel.header.push_back(clean(line.text));
     channel.dt = reals[25];

@@ -5,7 +5,10 @@
 // factor 'A(gal)/B', gal per count A/B), then duration x rate counts, 8 a
 // line in fields of 9 columns. The record is the counts less their mean,
 // times the scale: the format's stated peak (line 15) is taken after
-// removing the mean.
+// removing the mean. Lines 1-10 give the origin (Japan time, UTC+9), the
+// hypocentre (lat, long, depth km), the JMA magnitude, the station's code,
+// coordinates and height (m) and the record time, which is 15 s after the
+// first sample (the recorder's delay).
 #include "formats.h"
 
 #include <cmath>
@@ -18,6 +21,10 @@ void readKnet(const Reader& reader, const Lines& first, std::vector<Channel>& ch
     reader.fail("kavrimo:readHeader", "'%s' ends inside its 17 header lines (K-NET)", reader.name());
   auto value = [&](std::size_t k) { return trimmed(columns(first[k - 1].text, 19)); };
   auto begin = [&](std::size_t k) { return first[k - 1].begin; };
+  auto number = [&](std::size_t k) {
+    double v = 0.0;
+    return numberOf(value(k), &v) ? v : std::nan("");
+  };
 
   const std::string rateText = value(11);
   Scan rateScan(rateText);
@@ -107,11 +114,19 @@ void readKnet(const Reader& reader, const Lines& first, std::vector<Channel>& ch
   channel.dt = 1.0 / rate;
   channel.station = value(6);
   channel.stream = direction;
-  channel.event = value(1);
-  const std::string magnitude = value(5);
-  double m = 0.0;
-  channel.magnitude = numberOf(magnitude, &m) ? m : std::nan("");
-  channel.start = value(10);
+  channel.azimuth = azimuthOf(kik ? std::string_view(channel.component).substr(0, 2) : std::string_view(direction),
+                              &channel.vertical);
+  channel.stationLat = latitude(reader, number(7), begin(7), "the station's latitude");
+  channel.stationLon = longitude(reader, number(8), begin(8), "the station's longitude");
+  channel.stationElevation = number(9);
+  channel.eventLat = latitude(reader, number(2), begin(2), "the hypocentre's latitude");
+  channel.eventLon = longitude(reader, number(3), begin(3), "the hypocentre's longitude");
+  channel.eventDepth = number(4);
+  channel.magnitude = number(5);
+  if (!std::isnan(channel.magnitude)) channel.magnitudeType = "Mj";  // JMA magnitude
+  // Japan time (UTC+9); the record time is 15 s after the first sample.
+  channel.eventTime = isoTime(yearToSecond(value(1)), 9 * 3600.0);
+  channel.start = isoTime(yearToSecond(value(10)), 9 * 3600.0 + 15.0);
   channel.demeaned = true;
   for (std::size_t k = 0; k < 17; ++k) channel.header.push_back(clean(first[k].text));
   reader.addChannel(std::move(channel), begin(11), channels, begin(12));

@@ -1,7 +1,11 @@
 // PEER NGA .AT2 files: one channel, in g. Four header lines (title; event,
 // date, station, component; quantity and unit; NPTS and DT, as
 // 'NPTS=  3000, DT= .0100 SEC' or '3000  0.0100  NPTS, DT'), then NPTS numbers
-// separated by blanks (D exponents, as Fortran writes them, are read).
+// separated by blanks (D exponents, as Fortran writes them, are read). Line 2
+// 'Loma Prieta, 10/18/1989, Gilroy - Gavilan Coll., 67': the event's name,
+// its date (m/d/yyyy), the station's name and the component (an azimuth in
+// degrees, 'UP', 'V', ...); the format gives no station code, coordinates
+// or times of day.
 #include "formats.h"
 
 #include <cstdlib>
@@ -102,15 +106,34 @@ void readPeer(const Reader& reader, const Lines& first, std::vector<Channel>& ch
     if (comma == std::string::npos) break;
     from = comma + 1;
   }
-  channel.station = header[1];
+  // The item after the event that reads as a date m/d/yyyy is the event's
+  // date; the items between it (or the event) and the component name the
+  // station.
   if (parts.size() >= 3) {
-    channel.station.clear();
-    for (std::size_t k = 1; k + 1 < parts.size(); ++k)
-      channel.station += (k > 1 ? ", " : "") + parts[k];
+    std::size_t from = 1;
+    const std::vector<std::string_view> runs = digitRuns(parts[1]);
+    Scan date(parts[1]);
+    const bool dated = runs.size() == 3 && !date.digits(1, 2).empty() && date.character('/') &&
+                       !date.digits(1, 2).empty() && date.character('/') && !date.digits(4, 4).empty() &&
+                       date.done();
+    if (dated) {
+      Clock clock;
+      clock.month = wholeOf(runs[0]);
+      clock.day = wholeOf(runs[1]);
+      clock.year = wholeOf(runs[2]);
+      clock.precision = Precision::date;
+      channel.eventTime = isoTime(clock);
+      from = 2;
+    }
+    for (std::size_t k = from; k + 1 < parts.size(); ++k)
+      channel.stationName += (k > from ? ", " : "") + parts[k];
     channel.component = parts.back();
     channel.event = parts.front();
+  } else {
+    channel.stationName = header[1];
   }
   channel.stream = channel.component;
+  channel.azimuth = azimuthOf(channel.component, &channel.vertical);
   channel.processed = true;
   channel.header = std::move(header);
   reader.addChannel(std::move(channel), first[3].begin, channels);

@@ -5,7 +5,12 @@
 // a line. dt = 1 / real 2 (samples per second); real 2 holding the missing
 // value (real 1) marks (time, value) pairs of an unevenly sampled film
 // record, which are refused, or interpolated onto the step the caller asks
-// for (Reader::resample).
+// for (Reader::resample). Line 3 is the station's code, line 4 the event's
+// date, time (hhmm UTC) and name, line 6 the station's name and the
+// component; integers 2-7 the first sample's time (UTC, day of the year),
+// 13 and 14 the component's angle from the vertical and azimuth (where line
+// 6 names no direction); reals 3-5 the hypocentre (lat, long, depth km),
+// 11-12 the station's coordinates.
 #include "formats.h"
 
 #include <cmath>
@@ -61,11 +66,16 @@ bool stationAndComponent(std::string_view line, std::string_view& name, std::str
   return false;
 }
 
-// Line 5 'Moment Mag=      7.1 ...': the number after the first 'mag...='.
-std::string_view magnitudeOf(std::string_view line) {
+// Line 5 'Moment Mag=      7.1 ...': the number after the first 'mag...=';
+// *label the text before its '=' from the line's start or the last blank
+// run ('Moment Mag', 'Ms').
+std::string_view magnitudeOf(std::string_view line, std::string_view* label) {
   for (std::size_t at = findNoCase(line, "mag"); at != std::string_view::npos;
        at = findNoCase(line, "mag", at + 1)) {
     std::size_t k = at + 3;
+    std::size_t from = at;
+    while (from > 0 && !(isSpace(line[from - 1]) && from >= 2 && isSpace(line[from - 2]))) --from;
+    *label = trim(line.substr(from, k - from));
     while (k < line.size() && isWordChar(line[k])) ++k;
     k = pastSpaces(line, k);
     if (k >= line.size() || line[k] != '=') continue;
@@ -74,6 +84,42 @@ std::string_view magnitudeOf(std::string_view line) {
     if (!value.empty()) return value;
   }
   return {};
+}
+
+// The magnitude's type from its label: 'Moment Mag' Mw, 'Ms', 'Ml', 'Mb'.
+std::string magnitudeType(std::string_view label) {
+  if (containsNoCase(label, "moment")) return "Mw";
+  for (const char* type : {"Mw", "Ms", "ML", "Mb", "Md"})
+    if (equalsNoCase(label, type)) return type;
+  return {};
+}
+
+// Line 4 '     1989  10  18    0004 Loma Prieta, CA': the event's date and
+// time (hhmm, UTC) and its name; the whole line as the name where it does
+// not start so.
+void eventOf(std::string_view line, Channel& channel) {
+  Scan s(line);
+  s.blanks();
+  const std::string_view year = s.digits(4, 4);
+  const bool spaced = s.someBlanks();
+  const std::string_view month = s.digits(1, 2);
+  s.someBlanks();
+  const std::string_view day = s.digits(1, 2);
+  s.someBlanks();
+  const std::string_view hhmm = s.digits(4, 4);
+  if (year.empty() || !spaced || month.empty() || day.empty() || hhmm.empty() || !(s.done() || s.someBlanks())) {
+    channel.event = trimmed(line);
+    return;
+  }
+  channel.event = trimmed(s.rest());
+  Clock clock;
+  clock.year = wholeOf(year);
+  clock.month = wholeOf(month);
+  clock.day = wholeOf(day);
+  clock.hour = wholeOf(hhmm.substr(0, 2));
+  clock.minute = wholeOf(hhmm.substr(2, 2));
+  clock.precision = Precision::minute;
+  channel.eventTime = isoTime(clock);
 }
 
 }  // namespace
@@ -149,17 +195,55 @@ void readSmc(const Reader& reader, const Lines& first, std::vector<Channel>& cha
   std::string_view name;
   std::string_view component;
   if (stationAndComponent(first[5].text, name, component)) {
-    channel.station = trimmed(channel.station + " " + std::string(name));
+    channel.stationName = trimmed(name);
     channel.component = clean(component);
   }
-  channel.event = trimmed(first[3].text);
-  channel.magnitude = textToDouble(magnitudeOf(first[4].text));
-  // Year, day, hour, minute, second and millisecond: a missing one reads as 0.
-  double time[6];
-  for (std::size_t k = 0; k < 6; ++k) time[k] = integers[1 + k] == integers[0] ? 0.0 : integers[1 + k];
-  channel.start = integerText(time[0], 4, true) + ", day " + integerText(time[1], 3, true) + ", " +
-                  integerText(time[2], 2, true) + ":" + integerText(time[3], 2, true) + ":" +
-                  integerText(time[4], 2, true) + "." + integerText(time[5], 3, true) + " UTC";
+  eventOf(first[3].text, channel);
+  std::string_view magnitudeLabel;
+  channel.magnitude = textToDouble(magnitudeOf(first[4].text, &magnitudeLabel));
+  if (!std::isnan(channel.magnitude)) channel.magnitudeType = magnitudeType(magnitudeLabel);
+  // A header number, NaN where it holds the missing value.
+  auto integer = [&](std::size_t k) { return integers[k - 1] == integers[0] ? std::nan("") : integers[k - 1]; };
+  auto real = [&](std::size_t k) { return reals[k - 1] == reals[0] ? std::nan("") : reals[k - 1]; };
+  channel.eventLat = latitude(reader, real(3), begin(18), "the epicentre's latitude (real 3)");
+  channel.eventLon = longitude(reader, real(4), begin(18), "the epicentre's longitude (real 4)");
+  channel.eventDepth = real(5);
+  channel.stationLat = latitude(reader, real(11), begin(20), "the station's latitude (real 11)");
+  channel.stationLon = longitude(reader, real(12), begin(20), "the station's longitude (real 12)");
+  // The direction line 6 names ('up', '90'); where it names none, integer
+  // 13, the angle from the vertical (0 up, 180 down, 90 a horizontal one),
+  // and 14, the horizontal azimuth.
+  channel.azimuth = azimuthOf(channel.component, &channel.vertical);
+  const double fromVertical = integer(13);
+  if (std::isnan(channel.azimuth) && !channel.vertical) {
+    channel.vertical = fromVertical == 0.0 || fromVertical == 180.0;
+    if (fromVertical == 90.0) channel.azimuth = normalAzimuth(integer(14));
+  }
+  // Year, day of the year, hour, minute, second and millisecond (integers
+  // 2-7, UTC); a missing millisecond reads as 0, a missing second gives the
+  // minute only.
+  int month = 0;
+  int day = 0;
+  const double year = integer(2);
+  const double hour = integer(4);
+  const double minute = integer(5);
+  if (year >= 1000 && year <= 9999 && integer(3) >= 1 && integer(3) <= 366 &&
+      monthAndDay(static_cast<int>(year), static_cast<int>(integer(3)), &month, &day) && hour >= 0 && hour <= 23 &&
+      minute >= 0 && minute <= 59) {
+    Clock clock;
+    clock.year = static_cast<int>(year);
+    clock.month = month;
+    clock.day = day;
+    clock.hour = static_cast<int>(hour);
+    clock.minute = static_cast<int>(minute);
+    const double second = integer(6);
+    const double ms = std::isnan(integer(7)) ? 0.0 : integer(7);
+    if (std::isnan(second))
+      clock.precision = Precision::minute;
+    else
+      clock.second = second + ms / 1000.0;
+    channel.start = isoTime(clock);
+  }
   channel.format = "SMC";
   channel.unit = "cm/s^2";
   channel.factor = 1.0 / 980.665;

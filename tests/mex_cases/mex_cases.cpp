@@ -468,7 +468,7 @@ std::vector<MexCase> inelasticMexCases() {
   };
 }
 
-// kavrimo_read_mex(path): values (n x 1), table (c x 8) and text (1 x t) of
+// kavrimo_read_mex(path): values (n x 1), table (c x 18) and text (1 x t) of
 // small files written for the case.
 std::vector<MexCase> readMexCases() {
   const std::string at2 =
@@ -481,12 +481,15 @@ std::vector<MexCase> readMexCases() {
     return out;
   };
   const std::vector<double> text =
-      codes({"AT2", "g", "1/2/3, ST", "90", "90", "EV", "", "T", "EV, 1/2/3, ST, 90",
+      codes({"AT2", "g", "", "90", "90", "EV", "", "", "1/2/3, ST", "", "", "", "T", "EV, 1/2/3, ST, 90",
              "ACCELERATION TIME SERIES IN UNITS OF G", "NPTS= 3, DT= .0100 SEC"});
-  const std::vector<double> table = {3.0, 0.01, 1.0, kNaN, 1.0, 0.0, 4.0, 0.0};
+  // Counts, dt, factor, magnitude, flags, header lines and pairs (none); no
+  // coordinates, the component's azimuth, not vertical, no distances.
+  const std::vector<double> table = {3.0,  0.01, 1.0,  kNaN, 1.0,  0.0, 4.0,  0.0, kNaN,
+                                     kNaN, kNaN, kNaN, kNaN, kNaN, 90.0, 0.0, kNaN, kNaN};
   const auto reads = [&](std::string name, int outputCount, std::string file) {
     MexCase c = returns(std::move(name), outputCount, {bytesRow(file)}, 3, 1, 0, 0);
-    c.exact = {{3, 1, {0.1, -0.2, 0.3}}, {1, 8, table},
+    c.exact = {{3, 1, {0.1, -0.2, 0.3}}, {1, 18, table},
                {1, static_cast<int>(text.size()), text}};
     c.files = {{file, at2}};
     return c;

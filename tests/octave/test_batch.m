@@ -124,11 +124,18 @@ for quantity = {"psa", "sd"}
   factor = struct("psa", 1, "sd", 980.665).(quantity{1});
   spectrum = @(c) sprintf("%s_%d(T=%s) [%s]", quantity{1}, c, "%s", unit);
   expected = {"record", "file", "format", "station", "event", "magnitude", "dt [s]", "npts", "components", ...
-              "processing", "version", "damping", "component_1", "pga_1 [g]", "component_2", "pga_2 [g]"};
+              "processing", "version", "damping", "network", "station_name", "event_time", "magnitude_type", ...
+              "start", "station_lat [deg]", "station_lon [deg]", "station_elevation [m]", "event_lat [deg]", ...
+              "event_lon [deg]", "event_depth [km]", "repi [km]", "rhypo [km]", ...
+              "component_1", "channel_code_1", "azimuth_1 [deg]", "vertical_1", "pga_1 [g]", ...
+              "component_2", "channel_code_2", "azimuth_2 [deg]", "vertical_2", "pga_2 [g]"};
   for c = 1:2
     expected = [expected, cellfun(@(T) sprintf(spectrum(c), T), {"0", "0.05", "0.1", "0.2", "0.5", "1", "2"}, ...
                                   "UniformOutput", false)];
   end
+  at = @(name) find(strcmp(expected, name));
+  spectrumAt = @(c) find(strncmp(expected, sprintf("%s_%d(T=", quantity{1}, c), numel(quantity{1}) + 5));
+  numeric = [at("pga_1 [g]"), at("pga_2 [g]"), spectrumAt(1), spectrumAt(2)];
   ok = isequal(cells(1, :), expected) && isequal(names, expected) && rows(cells) == 1 + 2 * numel(good);
   row = 1;
   for k = good
@@ -138,21 +145,25 @@ for quantity = {"psa", "sd"}
       c2 = size(values, 3) == 2;
       [~, ~, meta] = kavrimo_read(Rc(k).file);
       want = {k, Rc(k).file, meta.format, meta.station, meta.event, meta.magnitude, Rc(k).dt, Rc(k).npts, size(values, 3), ...
-              "none", version, Rc(k).damping(z), meta.component};
-      ok = ok && isequaln(cells(row, 1:13), want);
+              "none", version, Rc(k).damping(z), meta.network, meta.station_name, meta.event_time, ...
+              meta.magnitude_type, meta.start, meta.station_lat, meta.station_lon, meta.station_elevation, ...
+              meta.event_lat, meta.event_lon, meta.event_depth, meta.repi, meta.rhypo, meta.component, ...
+              meta.channel_code, meta.azimuth, double(meta.vertical)};
+      ok = ok && isequaln(cells(row, 1:at("vertical_1")), want);
       if (c2)
         [~, ~, meta] = kavrimo_read(Rc(k).file, 2);
-        ok = ok && strcmp(cells{row, 15}, meta.component);
+        ok = ok && strcmp(cells{row, at("component_2")}, meta.component) ...
+             && isequaln(cells{row, at("azimuth_2 [deg]")}, meta.azimuth);
       else
-        ok = ok && isempty(cells{row, 15}) && isnan(cells{row, 16});
+        ok = ok && isempty(cells{row, at("component_2")}) && isnan(cells{row, at("pga_2 [g]")});
       end
-      ok = ok && kavrimo_same_bits(cell2mat(cells(row, 17:23)), values(:, z, 1)') ...
-           && kavrimo_same_bits(cell2mat(cells(row, [14, 16](1:1 + c2))), Rc(k).pga);
+      ok = ok && kavrimo_same_bits(cell2mat(cells(row, spectrumAt(1))), values(:, z, 1)') ...
+           && kavrimo_same_bits(cell2mat(cells(row, [at("pga_1 [g]"), at("pga_2 [g]")](1:1 + c2))), Rc(k).pga);
       if (c2)
-        ok = ok && kavrimo_same_bits(cell2mat(cells(row, 24:30)), values(:, z, 2)');
+        ok = ok && kavrimo_same_bits(cell2mat(cells(row, spectrumAt(2))), values(:, z, 2)');
       end
-      textscanned = cellfun(@(x) x(row - 1), columns([14 17:30]));
-      ok = ok && all(abs(textscanned - cell2mat(cells(row, [14 17:30]))) <= 1e-15 * abs(textscanned) | isnan(textscanned)) ...
+      textscanned = cellfun(@(x) x(row - 1), columns(numeric));
+      ok = ok && all(abs(textscanned - cell2mat(cells(row, numeric))) <= 1e-15 * abs(textscanned) | isnan(textscanned)) ...
            && strcmp(columns{2}{row - 1}, Rc(k).file);
     end
   end

@@ -24,7 +24,7 @@ batch = @(varargin) kavrimo_batch({a}, periods, zeta, varargin{:});
 quiet = {"Progress", false, "Parallel", false};
 
 spectraNames = "Interpolation, RotD";
-batchNames = "CsvFile, CsvQuantity, Progress, Parallel, Process, Measures, Recursive, Resample, Ductility, Interpolation, RotD";
+batchNames = "CsvFile, CsvQuantity, Progress, Parallel, Process, Measures, Recursive, Resample, Ductility, Event, EventTolerance, Interpolation, RotD";
 
 % Errors: name, function, options, identifier, parts of the message.
 bad = {

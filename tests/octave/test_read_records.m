@@ -266,7 +266,8 @@ for k = 1:rows(files)
     end
   end
   % Every channel's meta says where it came from.
-  ok = all(cellfun(@ischar, {meta.station})) && all(! cellfun(@isempty, {meta.station})) ...
+  named = ! cellfun(@isempty, {meta.station}) | ! cellfun(@isempty, {meta.station_name});
+  ok = all(cellfun(@ischar, {meta.station})) && all(named) ...
        && all(cellfun(@islogical, {meta.processed})) && all([meta.npts] == cellfun(@numel, record));
   kavrimo_check([name ": meta names the station and says whether processed"], ok);
 end

@@ -8,8 +8,14 @@ function kavrimo_batch_csv(path, R, quantity)
 %   c = 1 ... C (the most components a record has) and p each RotD
 %   percentile of the spectra's S.rotd:
 %     record, file (file2: a pair's second file), format, station, event,
-%     magnitude, dt [s], npts, components, processing, version, damping;
-%     for each c: component_c, pga_c [g], and with the measures pgv_c,
+%     magnitude, dt [s], npts, components, processing, version, damping,
+%     network, station_name, event_time, magnitude_type, start,
+%     station_lat [deg], station_lon [deg], station_elevation [m],
+%     event_lat [deg], event_lon [deg], event_depth [km], repi [km],
+%     rhypo [km];
+%     for each c: component_c, channel_code_c, azimuth_c [deg], vertical_c
+%       (1 or 0),
+%       pga_c [g], and with the measures pgv_c,
 %       pgd_c, tpga_c, tpgv_c, tpgd_c (times in the record as read, the
 %       processing's padding left out), arias_c, d5_75_c, d5_95_c, cav_c,
 %       cav5_c, bracketed_c;
@@ -76,7 +82,8 @@ function pieces = row_pieces(r, k, z, layout)
   if empty
     % A placeholder with every field that a row reads.
     r = struct('file', '', 'meta', struct('format', '', 'station', '', 'event', '', 'magnitude', NaN, ...
-                                          'component', {{}}), ...
+                                          'component', {{}}, 'channel_code', {{}}, 'azimuth', [], ...
+                                          'vertical', []), ...
                'dt', NaN, 'npts', NaN, 'pga', zeros(1, 0), 'processing', [], 'damping', NaN, ...
                'measures', [], 'rotd', [], 'inelastic', []);
     k = NaN;
@@ -95,6 +102,7 @@ function pieces = row_pieces(r, k, z, layout)
   if empty
     pieces{end}{2} = NaN;
   end
+  pieces = [pieces, record_pieces(r.meta)];
 
   shift = 0;
   if ~isempty(r.processing)
@@ -112,6 +120,16 @@ function pieces = row_pieces(r, k, z, layout)
       component = r.meta.component{c};
     end
     pieces{end + 1} = {{sprintf('component_%d', c)}, component};
+    code = field_or(r.meta, 'channel_code', {});
+    if c <= numel(code)
+      code = code{c};
+    else
+      code = '';
+    end
+    pieces{end + 1} = {{sprintf('channel_code_%d', c)}, code};
+    pieces{end + 1} = {{sprintf('azimuth_%d [deg]', c), sprintf('vertical_%d', c)}, ...
+                       [element(field_or(r.meta, 'azimuth', []), c), ...
+                        element(double(field_or(r.meta, 'vertical', [])), c)]};
     pieces{end + 1} = {{sprintf('pga_%d [g]', c)}, element(r.pga, c)};
     if layout.measures
       for j = 1:size(measures, 1)
@@ -279,5 +297,27 @@ function text = piece_text(piece)
   else
     text = sprintf('%.17g,', value);
     text = text(1:end - 1);
+  end
+end
+
+% The record's station, event, start and distances, each where the header
+% (or the 'Event' catalogue) gives it: '' and NaN otherwise.
+function pieces = record_pieces(meta)
+  texts = {'network', 'station_name', 'event_time', 'magnitude_type', 'start'};
+  numbers = {'station_lat', 'deg'; 'station_lon', 'deg'; 'station_elevation', 'm'; 'event_lat', 'deg'
+             'event_lon', 'deg'; 'event_depth', 'km'; 'repi', 'km'; 'rhypo', 'km'};
+  pieces = {};
+  for k = 1:numel(texts)
+    pieces{end + 1} = {texts(k), field_or(meta, texts{k}, '')}; %#ok<AGROW>
+  end
+  for k = 1:size(numbers, 1)
+    pieces{end + 1} = {{sprintf('%s [%s]', numbers{k, :})}, field_or(meta, numbers{k, 1}, NaN)}; %#ok<AGROW>
+  end
+end
+
+function value = field_or(s, name, default)
+  value = default;
+  if isfield(s, name)
+    value = s.(name);
   end
 end

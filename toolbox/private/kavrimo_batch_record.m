@@ -18,8 +18,11 @@ function result = kavrimo_batch_record(item, periods, zeta, spectraOptions, proc
 %   result has the fields file, dt, npts (the samples read, before any
 %   padding: 1 x c when the channels differ in length, else a scalar), pga
 %   (1 x c, g), error ([], or the identifier and message of what failed,
-%   which is never raised), meta (format, station, event, magnitude,
-%   component: a 1 x c cell array of texts), processing ([] or the steps,
+%   which is never raised), meta (format, network, station, station_name,
+%   its coordinates and elevation, event, event_time, the hypocentre,
+%   magnitude and its type, start, repi, rhypo; component, a 1 x c cell
+%   array of texts, channel_code likewise, azimuth and vertical, 1 x c),
+%   processing ([] or the steps,
 %   summary and padding of kavrimo_process), measures ([] or
 %   kavrimo_measures' struct), inelastic ([] or a 1 x c struct array of
 %   kavrimo_inelastic's results) and spectra (kavrimo_spectra's struct, or
@@ -151,22 +154,38 @@ function [record, dt, info] = read_item(item, reading)
             item{1}, numel(first), dt, item{2}, numel(second), dt2);
     end
     record = [first, second];
-    info = describe(meta, {meta.component, meta2.component});
+    info = describe(meta, [meta, meta2]);
     return;
   end
   % Every channel in one reading of the file.
   [record, dt, meta] = kavrimo_read(item, 'all', reading{:});
-  info = describe(meta(1), {meta.component});
+  info = describe(meta(1), meta);
 end
 
-% What a flatfile row says of the record: its format, station, event and
-% magnitude (where the header gives them: '' and NaN otherwise) and each
-% component's direction.
-function info = describe(meta, components)
-  info = struct('format', meta.format, 'station', text_field(meta, 'station'), ...
-                'event', text_field(meta, 'event'), 'magnitude', NaN, 'component', {components});
-  if isfield(meta, 'magnitude') && isnumeric(meta.magnitude) && isscalar(meta.magnitude)
-    info.magnitude = double(meta.magnitude);
+% What a flatfile row says of the record, from the first channel's meta:
+% its format, station, event, magnitude, start and distances (where the
+% header gives them: '' and NaN otherwise); and of each channel's: the
+% component's direction, channel code, azimuth and whether it is vertical
+% (1 x c).
+function info = describe(meta, channels)
+  info = struct('format', meta.format);
+  for name = {'network', 'station', 'station_name', 'event', 'event_time', 'magnitude_type', 'start'}
+    info.(name{1}) = text_field(meta, name{1});
+  end
+  for name = {'station_lat', 'station_lon', 'station_elevation', 'event_lat', 'event_lon', ...
+              'event_depth', 'magnitude', 'repi', 'rhypo'}
+    info.(name{1}) = number_field(meta, name{1});
+  end
+  info.component = {channels.component};
+  info.channel_code = arrayfun(@(m) text_field(m, 'channel_code'), channels, 'UniformOutput', false);
+  info.azimuth = arrayfun(@(m) number_field(m, 'azimuth'), channels);
+  info.vertical = arrayfun(@(m) isfield(m, 'vertical') && isequal(m.vertical, true), channels);
+end
+
+function x = number_field(meta, name)
+  x = NaN;
+  if isfield(meta, name) && isnumeric(meta.(name)) && isscalar(meta.(name))
+    x = double(meta.(name));
   end
 end
 
