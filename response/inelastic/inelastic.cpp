@@ -83,14 +83,19 @@ constexpr TrialLevel kSse2{detail::inelastic_sse2::runTrials, detail::inelastic_
 constexpr TrialLevel kAvx2{detail::inelastic_avx2::runTrials, detail::inelastic_avx2::runFinals,
                            detail::inelastic_avx2::kWidth,
                            detail::inelastic_avx2::kBlockLanes};
+constexpr TrialLevel kAvx512{detail::inelastic_avx512::runTrials, detail::inelastic_avx512::runFinals,
+                             detail::inelastic_avx512::kWidth,
+                             detail::inelastic_avx512::kBlockLanes};
 static_assert(detail::inelastic_sse2::kBlockLanes <= detail::kMaxTrialLanes &&
-              detail::inelastic_avx2::kBlockLanes <= detail::kMaxTrialLanes);
+              detail::inelastic_avx2::kBlockLanes <= detail::kMaxTrialLanes &&
+              detail::inelastic_avx512::kBlockLanes <= detail::kMaxTrialLanes);
 #else
 constexpr TrialLevel kSse2 = kScalar;
 constexpr TrialLevel kAvx2 = kScalar;
+constexpr TrialLevel kAvx512 = kScalar;
 #endif
 // AVX2+FMA runs the AVX2 lanes: the loop has no division to gain from FMA.
-constexpr TrialLevel kLevels[detail::kSimdLevelCount] = {kScalar, kSse2, kAvx2, kAvx2};
+constexpr TrialLevel kLevels[detail::kSimdLevelCount] = {kScalar, kSse2, kAvx2, kAvx2, kAvx512};
 
 // The first sample whose running elastic peak reaches fy (n when none does).
 std::int32_t firstYield(const ElasticRun& er, double fy) {

@@ -2,8 +2,8 @@
 // that advance together, and each instruction set's kernel over them.
 //
 // Declarations and plain data only: this header is included by the files
-// compiled for AVX2 and SSE2, and an inline function here would be emitted by
-// each of them, leaving the linker free to pick any copy.
+// compiled for each instruction set, and an inline function here would be
+// emitted by each of them, leaving the linker free to pick any copy.
 #pragma once
 
 #include <cstdint>
@@ -86,5 +86,12 @@ void runTrials(const BilinearOscillator& osc, const double record[], std::int32_
 void runFinals(const BilinearOscillator& osc, const double record[], std::int32_t n, std::int32_t count,
                TrialLanes& lanes);
 }  // namespace inelastic_avx2
+namespace inelastic_avx512 {
+inline constexpr std::int32_t kWidth = 8, kGroups = 2, kBlockLanes = kWidth * kGroups;
+void runTrials(const BilinearOscillator& osc, const double record[], std::int32_t n, std::int32_t from,
+               std::int32_t count, TrialLanes& lanes);
+void runFinals(const BilinearOscillator& osc, const double record[], std::int32_t n, std::int32_t count,
+               TrialLanes& lanes);
+}  // namespace inelastic_avx512
 
 }  // namespace kavrimo::detail
