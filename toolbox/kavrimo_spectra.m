@@ -1,5 +1,5 @@
-% KAVRIMO_SPECTRA  Exact response spectra at several damping ratios at once.
-%
+function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
+%KAVRIMO_SPECTRA Exact response spectra at several damping ratios at once.
 %   S = kavrimo_spectra(RECORD, DT, PERIODS, ZETA)
 %   S = kavrimo_spectra(RECORD, DT, PERIODS, ZETA, 'Interpolation', 'none')
 %   S = kavrimo_spectra([H1 H2], DT, PERIODS, ZETA, 'RotD', [0 50 100])
@@ -206,7 +206,7 @@
 % kavrimo_rotd_mex (the fine record pair, the same group, every damping
 % ratio and percentile; period 0 gives the rotated peaks of the records
 % themselves). Everything else, the FFT included, is done here.
-function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
+
   if (nargin < 4)
     error('kavrimo:inputCount', ...
           'kavrimo_spectra: expected at least 4 inputs (record, dt, periods, zeta), got %d', nargin);
