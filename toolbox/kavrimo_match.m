@@ -1,4 +1,5 @@
-%KAVRIMO_MATCH  A record adjusted to a target spectrum by wavelets in the time domain.
+function M = kavrimo_match(record, dt, target, varargin)
+%KAVRIMO_MATCH A record adjusted to a target spectrum by wavelets in the time domain.
 %
 %   M = kavrimo_match(RECORD, DT, TARGET, 'Periods', PERIODS)
 %   M = kavrimo_match(RECORD, DT, TARGET, 'Periods', PERIODS, 'Damping', 0.05, ...
@@ -141,7 +142,7 @@
 % The compiled parts are private/kavrimo_spectra_mex (job 2: the peaks with
 % their samples and signs) and private/kavrimo_match_mex (the wavelets
 % placed free of drift: the matrix C, and the record with them added).
-function M = kavrimo_match(record, dt, target, varargin)
+
   caller = 'kavrimo_match';
   if nargin < 3
     error('kavrimo:inputCount', '%s: expected at least 3 inputs (record, dt, target), got %d', caller, nargin);
