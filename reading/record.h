@@ -83,7 +83,10 @@ struct Channel {
 // interpolated linearly, from the first time; with 0 such a record is
 // refused (kavrimo:readUneven). Evenly sampled records are read as they are.
 // True when the file was read; false with failure set (channels then
-// cleared). Catches everything it throws, running out of memory included.
+// cleared). A file read as a named format that ends within that format's
+// header fails with kavrimo:readShort (recognition by content needs the
+// header's lines, so only a named format meets it); memory running out,
+// with kavrimo:readMemory. Catches everything it throws, running out of memory included.
 bool readRecord(const unsigned char bytes[],     // in: the file's content (null when size is 0)
                 std::size_t size,                // in: its bytes
                 const char* name,                // in: the file's name, NUL-terminated
