@@ -12,18 +12,6 @@
 
 namespace kavrimo::reading {
 
-Channel::Channel()
-    : magnitude(std::nan("")),
-      stationLat(std::nan("")),
-      stationLon(std::nan("")),
-      stationElevation(std::nan("")),
-      eventLat(std::nan("")),
-      eventLon(std::nan("")),
-      eventDepth(std::nan("")),
-      azimuth(std::nan("")),
-      repi(std::nan("")),
-      rhypo(std::nan("")) {}
-
 namespace {
 
 // A format's parser (formats/formats.h).
@@ -107,6 +95,7 @@ void readAll(const Reader& reader, std::vector<Channel>& channels, const char* f
                 "'%s' is of no record format read here (PEER .AT2, SMC, COSMOS, CSMIP, K-NET, KiK-net, ESM, GeoNet, CWB, RENADIC)",
                 reader.name());
   parser(reader, first, channels);
+  for (Channel& channel : channels) setDistances(channel);
   if (channels.empty())
     reader.fail("kavrimo:readQuantity", "'%s' holds no acceleration channel", reader.name());
 }
