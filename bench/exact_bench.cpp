@@ -2,7 +2,11 @@
 // of one period at one damping ratio), on the same record and periods, at
 // the best level the CPU runs and at the scalar level, peaks at samples and
 // between them, with one and three damping ratios. "vs sweep" is the sweep's
-// time per step-period over the exact kernel's per step-pair.
+// time per step-period over the exact kernel's per step-pair. Then the
+// kernel at AVX2 and at AVX-512, in the same run, on what
+// kavrimo_spectra(..., 'Interpolation', 'none') gives it (the record itself,
+// peaks at the samples: 16,000 samples at 0.005 s, 111 periods from 0.01 s
+// to 10 s, 5 %) and on the set above, and the AVX-512 level's speedup.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +14,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_inputs.h"
@@ -81,6 +86,25 @@ class Collector : public benchmark::ConsoleReporter {
   }
 };
 
+// What kavrimo_spectra with 'none' runs: one record, its 111 periods.
+constexpr std::int32_t kNoneSamples = 16000;
+constexpr double kNoneDt = 0.005;
+
+void none(benchmark::State& state, SimdLevel level) {
+  const std::vector<double> x = kavrimo::bench::whiteNoise(kNoneSamples);
+  const std::vector<double> periods = kavrimo::bench::logPeriods(0.01, 10.0, 111);
+  const auto nT = static_cast<std::int32_t>(periods.size());
+  const double zeta = 0.05;
+  std::vector<double> sd(periods.size()), sv(periods.size()), sa(periods.size());
+  for (auto _ : state) {
+    kavrimo::detail::exactSpectraAtLevel(level, x.data(), kNoneSamples, kNoneDt, periods.data(), nT, &zeta, 1,
+                                         PeakSampling::atSamples, sd.data(), sv.data(), sa.data());
+    benchmark::DoNotOptimize(sa.data());
+    benchmark::ClobberMemory();
+  }
+  perStepPair(state, double{kNoneSamples} * nT);
+}
+
 struct Variant {
   const char* name;
   PeakSampling sampling;
@@ -104,13 +128,26 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("exactScalar/" + size + "/" + v.name).c_str(), exact, SimdLevel::scalar,
                                  v.sampling, v.nZ);
   }
+  // AVX2 against AVX-512, where the CPU runs both.
+  const bool wide = kavrimo::detail::levelIsCompiled(SimdLevel::avx512) &&
+                    kavrimo::detail::cpuRunsLevel(SimdLevel::avx512);
+  const std::pair<const char*, SimdLevel> lanes[] = {{"AVX2", SimdLevel::avx2}, {"AVX-512", SimdLevel::avx512}};
+  if (wide) {
+    for (const auto& [label, level] : lanes) {
+      benchmark::RegisterBenchmark((std::string("none/") + label).c_str(), none, level);
+      for (const Variant& v : kVariants) {
+        benchmark::RegisterBenchmark((std::string(label) + "/" + size + "/" + v.name).c_str(), exact, level,
+                                     v.sampling, v.nZ);
+      }
+    }
+  }
   Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();
 
   const auto sweepIt = collector.value.find("sweep/" + size);
-  const char* levelName =
-      best == SimdLevel::scalar ? "scalar" : (best == SimdLevel::sse2 ? "SSE2" : "AVX2 lanes");
+  const char* levelNames[] = {"scalar", "SSE2", "AVX2 lanes", "AVX2 lanes", "AVX-512 lanes"};
+  const char* levelName = levelNames[static_cast<int>(best)];
   std::printf("\nBest of each benchmark's runs, %s samples x periods, exact kernels at %s.\n", size.c_str(),
               levelName);
   if (sweepIt != collector.value.end()) {
@@ -128,6 +165,19 @@ int main(int argc, char** argv) {
     const double scalarNs = scalar != collector.value.end() ? scalar->second : std::nan("");
     const double speedup = sweepIt != collector.value.end() ? sweepIt->second / it->second : std::nan("");
     std::printf("%-24s %14.4f %14.4f %16.4f %13.2fx\n", v.name, it->second, scalarNs, perPeriod, speedup);
+  }
+  if (!wide) return 0;
+  const auto ns = [&collector](const std::string& name) {
+    const auto it = collector.value.find(name);
+    return it == collector.value.end() ? std::nan("") : it->second;
+  };
+  std::printf("\n%-32s %14s %14s %18s\n", "ns/step-pair", "AVX2", "AVX-512", "AVX2 / AVX-512");
+  const double noneAvx2 = ns("none/AVX2"), noneAvx512 = ns("none/AVX-512");
+  std::printf("%-32s %14.4f %14.4f %17.2fx\n", "'none': 16000 x 111, at samples", noneAvx2, noneAvx512,
+              noneAvx2 / noneAvx512);
+  for (const Variant& v : kVariants) {
+    const double avx2 = ns("AVX2/" + size + "/" + v.name), avx512 = ns("AVX-512/" + size + "/" + v.name);
+    std::printf("%-32s %14.4f %14.4f %17.2fx\n", (size + " " + v.name).c_str(), avx2, avx512, avx2 / avx512);
   }
   return 0;
 }

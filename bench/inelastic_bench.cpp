@@ -126,6 +126,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("kavrimo", sweep)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("ductility/best", ductility, best)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("ductility/scalar", ductility, SimdLevel::scalar)->Unit(benchmark::kMillisecond);
+  // AVX2 beside the best level where that is AVX-512.
+  const bool wide = best == SimdLevel::avx512 && kavrimo::detail::levelIsCompiled(SimdLevel::avx512);
+  if (wide) benchmark::RegisterBenchmark("ductility/AVX2", ductility, SimdLevel::avx2)->Unit(benchmark::kMillisecond);
   BestTimes reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
@@ -136,5 +139,6 @@ int main(int argc, char** argv) {
   std::printf("constant-ductility spectra (4 targets) / kavrimo, measured in this run: %.0fx at the best level, "
               "%.0fx scalar\n",
               ratio("ductility/best"), ratio("ductility/scalar"));
+  if (wide) std::printf("AVX2 / AVX-512: %.2fx\n", ratio("ductility/AVX2") / ratio("ductility/best"));
   return 0;
 }

@@ -3,7 +3,9 @@
 // (16000 samples of smoothed, enveloped noise through a 5 %-damped resonator),
 // and the speedup of the one over the other. Then rotdSpectra on a pair of
 // 16,396 samples (a PEER record's length) at 111 periods, at each level the
-// CPU runs, against exactSpectra of its two components, and the ratio.
+// CPU runs (what kavrimo_spectra's 'RotD' with 'none' runs), against
+// exactSpectra of its two components, and the ratios, AVX2's time over
+// AVX-512's among them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -152,7 +154,8 @@ int main(int argc, char** argv) {
   }
   using kavrimo::detail::SimdLevel;
   const std::pair<const char*, SimdLevel> levels[] = {{"rotdSpectra/SSE2", SimdLevel::sse2},
-                                                      {"rotdSpectra/AVX2", SimdLevel::avx2}};
+                                                      {"rotdSpectra/AVX2", SimdLevel::avx2},
+                                                      {"rotdSpectra/AVX-512", SimdLevel::avx512}};
   for (const auto& [label, level] : levels)
     benchmark::RegisterBenchmark(label, spectra, level)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("exactSpectra/two components", components)->Unit(benchmark::kMillisecond);
@@ -176,6 +179,10 @@ int main(int argc, char** argv) {
       const auto r = collector.ns.find(label);
       if (r == collector.ns.end()) continue;
       std::printf("%-34s %8.2f ms %6.2fx\n", label, r->second / 1e6, r->second / pair->second);
+    }
+    const auto avx2 = collector.ns.find("rotdSpectra/AVX2"), avx512 = collector.ns.find("rotdSpectra/AVX-512");
+    if (avx2 != collector.ns.end() && avx512 != collector.ns.end()) {
+      std::printf("rotdSpectra at AVX-512: %.2fx faster than at AVX2\n", avx2->second / avx512->second);
     }
   }
   benchmark::Shutdown();

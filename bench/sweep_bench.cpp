@@ -45,7 +45,8 @@ struct LaneLevel {
   SimdLevel level;
   const char* name;
 };
-constexpr LaneLevel kLaneLevels[] = {{SimdLevel::avx2, "AVX2"}, {SimdLevel::avx2fma, "AVX2+FMA"}};
+constexpr LaneLevel kLaneLevels[] = {
+    {SimdLevel::avx2, "AVX2"}, {SimdLevel::avx2fma, "AVX2+FMA"}, {SimdLevel::avx512, "AVX-512"}};
 
 // One sweep at the given level, or through the public call when dispatched.
 void sweep(benchmark::State& state, Size size, SimdLevel level, bool dispatched) {
@@ -91,8 +92,10 @@ template <class V>
 
 using V2 = double __attribute__((vector_size(16)));
 using V4 = double __attribute__((vector_size(32)));
+using V8 = double __attribute__((vector_size(64)));
 
 __attribute__((target("avx"))) void divisionsAvx(benchmark::State& state) { divisions<V4>(state); }
+__attribute__((target("avx512f"))) void divisionsAvx512(benchmark::State& state) { divisions<V8>(state); }
 void divisionsSse2(benchmark::State& state) { divisions<V2>(state); }
 
 std::string sizeName(Size s) { return std::to_string(s.n) + "x" + std::to_string(s.nT); }
@@ -125,10 +128,13 @@ bool runsHere(SimdLevel level) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  const SimdLevel level = kavrimo::detail::callLevel(kavrimo::detail::kStepsWorthAsking,
-                                                    kavrimo::detail::kSweepTopLevel);
+  const SimdLevel level = kavrimo::detail::sweepCallLevel(kavrimo::detail::kStepsWorthAsking);
   const bool avx = level >= SimdLevel::avx2 || runsHere(SimdLevel::avx2);
+  // The bound is the 256-bit divider's (or the 128-bit one's without AVX);
+  // the 512-bit divider's throughput is shown beside it.
   benchmark::RegisterBenchmark("division", avx ? divisionsAvx : divisionsSse2);
+  const bool avx512 = runsHere(SimdLevel::avx512);
+  if (avx512) benchmark::RegisterBenchmark("division512", divisionsAvx512);
   for (const Size s : kSizes) {
     benchmark::RegisterBenchmark(("scalar/" + sizeName(s)).c_str(), sweep, s, SimdLevel::scalar, false);
     benchmark::RegisterBenchmark(("dispatched/" + sizeName(s)).c_str(), sweep, s, level, true);
@@ -141,12 +147,16 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();
 
-  const char* levelNames[] = {"scalar", "SSE2", "AVX2", "AVX2+FMA"};
+  const char* levelNames[] = {"scalar", "SSE2", "AVX2", "AVX2+FMA", "AVX-512"};
   if (collector.value.count("division") == 0) return 0;
   const double division = collector.value["division"];
   std::printf("\nBest of each benchmark's runs. Dispatched level: %s.\n"
               "Division throughput: %.4f ns per double (%s vectors).\n",
               levelNames[static_cast<int>(level)], division, avx ? "4-wide" : "2-wide");
+  if (collector.value.count("division512") != 0) {
+    std::printf("8-wide division: %.4f ns per double, %.2fx the 4-wide one's time.\n",
+                collector.value["division512"], collector.value["division512"] / division);
+  }
   const auto find = [&collector](const std::string& name) {
     const auto it = collector.value.find(name);
     return it == collector.value.end() ? -1.0 : it->second;

@@ -64,7 +64,7 @@ bool acceptable(const std::vector<Input>& inputs) {
 }
 
 // A bound on the substeps the call would run: per oscillator its substeps
-// per sample times the runs of its scan and bisections.
+// per sample times the runs of its scan and refinements.
 double work(const std::vector<Input>& inputs) {
   const double n = static_cast<double>(inputs[0].elements);
   const double h = inputs[1].values.size() == 1 ? inputs[1].values[0] : 0.0;

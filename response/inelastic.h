@@ -84,8 +84,9 @@ std::int64_t inelasticSpectraScratch(std::int32_t n);
 // Inelastic spectra of every (period, damping ratio, target), each period a
 // separate set of runs from rest. f0 is the elastic oscillator's continuous
 // peak force. For ductility targets the scan goes down from f0 (mu = 1) by
-// kScanRatio until mu reaches each target, then bisects the first bracket
-// until |mu - target| <= tolerance target (flag inelasticExact); a target of
+// kScanRatio until mu reaches each target, then refines the first bracket
+// (regula falsi, Illinois, with bisection steps) until
+// |mu - target| <= tolerance target (flag inelasticExact); a target of
 // 1 gives fy = f0. A record that never moves the oscillator (f0 = 0) gives 0
 // in every output but mu (1) and r (1). n <= 0 reads no sample and is the
 // record that never moves.

@@ -5,9 +5,9 @@
 //
 // Per pair: the histories of both components (exactHistoryPair's, the very
 // states exactSpectra sees with PeakSampling::atSamples; in SSE2 the two
-// components in one vector, on AVX2 two oscillators), the peaks at every
-// angle of the two pseudo-acceleration histories (omega^2 u) and of the two
-// absolute-acceleration histories, as rotatedPeaks gives them, and
+// components in one vector, on AVX2 two oscillators, on AVX-512 four), the
+// peaks at every angle of the two pseudo-acceleration histories (omega^2 u)
+// and of the two absolute-acceleration histories, as rotatedPeaks gives them, and
 // rotdPercentiles on each. With SIMD lanes the history loop keeps, as it
 // makes them, only the points outside a box inside the hull of the points
 // before them (the octagon filter of rotd.h, run on the way), and the
@@ -36,11 +36,11 @@
 namespace kavrimo {
 
 // Doubles of scratch that rotdSpectra needs: room for every sample of both
-// trajectories of each of two oscillators (run together on AVX2) as
+// trajectories of each of four oscillators (run together on AVX-512) as
 // candidates, 2n doubles each, the two components' samples side by side
 // (2n) and nP percentiles.
 constexpr std::size_t rotdSpectraScratch(std::int32_t n, std::int32_t nP) {
-  return 10 * static_cast<std::size_t>(n < 0 ? 0 : n) + static_cast<std::size_t>(nP < 0 ? 0 : nP);
+  return 18 * static_cast<std::size_t>(n < 0 ? 0 : n) + static_cast<std::size_t>(nP < 0 ? 0 : nP);
 }
 
 // Pair (i, j) and percentile k are element i + nT * (j + nZ * k) of psa and

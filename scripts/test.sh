@@ -13,10 +13,27 @@ need_packages "${KAVRIMO_BUILD_PACKAGES[@]}" "${KAVRIMO_DEMO_PACKAGES[@]}" "${KA
 jobs=${KAVRIMO_JOBS:-$(nproc)}
 export KAVRIMO_JOBS=$jobs
 
+# The instruction set level this machine runs, as the kernel reports the
+# CPU's features (/proc/cpuinfo lists AVX and AVX-512 only where their
+# register state is saved), found apart from the core's own probe: the level
+# tests fail, rather than skip, at it and below (KAVRIMO_TEST_CPU_LEVEL).
+cpu_level() {
+  local flags
+  flags=" $(grep -m1 '^flags' /proc/cpuinfo 2>/dev/null | cut -d: -f2) "
+  has() { [[ "$flags" == *" $1 "* ]]; }
+  if has avx2 && has fma && has avx512f && has avx512dq; then echo avx512
+  elif has avx2 && has fma; then echo avx2fma
+  elif has avx2; then echo avx2
+  elif has sse2; then echo sse2
+  else echo scalar; fi
+}
+level=$(cpu_level)
+echo "This machine's instruction set level: $level"
+
 # The Linux build: the core, the gateway through the stand-in, the Octave
 # module and its tests. The benchmarks are built so that they keep compiling;
 # nothing here times them.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKAVRIMO_BUILD_BENCHMARKS=ON
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DKAVRIMO_BUILD_BENCHMARKS=ON -DKAVRIMO_TEST_CPU_LEVEL="$level"
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
@@ -26,7 +43,8 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DKAVRIMO_SANITIZE=address,undefined -DKAVRIMO_BUILD_FUZZERS=ON -DKAVRIMO_BUILD_OCTAVE=OFF
+  -DKAVRIMO_SANITIZE=address,undefined -DKAVRIMO_BUILD_FUZZERS=ON -DKAVRIMO_BUILD_OCTAVE=OFF \
+  -DKAVRIMO_TEST_CPU_LEVEL="$level"
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
 

@@ -4,6 +4,7 @@
 // gives its scalar path's bits, on both sides of the threshold.
 #include "exact.h"
 #include "exact/levels.h"
+#include "inelastic/levels.h"
 #include "newmark.h"
 #include "rotd.h"
 #include "rotd/levels.h"
@@ -41,15 +42,72 @@ TEST(CallLevel, RunsScalarBelowTheThresholdAndARunnableLevelUpToTheTopFromIt) {
   for (const double steps : {0.0, threshold - 1.0, nan, -threshold}) {
     EXPECT_EQ(callLevel(steps, SimdLevel::avx2fma), SimdLevel::scalar) << steps << " steps";
   }
-  for (const SimdLevel top : {SimdLevel::scalar, SimdLevel::sse2, SimdLevel::avx2, SimdLevel::avx2fma}) {
+  for (const SimdLevel top :
+       {SimdLevel::scalar, SimdLevel::sse2, SimdLevel::avx2, SimdLevel::avx2fma, SimdLevel::avx512}) {
     for (const double steps : {threshold, 1e12}) {
       const SimdLevel level = callLevel(steps, top);
       EXPECT_LE(level, top) << kavrimo::testing::levelName(top);
       EXPECT_TRUE(kavrimo::detail::cpuRunsLevel(level)) << kavrimo::testing::levelName(level);
     }
   }
-  // The sweep's top, AVX2, is below AVX2 with FMA: a public sweep never runs the guarded division.
-  EXPECT_LT(kavrimo::detail::kSweepTopLevel, SimdLevel::avx2fma);
+  // A public sweep never runs the guarded division: where the CPU's level is
+  // AVX2 with FMA it runs AVX2, and otherwise callLevel's level.
+  for (const double steps : {threshold - 1.0, threshold, 1e12}) {
+    const SimdLevel level = callLevel(steps, kavrimo::detail::kSweepTopLevel);
+    EXPECT_EQ(kavrimo::detail::sweepCallLevel(steps), level == SimdLevel::avx2fma ? SimdLevel::avx2 : level);
+  }
+  EXPECT_NE(kavrimo::detail::sweepCallLevel(1e12), SimdLevel::avx2fma);
+}
+
+// Where the CPU has AVX-512, every engine's public call of enough steps runs
+// it (a test that fails where the machine is declared to have AVX-512 and the
+// probe denies it).
+TEST(CallLevel, EveryEngineReachesAvx512) {
+  ASSERT_TRUE(kavrimo::testing::levelRunsHere(SimdLevel::avx512));
+  if (!kavrimo::detail::cpuRunsLevel(SimdLevel::avx512)) GTEST_SKIP() << "CPU lacks AVX-512";
+  EXPECT_EQ(kavrimo::detail::sweepCallLevel(kStepsWorthAsking), SimdLevel::avx512) << "sweep";
+  EXPECT_EQ(callLevel(kStepsWorthAsking, kavrimo::detail::kExactTopLevel), SimdLevel::avx512) << "exact";
+  EXPECT_EQ(callLevel(kStepsWorthAsking, kavrimo::detail::kRotdTopLevel), SimdLevel::avx512) << "RotD";
+  EXPECT_EQ(callLevel(kStepsWorthAsking, kavrimo::detail::kInelasticTopLevel), SimdLevel::avx512) << "inelastic";
+}
+
+// The probe's rule on feature words as CPUs and operating systems give them
+// (the bits as Intel's and AMD's manuals number them): each level needs its
+// instructions and, from AVX on, the operating system's saving of its
+// registers' state, so AVX-512 where the OS saves only the YMM state (XCR0
+// bits 5 to 7 clear) is AVX2+FMA, and AVX without OSXSAVE is SSE2.
+TEST(CpuProbe, LevelOfFeatures) {
+  constexpr std::uint32_t sse2 = 1u << 26, fma = 1u << 12, osxsave = 1u << 27, avx = 1u << 28;
+  constexpr std::uint32_t avx2 = 1u << 5, avx512f = 1u << 16, avx512dq = 1u << 17;
+  constexpr std::uint32_t ymmState = 0x7u, zmmState = 0xE7u;  // x87, XMM, YMM; and opmask, ZMM
+  const std::uint32_t ecx = fma | osxsave | avx, ebx = avx2 | avx512f | avx512dq;
+  struct Case {
+    const char* name;
+    kavrimo::detail::CpuFeatures features;
+    SimdLevel level;
+  };
+  const Case cases[] = {
+      {"no leaf 1", {0, ecx, sse2, ebx, zmmState}, SimdLevel::scalar},
+      {"no SSE2", {7, ecx, 0, ebx, zmmState}, SimdLevel::scalar},
+      {"SSE2 only", {7, 0, sse2, 0, 0}, SimdLevel::sse2},
+      {"no leaf 7", {6, ecx, sse2, ebx, zmmState}, SimdLevel::sse2},
+      {"AVX2 without OSXSAVE", {7, fma | avx, sse2, ebx, 0}, SimdLevel::sse2},
+      {"AVX2, YMM state not saved", {7, ecx, sse2, ebx, 0x3u}, SimdLevel::sse2},
+      {"AVX2 without AVX", {7, fma | osxsave, sse2, ebx, zmmState}, SimdLevel::sse2},
+      {"AVX2, no FMA", {7, osxsave | avx, sse2, ebx, zmmState}, SimdLevel::avx2},
+      {"AVX2 and FMA", {7, ecx, sse2, avx2, ymmState}, SimdLevel::avx2fma},
+      {"AVX-512, ZMM state not saved", {7, ecx, sse2, ebx, ymmState}, SimdLevel::avx2fma},
+      {"AVX-512, opmask state not saved", {7, ecx, sse2, ebx, 0xC7u}, SimdLevel::avx2fma},
+      {"AVX-512, upper ZMM registers not saved", {7, ecx, sse2, ebx, 0x67u}, SimdLevel::avx2fma},
+      {"AVX-512F without DQ", {7, ecx, sse2, avx2 | avx512f, zmmState}, SimdLevel::avx2fma},
+      {"AVX-512DQ without F", {7, ecx, sse2, avx2 | avx512dq, zmmState}, SimdLevel::avx2fma},
+      {"AVX-512, no FMA", {7, osxsave | avx, sse2, ebx, zmmState}, SimdLevel::avx2},
+      {"AVX-512F and DQ, state saved", {7, ecx, sse2, ebx, zmmState}, SimdLevel::avx512},
+      {"with every other bit set too", {0xD, ~0u, ~0u, ~0u, ~0u}, SimdLevel::avx512},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kavrimo::detail::levelOfFeatures(c.features), c.level) << c.name;
+  }
 }
 
 // Calls of steps just below, at and above the threshold, as (samples, periods).

@@ -185,6 +185,33 @@ TEST_P(ExactLevel, GivesTheScalarBits) {
   }
 }
 
+// Every remainder of a vector or a block, 0 to 15 pairs past a whole number
+// of blocks (none, one and two of the level's largest blocks), at samples and
+// between them: the scalar bits, the padded lanes touching no pair's peaks.
+TEST_P(ExactLevel, EveryRemainderLengthGivesTheScalarBits) {
+  const SimdLevel level = GetParam();
+  const std::vector<double> x = whiteNoise(34, 700);
+  const std::vector<double> zetas = {0.05};
+  for (PeakSampling sampling : {PeakSampling::atSamples, PeakSampling::betweenSamples}) {
+    for (const std::size_t blocks : {std::size_t{0}, std::size_t{24}, std::size_t{48}}) {
+      for (std::size_t remainder = 0; remainder < 16; ++remainder) {
+        const std::size_t nT = blocks + remainder;
+        std::vector<double> periods(nT);
+        for (std::size_t t = 0; t < nT; ++t) periods[t] = 0.011 * std::pow(1.13, static_cast<double>(t));
+        const Spectra scalar = spectraAtLevel(SimdLevel::scalar, x, 0.01, periods, zetas, sampling);
+        const Spectra got = spectraAtLevel(level, x, 0.01, periods, zetas, sampling);
+        for (std::size_t k = 0; k < nT; ++k) {
+          SCOPED_TRACE(std::to_string(nT) + " pairs, pair " + std::to_string(k) + ", sampling " +
+                       std::to_string(static_cast<int>(sampling)));
+          EXPECT_EQ(bits(got.sd[k]), bits(scalar.sd[k]));
+          EXPECT_EQ(bits(got.sv[k]), bits(scalar.sv[k]));
+          EXPECT_EQ(bits(got.sa[k]), bits(scalar.sa[k]));
+        }
+      }
+    }
+  }
+}
+
 // A record held in pairs by a transform's real (even) and imaginary (odd)
 // parts, sample i at time (i + 1) h being element i + 1 of even[0], odd[0],
 // even[1], odd[1], ...: at every level, the scalar bits of the record laid out

@@ -382,6 +382,44 @@ TEST(InelasticDuctility, LargestOfSeveralStrengthsAndTheFlag) {
   EXPECT_LT(relative(tight.cy[0], s.cy[0]), 1e-3);
 }
 
+// The scan's bracket is that of a scan written here from constant-strength
+// runs to the record's end: trials that stop early, above every band or
+// below one where the bound on the rest of the record settles their mu, pick
+// the same first strength that reaches each target, with and without
+// hardening and at low damping (a looser bound).
+TEST(InelasticDuctility, BracketIsTheScanOfRunsToTheEnd) {
+  const std::vector<double> x = elCentro();
+  const auto n = static_cast<std::int32_t>(x.size());
+  const std::vector<double> periods = {0.1, 0.3, 0.7, 1.5, 3.0};
+  const std::vector<double> mus = {1.5, 2.0, 4.0, 8.0};
+  struct Case {
+    double alpha, zeta;
+  };
+  for (const Case c : {Case{0.0, 0.05}, Case{0.05, 0.02}}) {
+    const Spectra s = spectra(x, kElCentroDt, periods, c.zeta, c.alpha, kavrimo::InelasticTarget::ductility, mus);
+    for (std::size_t i = 0; i < periods.size(); ++i) {
+      const double f0 = kavrimo::elasticPeakForce(x.data(), n, kElCentroDt, periods[i], c.zeta);
+      std::vector<double> grid = {f0};
+      while (grid.size() < 200) grid.push_back(grid.back() * kavrimo::kScanRatio);
+      const Spectra runs = spectra(x, kElCentroDt, {periods[i]}, c.zeta, c.alpha, kavrimo::InelasticTarget::strength, grid);
+      for (std::size_t l = 0; l < mus.size(); ++l) {
+        const double lowest = mus[l] - 1e-4 * mus[l];
+        std::size_t first = 0;
+        while (first < grid.size() && runs.mu[first] < lowest) ++first;
+        ASSERT_LT(first, grid.size());
+        const std::size_t k = i + periods.size() * l;
+        EXPECT_EQ(s.flag[k], kavrimo::inelasticExact) << "T " << periods[i] << " mu " << mus[l];
+        if (first == 0 || runs.mu[first] <= mus[l] + 1e-4 * mus[l]) {
+          EXPECT_EQ(s.cy[k], grid[first]) << "T " << periods[i] << " mu " << mus[l];
+        } else {
+          EXPECT_GT(s.cy[k], grid[first]) << "T " << periods[i] << " mu " << mus[l];
+          EXPECT_LT(s.cy[k], grid[first - 1]) << "T " << periods[i] << " mu " << mus[l];
+        }
+      }
+    }
+  }
+}
+
 // Every target of a spectrum meets its tolerance or is flagged, also where
 // the scan's trials stop early (a trial stopped above the largest target
 // must not pass for one inside a band), with and without hardening; and the

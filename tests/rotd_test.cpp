@@ -289,6 +289,56 @@ TEST_P(RotdLevel, SpectraAreTheScalarBits) {
   }
 }
 
+// Every remainder length from 0 to 15: of the samples past a whole number of
+// vectors, filter blocks (16) and extremes blocks (256), in rotatedPeaks; and
+// of the nonzero periods in a row past a whole number of passes (up to four
+// oscillators each), on records whose lengths leave part of a vector, in
+// rotdSpectra. The scalar path's bits every time.
+TEST_P(RotdLevel, EveryRemainderLengthGivesTheScalarBits) {
+  const kavrimo::detail::SimdLevel level = GetParam();
+  for (const int whole : {0, 16, 256}) {
+    for (int remainder = 0; remainder < 16; ++remainder) {
+      const int n = whole + remainder;
+      SCOPED_TRACE(std::to_string(n) + " samples");
+      const HorizontalPair p = horizontalResponses(60 + static_cast<std::uint64_t>(n), n, 0.01, 0.2, 0.3);
+      std::vector<double> scalar(kRotationAngles), got(kRotationAngles);
+      std::vector<double> scratch(2 * p.a.size() + 1);
+      const std::int32_t m = kavrimo::detail::rotatedPeaksAtLevel(kavrimo::detail::SimdLevel::scalar, p.a.data(),
+                                                                  p.b.data(), n, scalar.data(), scratch.data());
+      EXPECT_EQ(kavrimo::detail::rotatedPeaksAtLevel(level, p.a.data(), p.b.data(), n, got.data(), scratch.data()), m);
+      for (int d = 0; d < kRotationAngles; ++d)
+        EXPECT_EQ(bits(got[static_cast<std::size_t>(d)]), bits(scalar[static_cast<std::size_t>(d)])) << "angle " << d;
+    }
+  }
+  const double zeta = 0.05, percentiles[] = {0.0, 50.0, 100.0};
+  for (const int n : {13, 301}) {
+    const std::vector<double> a = kavrimo::testing::groundRecord(n, 61), b = kavrimo::testing::groundRecord(n, 62);
+    for (int nT = 0; nT < 16; ++nT) {
+      SCOPED_TRACE(std::to_string(n) + " samples, " + std::to_string(nT) + " periods");
+      std::vector<double> periods(static_cast<std::size_t>(nT));
+      for (int t = 0; t < nT; ++t) periods[static_cast<std::size_t>(t)] = 0.03 * std::pow(1.4, t);
+      const std::size_t values = 3 * periods.size();
+      const auto run = [&](kavrimo::detail::SimdLevel at, std::vector<double>& psa, std::vector<double>& sa,
+                           std::vector<double>& angle) {
+        std::vector<double> scratch(kavrimo::rotdSpectraScratch(n, 3));
+        psa.assign(values, -1.0);
+        sa.assign(values, -1.0);
+        angle.assign(periods.size(), -1.0);
+        kavrimo::detail::rotdSpectraAtLevel(at, a.data(), b.data(), n, 0.01, periods.data(), nT, &zeta, 1,
+                                            percentiles, 3, psa.data(), sa.data(), angle.data(), scratch.data());
+      };
+      std::vector<double> scalarPsa, scalarSa, scalarAngle, psa, sa, angle;
+      run(kavrimo::detail::SimdLevel::scalar, scalarPsa, scalarSa, scalarAngle);
+      run(level, psa, sa, angle);
+      for (std::size_t k = 0; k < values; ++k) {
+        EXPECT_EQ(bits(psa[k]), bits(scalarPsa[k])) << "psa " << k;
+        EXPECT_EQ(bits(sa[k]), bits(scalarSa[k])) << "sa " << k;
+      }
+      for (std::size_t k = 0; k < angle.size(); ++k) EXPECT_EQ(bits(angle[k]), bits(scalarAngle[k])) << "angle " << k;
+    }
+  }
+}
+
 // The history loop with lanes drops points as it makes them, against boxes
 // rebuilt every few hundred samples: its spectra are the scalar path's bits
 // on pairs that test that, a record of a PEER record's length, a quiet

@@ -140,6 +140,34 @@ TEST_P(SweepLevel, MatchesOneScalarRunPerPeriodBitForBit) {
   }
 }
 
+// Every remainder of a vector or a block of lanes, from 0 to 15 periods past
+// a whole number of blocks (0 and one block), gives one scalar run's bits per
+// period: the padded lanes of a block's last vector touch no period's peaks.
+TEST_P(SweepLevel, EveryRemainderLengthMatchesScalarRuns) {
+  const SimdLevel level = GetParam();
+  const std::vector<double> x = whiteNoise(13, 1500);
+  const auto n = static_cast<std::int32_t>(x.size());
+  for (const int blocks : {0, 1}) {
+    for (int remainder = 0; remainder < 16; ++remainder) {
+      const int nT = blocks * kavrimo::detail::blockLanes(level) + remainder;
+      SCOPED_TRACE("nT " + std::to_string(nT));
+      const std::vector<double> periods = periodList(nT, false, 100 + static_cast<std::uint64_t>(nT));
+      Outputs expected(nT), got(nT);
+      for (std::size_t i = 0; i < periods.size(); ++i) {
+        const kavrimo::PeakResponse r = kavrimo::oscillatorPeakResponse(x.data(), n, 1.0 / kDt, periods[i], 0.05);
+        expected.sa[i] = r.peakAbsAcceleration;
+        expected.sv[i] = r.peakVelocity;
+        expected.sd[i] = r.peakDisplacement;
+      }
+      kavrimo::detail::sweepAtLevel(level, x.data(), n, kDt, periods.data(), nT, 0.05, got.sd.data(), got.sv.data(),
+                                    got.sa.data());
+      EXPECT_TRUE(sameBits(got.sa, expected.sa));
+      EXPECT_TRUE(sameBits(got.sv, expected.sv));
+      EXPECT_TRUE(sameBits(got.sd, expected.sd));
+    }
+  }
+}
+
 // The records above reach what the AVX2+FMA lanes' guard must catch: in the
 // zero tail and the tiny records acc takes nonzero values below 2^-969
 // (numerators where the emulated division can differ from the divider's),

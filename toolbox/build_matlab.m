@@ -19,8 +19,9 @@
 %   subfolders included, is compiled on its own: with GCC or Clang on 64-bit
 %   Linux and Intel macOS, the instruction-set files get their own flags by
 %   their suffix (_sse2.cpp: -msse2; _avx2.cpp: -mavx2 -mno-fma;
-%   _avx2fma.cpp: -mavx2 -mfma) and the core its SIMD lanes (KAVRIMO_LANES),
-%   chosen at run time from the CPU. Elsewhere (MSVC, Windows, Arm) those files
+%   _avx2fma.cpp: -mavx2 -mfma; _avx512.cpp: -mavx512f -mavx512dq) and the
+%   core its SIMD lanes (KAVRIMO_LANES), chosen at run time from the CPU.
+%   Elsewhere (MSVC, Windows, Arm) those files
 %   compile empty and every engine runs scalar, with the same results, only
 %   slower.
 %
@@ -63,7 +64,8 @@ if ispc
 else
   objext = '.o';
 end
-isa = {'_sse2.cpp', ' -msse2'; '_avx2.cpp', ' -mavx2 -mno-fma'; '_avx2fma.cpp', ' -mavx2 -mfma'};
+isa = {'_sse2.cpp', ' -msse2'; '_avx2.cpp', ' -mavx2 -mno-fma'; '_avx2fma.cpp', ' -mavx2 -mfma'; ...
+       '_avx512.cpp', ' -mavx512f -mavx512dq'};
 sources = dir(fullfile(root, 'response', '**', '*.cpp'));
 core = cell(1, numel(sources));
 for k = 1:numel(sources)

@@ -19,9 +19,10 @@
 %   mu, the yield strength whose ductility um / uy is mu. Where several
 %   strengths give it, the largest, as Chopra, Dynamics of Structures, 7.5
 %   prescribes: a scan down from the elastic strength f0 (mu = 1) by steps
-%   of 2 %, to f0 / (10 max(MU)) at most, then bisection in the first bracket
-%   until mu is within TOL (relative) of the target. Where mu jumps over the
-%   target the result is the largest strength whose mu is below it, flag 1;
+%   of 2 %, to f0 / (10 max(MU)) at most, then regula falsi (Illinois:
+%   Dowell and Jarratt, BIT 11, 1971) with bisection steps in the first
+%   bracket until mu is within TOL (relative) of the target. Where mu jumps
+%   over the target the result is the largest strength whose mu is below it, flag 1;
 %   where no strength of the scan reaches it, the lowest tried, flag 2. The
 %   tolerance is never loosened.
 %   'Strength' (Cy = fy / w, fy per unit mass in RECORD's unit) and

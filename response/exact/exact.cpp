@@ -79,14 +79,17 @@ constexpr ExactLevel kScalar{runScalarLane, 1, 1};
 #if KAVRIMO_LANES
 constexpr ExactLevel kSse2{exact_sse2::runLanes, exact_sse2::kWidth, exact_sse2::kBlockLanes};
 constexpr ExactLevel kAvx2{exact_avx2::runLanes, exact_avx2::kWidth, exact_avx2::kBlockLanes};
-static_assert(exact_sse2::kBlockLanes <= kMaxExactLanes && exact_avx2::kBlockLanes <= kMaxExactLanes);
+constexpr ExactLevel kAvx512{exact_avx512::runLanes, exact_avx512::kWidth, exact_avx512::kBlockLanes};
+static_assert(exact_sse2::kBlockLanes <= kMaxExactLanes && exact_avx2::kBlockLanes <= kMaxExactLanes &&
+              exact_avx512::kBlockLanes <= kMaxExactLanes);
 #else
 constexpr ExactLevel kSse2 = kScalar;
 constexpr ExactLevel kAvx2 = kScalar;
+constexpr ExactLevel kAvx512 = kScalar;
 #endif
 
 // AVX2+FMA runs the AVX2 lanes: the loop has no division to gain from FMA.
-constexpr ExactLevel kLevels[kSimdLevelCount] = {kScalar, kSse2, kAvx2, kAvx2};
+constexpr ExactLevel kLevels[kSimdLevelCount] = {kScalar, kSse2, kAvx2, kAvx2, kAvx512};
 
 }  // namespace
 

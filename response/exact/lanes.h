@@ -2,8 +2,8 @@
 // that advance together, and each instruction set's kernel over them.
 //
 // Declarations and plain data only: this header is included by the files
-// compiled for AVX2 and SSE2, and an inline function here would be emitted by
-// each of them, leaving the linker free to pick any copy.
+// compiled for each instruction set, and an inline function here would be
+// emitted by each of them, leaving the linker free to pick any copy.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,7 @@
 namespace kavrimo::detail {
 
 // Largest number of pairs that one pass over the record advances together.
-inline constexpr std::int32_t kMaxExactLanes = 16;
+inline constexpr std::int32_t kMaxExactLanes = 24;
 
 // The run constants of one block of pairs, lane j holding pair j's: the step
 // map y <- P y + qa pPrev + qb p of the scaled state (y1 = omega^2 u,
@@ -67,5 +67,10 @@ inline constexpr std::int32_t kWidth = 4, kGroups = 3, kBetweenGroups = 3, kBloc
 void runLanes(const ExactSamples& samples, std::int32_t n, PeakSampling sampling, const ExactLaneConstants& lanes,
               std::int32_t count, ExactLanePeaks& peaks);
 }  // namespace exact_avx2
+namespace exact_avx512 {
+inline constexpr std::int32_t kWidth = 8, kGroups = 3, kBetweenGroups = 3, kBlockLanes = kWidth * kGroups;
+void runLanes(const ExactSamples& samples, std::int32_t n, PeakSampling sampling, const ExactLaneConstants& lanes,
+              std::int32_t count, ExactLanePeaks& peaks);
+}  // namespace exact_avx512
 
 }  // namespace kavrimo::detail

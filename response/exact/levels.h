@@ -10,11 +10,11 @@
 namespace kavrimo::detail {
 
 // The highest level a public call runs: the fastest the CPU has.
-inline constexpr SimdLevel kExactTopLevel = SimdLevel::avx2fma;
+inline constexpr SimdLevel kExactTopLevel = SimdLevel::avx512;
 
 // exactSpectra at the given level, which must be run by the CPU (a level this
-// build holds no lanes for runs as scalar; any level above AVX2 runs the AVX2
-// lanes). Results are the same bits at every level.
+// build holds no lanes for runs as scalar; AVX2+FMA runs the AVX2 lanes).
+// Results are the same bits at every level.
 void exactSpectraAtLevel(SimdLevel level,         // in: instruction set level
                          const double record[],   // in: n samples
                          std::int32_t n,          // in: number of samples

@@ -35,30 +35,48 @@ struct Taylor {
   int order;  // terms in use
 };
 
+// 1 / i for the series' terms: a product where the recurrence would wait
+// on a division at every term.
+struct Reciprocals {
+  double r[kTaylorOrder];
+  constexpr Reciprocals() : r{} {
+    for (int i = 1; i < kTaylorOrder; ++i) r[i] = 1.0 / static_cast<double>(i);
+  }
+};
+constexpr Reciprocals kReciprocal{};
+
 void taylorOf(double w0, double y0, double g0, double rp, double kappa, double twoZeta, int order, Taylor& c) {
   c.order = order;
   c.w[0] = w0;
   c.y[0] = y0;
   c.w[1] = y0;
   c.y[1] = (g0 - kappa * w0) - twoZeta * y0;
-  c.w[2] = c.y[1] / 2.0;
-  c.y[2] = ((rp - kappa * c.w[1]) - twoZeta * c.y[1]) / 2.0;
+  c.w[2] = c.y[1] * 0.5;
+  c.y[2] = ((rp - kappa * c.w[1]) - twoZeta * c.y[1]) * 0.5;
   for (int i = 3; i < order; ++i) {
-    const double di = static_cast<double>(i);
-    c.w[i] = c.y[i - 1] / di;
-    c.y[i] = (-(kappa * c.w[i - 1]) - twoZeta * c.y[i - 1]) / di;
+    const double ri = kReciprocal.r[i];
+    c.w[i] = c.y[i - 1] * ri;
+    c.y[i] = (-(kappa * c.w[i - 1]) - twoZeta * c.y[i - 1]) * ri;
   }
 }
 
-// w and y2 at sigma (Horner).
+// w and y2 at sigma: Horner's rule on the even and the odd terms apart, in
+// sigma^2, four chains where two would wait on each other.
 inline void stateAt(const Taylor& c, double sigma, double& w, double& y) {
-  double a = c.w[c.order - 1], b = c.y[c.order - 1];
-  for (int i = c.order - 2; i >= 0; --i) {
-    a = a * sigma + c.w[i];
-    b = b * sigma + c.y[i];
+  const double s2 = sigma * sigma;
+  const int top = c.order - 1;
+  const int even = top - (top & 1), odd = top - 1 + (top & 1);
+  double we = c.w[even], ye = c.y[even], wo = c.w[odd], yo = c.y[odd];
+  for (int i = even - 2; i >= 0; i -= 2) {
+    we = we * s2 + c.w[i];
+    ye = ye * s2 + c.y[i];
   }
-  w = a;
-  y = b;
+  for (int i = odd - 2; i >= 1; i -= 2) {
+    wo = wo * s2 + c.w[i];
+    yo = yo * s2 + c.y[i];
+  }
+  w = we + wo * sigma;
+  y = ye + yo * sigma;
 }
 
 // Integrals over [0, len] of w and of y2^2.
@@ -409,6 +427,57 @@ void eventfulSubstep(const BilinearOscillator& osc, double fy, BilinearState& s,
   }
 }
 
+void endEnergies(const BilinearOscillator& osc, const BilinearState& s, const EnergySums& e, double vg,
+                 double out[]) {
+  const double omega2 = osc.omega * osc.omega;
+  const double kappa = s.branch == Branch::elastic ? 1.0 : osc.alpha;
+  const double fs = kappa * s.w + s.fc;
+  const double v = s.y2 / osc.omega;
+  const double strain = (fs * fs) * 0.5;
+  out[energyInput] = e.input / omega2;
+  out[energyAbsoluteInput] = out[energyInput] + (v * vg + (vg * vg) * 0.5);
+  out[energyKinetic] = ((s.y2 * s.y2) * 0.5) / omega2;
+  out[energyDamping] = e.damping / omega2;
+  out[energyStrain] = strain / omega2;
+  out[energyHysteretic] = (e.work - strain) / omega2;
+}
+
+double peakBound(const BilinearOscillator& osc, const BilinearState& s, double fy, double supply) {
+  if (!(osc.zeta > 0.0)) return std::numeric_limits<double>::infinity();
+  const double alpha = osc.alpha, omega2 = osc.omega * osc.omega;
+  const double kappa = s.branch == Branch::elastic ? 1.0 : alpha;
+  const double fs = kappa * s.w + s.fc;
+  const double d = s.w + s.shift;
+  const double fh = fs - alpha * d;
+  const double dp = d - fh / (1.0 - alpha);
+  // E and the supply's p^2 / (4 c) integrated (c = 2 zeta omega), per unit mass.
+  const double energy = ((s.y2 * s.y2 + alpha * (d * d)) + (fh * fh) / (1.0 - alpha)) / (2.0 * omega2);
+  const double fed = supply / (8.0 * osc.zeta * osc.omega);
+  const double drift = omega2 * ((energy + fed) / ((1.0 - alpha) * fy));
+  return ((mag(dp) + fy) + drift) * (1.0 + 1e-6);
+}
+
+void recordSupply(const double record[], std::int32_t n, double h, double supply[]) {
+  if (n <= 0) return;
+  double sum = 0.0;
+  supply[n - 1] = 0.0;
+  for (std::int32_t i = n - 2; i >= 0; --i) {
+    const double a = record[i], b = record[i + 1];
+    sum = sum + h * (((a * a + a * b) + b * b) / 3.0);
+    supply[i] = sum;
+  }
+}
+
+double groundVelocity(const double record[], std::int32_t n, double h) {
+  double vg = 0.0, xPrev = 0.0;
+  for (std::int32_t i = 0; i < n; ++i) {
+    const double x = record[i];
+    vg = vg + (xPrev + x) * 0.5 * h;
+    xPrev = x;
+  }
+  return vg;
+}
+
 double runBilinear(const BilinearOscillator& osc, const double record[], std::int32_t n, double fy,
                    std::int32_t from, BilinearState s, double peak, double stopPeak, RunRecorder* rec,
                    bool* stopped) {
@@ -500,15 +569,8 @@ double runBilinear(const BilinearOscillator& osc, const double record[], std::in
         const double x = -p;
         vg = vg + (xPrev + x) * 0.5 * osc.h;
         xPrev = x;
-        const double v = s.y2 / osc.omega;
-        const double strain = (fs * fs) * 0.5;
         double out[kEnergyCount];
-        out[energyInput] = e.input / omega2;
-        out[energyAbsoluteInput] = out[energyInput] + (v * vg + (vg * vg) * 0.5);
-        out[energyKinetic] = ((s.y2 * s.y2) * 0.5) / omega2;
-        out[energyDamping] = e.damping / omega2;
-        out[energyStrain] = strain / omega2;
-        out[energyHysteretic] = (e.work - strain) / omega2;
+        endEnergies(osc, s, e, vg, out);
         if (rec->energyHistory != nullptr)
           for (int k = 0; k < kEnergyCount; ++k) rec->energyHistory[i + static_cast<std::int64_t>(n) * k] = out[k];
         if (rec->energy != nullptr && i + 1 == n)

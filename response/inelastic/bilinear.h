@@ -90,6 +90,32 @@ struct EnergySums {
   double input = 0.0, damping = 0.0, work = 0.0;
 };
 
+// The energies per unit mass (InelasticEnergy order) of a run whose sums
+// are e and whose state is s at the end of the record, vg the ground
+// velocity there (groundVelocity).
+void endEnergies(const BilinearOscillator& osc, const BilinearState& s, const EnergySums& e, double vg,
+                 double out[]);
+
+// A bound on |d| = omega^2 |u| from state s (the yield force fy) to the end
+// of the record, where supply is the integral of x^2 dt over the rest of the
+// record. With kinematic hardening the spring is a linear one of stiffness
+// alpha k beside an elastoplastic one of stiffness (1 - alpha) k whose force
+// fh stays within (1 - alpha) fy, and the energy E = v^2 / 2 + alpha k u^2 / 2
+// + fh^2 / (2 (1 - alpha) k) changes by p v - c v^2 - fh up', where
+// p v - c v^2 <= p^2 / (4 c) (c = 2 zeta omega). So the plastic drift still
+// to come is at most (E + supply / (4 c)) / ((1 - alpha) fy), and
+// |u| <= |up| + uy + that drift. Infinite for zeta = 0; raised by a relative
+// 1e-6 against rounding.
+double peakBound(const BilinearOscillator& osc, const BilinearState& s, double fy, double supply);
+
+// The integral of x^2 dt over the rest of the record after each of its n
+// samples (x linear between them), into supply[0 ... n - 1].
+void recordSupply(const double record[], std::int32_t n, double h, double supply[]);
+
+// The ground velocity at the end of the record, the trapezoidal sum of its
+// n samples from 0 at rest, as runBilinear accumulates it.
+double groundVelocity(const double record[], std::int32_t n, double h);
+
 // One substep (j of sample step i, the load from pA to pB) in which the
 // fast map's bound could not rule out an event or a new peak: its Taylor
 // polynomial locates every event, restarting the branch at each, and raises

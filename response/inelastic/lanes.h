@@ -2,8 +2,8 @@
 // that advance together, and each instruction set's kernel over them.
 //
 // Declarations and plain data only: this header is included by the files
-// compiled for AVX2 and SSE2, and an inline function here would be emitted by
-// each of them, leaving the linker free to pick any copy.
+// compiled for each instruction set, and an inline function here would be
+// emitted by each of them, leaving the linker free to pick any copy.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +27,31 @@ struct TrialLanes {
   double qa1[kMaxTrialLanes], qa2[kMaxTrialLanes], qb1[kMaxTrialLanes], qb2[kMaxTrialLanes];
   double fy[kMaxTrialLanes], peak[kMaxTrialLanes], stopPeak[kMaxTrialLanes], live[kMaxTrialLanes];
   double result[kMaxTrialLanes];  // out: the peak where the lane stopped, or at the record's end
+  // The final runs' energy integrals: the branch map's iw and Q, and the
+  // lane's EnergySums (input, damping, work).
+  double kappa[kMaxTrialLanes];
+  double iw[4][kMaxTrialLanes];
+  double q[4][4][kMaxTrialLanes];
+  double input[kMaxTrialLanes], damping[kMaxTrialLanes], work[kMaxTrialLanes];
+  // Stopping below: where `supply` is set, every kBoundCheck samples a lane
+  // stops once the bound on its peak over the rest of the record (see
+  // peakBound) leaves its mu on the same side of every one of the nBounds
+  // values of mu in `bounds` as its mu now; partial is then 1 and result its
+  // peak so far, on the same side of each of them as its peak at the end.
+  const double* supply = nullptr;  // n values: the rest of the record's integral of x^2 after each sample
+  const double* bounds = nullptr;
+  std::int32_t nBounds = 0;
+  double partial[kMaxTrialLanes];
+  // Without bounds, a lane stops once its mu is settled inside
+  // [bandLo, bandHi] (where bandLo > 0).
+  double bandLo[kMaxTrialLanes], bandHi[kMaxTrialLanes];
 };
+
+// Samples between two looks at the bound on the rest of a trial's peak.
+inline constexpr std::int32_t kBoundCheck = 128;
+
+// The most values of mu a stop below is checked against.
+inline constexpr std::int32_t kMaxBounds = 3 * kMaxTrialLanes;
 
 // Runs every lane of a block from sample `from` to the end of the record or
 // until every lane has stopped, and stores each lane's result, for lanes
@@ -39,16 +63,35 @@ using TrialLaneKernel = void (*)(const BilinearOscillator& osc,  // in: the osci
                                  std::int32_t count,             // in: lanes in use
                                  TrialLanes& lanes);             // in, out: the lanes
 
+// The same from rest at sample 0 with the energies accumulated (input,
+// damping, work), for the final runs: no lane stops.
+using FinalLaneKernel = void (*)(const BilinearOscillator& osc,  // in: the oscillator
+                                 const double record[],          // in: n samples
+                                 std::int32_t n,                 // in: number of samples
+                                 std::int32_t count,             // in: lanes in use
+                                 TrialLanes& lanes);             // in, out: the lanes
+
 // Each level advances up to kGroups vectors of kWidth lanes per pass.
 namespace inelastic_sse2 {
 inline constexpr std::int32_t kWidth = 2, kGroups = 4, kBlockLanes = kWidth * kGroups;
 void runTrials(const BilinearOscillator& osc, const double record[], std::int32_t n, std::int32_t from,
                std::int32_t count, TrialLanes& lanes);
+void runFinals(const BilinearOscillator& osc, const double record[], std::int32_t n, std::int32_t count,
+               TrialLanes& lanes);
 }  // namespace inelastic_sse2
 namespace inelastic_avx2 {
 inline constexpr std::int32_t kWidth = 4, kGroups = 2, kBlockLanes = kWidth * kGroups;
 void runTrials(const BilinearOscillator& osc, const double record[], std::int32_t n, std::int32_t from,
                std::int32_t count, TrialLanes& lanes);
+void runFinals(const BilinearOscillator& osc, const double record[], std::int32_t n, std::int32_t count,
+               TrialLanes& lanes);
 }  // namespace inelastic_avx2
+namespace inelastic_avx512 {
+inline constexpr std::int32_t kWidth = 8, kGroups = 2, kBlockLanes = kWidth * kGroups;
+void runTrials(const BilinearOscillator& osc, const double record[], std::int32_t n, std::int32_t from,
+               std::int32_t count, TrialLanes& lanes);
+void runFinals(const BilinearOscillator& osc, const double record[], std::int32_t n, std::int32_t count,
+               TrialLanes& lanes);
+}  // namespace inelastic_avx512
 
 }  // namespace kavrimo::detail

@@ -39,11 +39,19 @@ inline void setLaneState(const BilinearOscillator& osc, TrialLanes& L, std::int3
   L.qa2[k] = b.qa2;
   L.qb1[k] = b.qb1;
   L.qb2[k] = b.qb2;
+  L.kappa[k] = b.kappa;
+  for (int r = 0; r < 4; ++r) {
+    L.iw[r][k] = b.iw[r];
+    for (int c = 0; c < 4; ++c) L.q[r][c][k] = b.q[r][c];
+  }
 }
 
 // The block of G vectors, its state held in registers from one substep to
 // the next and written to the lanes only where a lane's event needs it.
-template <class Ops, int G>
+// With kEnergies, each lane also accumulates its energy integrals as
+// runBilinear does, the quiet substeps here and the eventful ones in
+// eventfulSubstep.
+template <class Ops, int G, bool kEnergies>
 void trialGroups(const BilinearOscillator& osc, const double record[], std::int32_t n, std::int32_t from,
                  std::int32_t count, TrialLanes& L) {
   using V = typename Ops::V;
@@ -58,6 +66,7 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
       eventful[kMaxTrialLanes];
   constexpr std::size_t kVectors = static_cast<std::size_t>(G);
   V w[kVectors], y[kVectors], shift[kVectors], wHi[kVectors], wLo[kVectors], peak[kVectors], stop[kVectors];
+  V input[kVectors], damping[kVectors], work[kVectors];
   bool elastic[kVectors];
   const auto reload = [&]() {
     for (int g = 0; g < G; ++g) {
@@ -70,6 +79,11 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
       peak[g] = Ops::load(L.peak + o);
       stop[g] = Ops::load(L.stopPeak + o);
       elastic[g] = !Ops::any(Ops::greater(Ops::abs(Ops::load(L.dir + o)), zero));
+      if constexpr (kEnergies) {
+        input[g] = Ops::load(L.input + o);
+        damping[g] = Ops::load(L.damping + o);
+        work[g] = Ops::load(L.work + o);
+      }
     }
   };
   const auto save = [&]() {
@@ -77,7 +91,37 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
       Ops::store(L.w + g * W, w[g]);
       Ops::store(L.y2 + g * W, y[g]);
       Ops::store(L.peak + g * W, peak[g]);
+      if constexpr (kEnergies) {
+        Ops::store(L.input + g * W, input[g]);
+        Ops::store(L.damping + g * W, damping[g]);
+        Ops::store(L.work + g * W, work[g]);
+      }
     }
+  };
+  // The energy integrals of a quiet substep from (w0, y0) to the end w1, as
+  // runBilinear adds them (the interval's integrals from the branch map),
+  // into the lanes of mask.
+  const auto addEnergies = [&](int g, V w0, V y0, V w1, V PA, V PB, V RP, auto mask) {
+    const std::int32_t o = g * W;
+    const V fc = Ops::load(L.fc + o);
+    const V z[4] = {w0, y0, Ops::sub(PA, fc), Ops::sub(PB, fc)};
+    V intW = zero, intY2 = zero;
+    for (int r = 0; r < 4; ++r) {
+      intW = Ops::add(intW, Ops::mul(Ops::load(L.iw[r] + o), z[r]));
+      V row = zero;
+      for (int c = 0; c < 4; ++c) row = Ops::add(row, Ops::mul(Ops::load(L.q[r][c] + o), z[c]));
+      intY2 = Ops::add(intY2, Ops::mul(z[r], row));
+    }
+    const V dw = Ops::sub(w1, w0);
+    const V kappa = Ops::load(L.kappa + o);
+    const V fsA = Ops::add(Ops::mul(kappa, w0), fc), fsB = Ops::add(Ops::mul(kappa, w1), fc);
+    const V dIn = Ops::add(Ops::mul(PA, dw), Ops::mul(RP, Ops::sub(Ops::mul(w1, Lv), intW)));
+    const V dDa = Ops::mul(twoZeta, intY2);
+    const V dWo = Ops::mul(Ops::mul(Ops::add(fsA, fsB), half), dw);
+    // A masked-off lane adds +0, which leaves a sum that started at +0 as it is.
+    input[g] = Ops::add(input[g], Ops::select(mask, dIn));
+    damping[g] = Ops::add(damping[g], Ops::select(mask, dDa));
+    work[g] = Ops::add(work[g], Ops::select(mask, dWo));
   };
   reload();
   std::int32_t liveCount = 0;
@@ -95,6 +139,7 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
       const V loadW = Ops::set1(e.qa1 * pA + e.qb1 * pB), loadY = Ops::set1(e.qa2 * pA + e.qb2 * pB);
       const double magA = pA < 0.0 ? -pA : pA, magB = pB < 0.0 ? -pB : pB, dp = pB - pA;
       const V Gp = Ops::set1(magA > magB ? magA : magB), dGp = Ops::set1((dp < 0.0 ? -dp : dp) * (1.0 / osc.L));
+      const V RP = Ops::set1((pB - pA) * (1.0 / osc.L));
       bool anyEventful = false;
       for (int g = 0; g < G; ++g) {
         const std::int32_t o = g * W;
@@ -111,6 +156,7 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
                                                      Ops::greater(Ops::minFirst(absY, Ops::abs(yB)), yReach)),
                                          Ops::bitAnd(Ops::greater(wHi[g], wB), Ops::greater(wB, wLo[g])));
           if (Ops::allSet(quiet)) {
+            if constexpr (kEnergies) addEnergies(g, w[g], y[g], wB, PA, PB, RP, quiet);
             w[g] = wB;
             y[g] = yB;
             Ops::store(eventful + o, zero);
@@ -155,6 +201,7 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
         const V yielding = Ops::select(Ops::greater(Ops::abs(dir), zero), one);
         const V quiet = Ops::add(Ops::mul(yielding, quietYield), Ops::mul(Ops::sub(one, yielding), quietElastic));
         const auto loud = Ops::greater(Ops::mul(Ops::load(L.live + o), Ops::sub(one, quiet)), half);
+        if constexpr (kEnergies) addEnergies(g, w[g], y[g], wB, PA, PB, RP, Ops::greater(half, Ops::sub(one, quiet)));
         if (Ops::any(loud)) {
           Ops::store(wOld + o, w[g]);
           Ops::store(yOld + o, y[g]);
@@ -174,8 +221,12 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
           if (eventful[k] == 0.0) continue;
           BilinearState s = laneState(L, k, wOld, yOld);
           double pk = L.peak[k];
-          eventfulSubstep(osc, L.fy[k], s, pA, pB, wNew[k], yNew[k], pk, i, j, nullptr, nullptr);
+          EnergySums sums{L.input[k], L.damping[k], L.work[k]};
+          eventfulSubstep(osc, L.fy[k], s, pA, pB, wNew[k], yNew[k], pk, i, j, nullptr, kEnergies ? &sums : nullptr);
           L.peak[k] = pk;
+          L.input[k] = sums.input;
+          L.damping[k] = sums.damping;
+          L.work[k] = sums.work;
           setLaneState(osc, L, k, s);
         }
         reload();
@@ -186,6 +237,24 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
     for (int g = 0; g < G; ++g) {
       peak[g] = Ops::maxFirst(peak[g], Ops::abs(Ops::add(w[g], shift[g])));
       anyStops = anyStops || Ops::any(Ops::greater(peak[g], stop[g]));
+    }
+    if (L.supply != nullptr && (i + 1) % kBoundCheck == 0) {
+      // A lane stops below where no bound lies between its mu now and the
+      // bound on its mu at the end.
+      save();
+      for (std::int32_t k = 0; k < count; ++k) {
+        if (L.live[k] == 0.0 || L.peak[k] > L.stopPeak[k]) continue;  // left to the stop above
+        const double mu = L.peak[k] / L.fy[k];
+        const double top = peakBound(osc, laneState(L, k, L.w, L.y2), L.fy[k], L.supply[i]) / L.fy[k];
+        bool settled = L.nBounds > 0 || (L.bandLo[k] > 0.0 && mu >= L.bandLo[k] && top < L.bandHi[k]);
+        for (std::int32_t b = 0; b < L.nBounds && settled; ++b) settled = mu > L.bounds[b] || top < L.bounds[b];
+        if (settled) {
+          L.live[k] = 0.0;
+          L.result[k] = L.peak[k];
+          L.partial[k] = 1.0;
+          --liveCount;
+        }
+      }
     }
     if (anyStops) {
       save();
@@ -204,19 +273,19 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
 }
 
 // The block at its number of vectors, up to kGroups.
-template <class Ops, int kGroups>
+template <class Ops, int kGroups, bool kEnergies>
 void trialBlock(const BilinearOscillator& osc, const double record[], std::int32_t n, std::int32_t from,
                 std::int32_t count, TrialLanes& L) {
   constexpr int W = Ops::kWidth;
   const std::int32_t groups = (count + W - 1) / W;
   if constexpr (kGroups >= 4) {
-    if (groups == 4) return trialGroups<Ops, 4>(osc, record, n, from, count, L);
+    if (groups == 4) return trialGroups<Ops, 4, kEnergies>(osc, record, n, from, count, L);
   }
   if constexpr (kGroups >= 3) {
-    if (groups == 3) return trialGroups<Ops, 3>(osc, record, n, from, count, L);
+    if (groups == 3) return trialGroups<Ops, 3, kEnergies>(osc, record, n, from, count, L);
   }
   if constexpr (kGroups >= 2) {
-    if (groups == 2) return trialGroups<Ops, 2>(osc, record, n, from, count, L);
+    if (groups == 2) return trialGroups<Ops, 2, kEnergies>(osc, record, n, from, count, L);
   }
-  trialGroups<Ops, 1>(osc, record, n, from, count, L);
+  trialGroups<Ops, 1, kEnergies>(osc, record, n, from, count, L);
 }

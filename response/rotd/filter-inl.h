@@ -144,16 +144,20 @@ struct SymmetricPeaks {
 inline constexpr std::int32_t kAxes[4] = {0, 90, 45, 135};
 
 // P points (x[k], y[k] in every lane) into the running peaks of every angle.
+// Where kWidth does not divide the 44 angles of a side (or the 4 axes), the
+// last vector holds the few left, loaded and stored through a mask
+// (loadFirst, storeFirst): its other lanes compute on zeros and are stored
+// nowhere.
 template <class Ops, std::int32_t P>
 inline void plainPass(const typename Ops::V x[], const typename Ops::V y[], const double axisCosine[],
                       const double axisSine[], SymmetricPeaks& q) {
   using V = typename Ops::V;
   constexpr std::int32_t W = Ops::kWidth;
-  static_assert(SymmetricPeaks::kSide % W == 0 && 4 % W == 0);
-  for (std::int32_t j = 0; j < SymmetricPeaks::kSide; j += W) {
-    const V c = Ops::load(rotationTable.cosine + 1 + j), s = Ops::load(rotationTable.sine + 1 + j);
-    V p0 = Ops::load(q.d + j), p1 = Ops::load(q.opposite + j);
-    V p2 = Ops::load(q.below90 + j), p3 = Ops::load(q.above90 + j);
+  constexpr std::int32_t kSideLeft = SymmetricPeaks::kSide % W, kAxesLeft = 4 % W;
+  const auto side = [&](std::int32_t j, const auto& load, const auto& store) {
+    const V c = load(rotationTable.cosine + 1 + j), s = load(rotationTable.sine + 1 + j);
+    V p0 = load(q.d + j), p1 = load(q.opposite + j);
+    V p2 = load(q.below90 + j), p3 = load(q.above90 + j);
 #pragma GCC unroll 8
     for (std::int32_t k = 0; k < P; ++k) {
       const V xc = Ops::mul(x[k], c), ys = Ops::mul(y[k], s), xs = Ops::mul(x[k], s), yc = Ops::mul(y[k], c);
@@ -162,18 +166,32 @@ inline void plainPass(const typename Ops::V x[], const typename Ops::V y[], cons
       p2 = Ops::maxFirst(Ops::abs(Ops::add(xs, yc)), p2);
       p3 = Ops::maxFirst(Ops::abs(Ops::sub(yc, xs)), p3);
     }
-    Ops::store(q.d + j, p0);
-    Ops::store(q.opposite + j, p1);
-    Ops::store(q.below90 + j, p2);
-    Ops::store(q.above90 + j, p3);
-  }
-  for (std::int32_t j = 0; j < 4; j += W) {
-    const V c = Ops::load(axisCosine + j), s = Ops::load(axisSine + j);
-    V peak = Ops::load(q.axes + j);
+    store(q.d + j, p0);
+    store(q.opposite + j, p1);
+    store(q.below90 + j, p2);
+    store(q.above90 + j, p3);
+  };
+  const auto axes = [&](std::int32_t j, const auto& load, const auto& store) {
+    const V c = load(axisCosine + j), s = load(axisSine + j);
+    V peak = load(q.axes + j);
 #pragma GCC unroll 8
     for (std::int32_t k = 0; k < P; ++k)
       peak = Ops::maxFirst(Ops::abs(Ops::add(Ops::mul(x[k], c), Ops::mul(y[k], s))), peak);
-    Ops::store(q.axes + j, peak);
+    store(q.axes + j, peak);
+  };
+  const auto load = [](const double* p) { return Ops::load(p); };
+  const auto store = [](double* p, V v) { Ops::store(p, v); };
+  std::int32_t j = 0;
+  for (; j + W <= SymmetricPeaks::kSide; j += W) side(j, load, store);
+  if constexpr (kSideLeft != 0) {
+    side(j, [](const double* p) { return Ops::loadFirst(p, kSideLeft); },
+         [](double* p, V v) { Ops::storeFirst(p, kSideLeft, v); });
+  }
+  j = 0;
+  for (; j + W <= 4; j += W) axes(j, load, store);
+  if constexpr (kAxesLeft != 0) {
+    axes(j, [](const double* p) { return Ops::loadFirst(p, kAxesLeft); },
+         [](double* p, V v) { Ops::storeFirst(p, kAxesLeft, v); });
   }
 }
 
@@ -296,6 +314,22 @@ inline int insideBoxBits(typename Ops::V v, typename Ops::V lo, typename Ops::V 
   return Ops::maskBits(Ops::bitAnd(Ops::greater(v, lo), Ops::greater(hi, v)));
 }
 
+// How far a pointer moves past lane pair k's point for the box's outcome
+// (bit j: lane j inside) of eight lanes: past it unless both its lanes are
+// inside, as kAdvance for four. A table: measured on AVX-512, computing it
+// per pair made RotD's history loop no faster than AVX2's.
+struct PairAdvances {
+  std::uint8_t of[4][256];
+};
+constexpr PairAdvances pairAdvances() {
+  PairAdvances a{};
+  for (int k = 0; k < 4; ++k)
+    for (int inside = 0; inside < 256; ++inside) a.of[k][inside] = ((inside >> (2 * k)) & 3) == 3 ? 0 : 2;
+  return a;
+}
+inline constexpr PairAdvances kPairAdvances = pairAdvances();
+inline std::int32_t advanceOf(int inside, int k) { return kPairAdvances.of[k][inside]; }
+
 // The candidates c = 0 ... count - 1 outside the box of o, moved to the
 // front in order, and how many there are: kWidth / 2 points per vector of
 // pairs (the box's test of keepOutside, whose kAdvance it shares). A vector
@@ -304,7 +338,7 @@ inline int insideBoxBits(typename Ops::V v, typename Ops::V lo, typename Ops::V 
 template <class Ops>
 std::int32_t outsideBox(double p[], std::int32_t count, const Octagon& o) {
   constexpr std::int32_t kEach = Ops::kWidth / 2;
-  static_assert(kEach == 1 || kEach == 2);
+  static_assert(kEach == 1 || kEach == 2 || kEach == 4);
   const typename Ops::V lo = Ops::pairs(o.x0, o.y0), hi = Ops::pairs(o.x1, o.y1);
   double* at = p;
   std::int32_t c = 0;
@@ -312,11 +346,18 @@ std::int32_t outsideBox(double p[], std::int32_t count, const Octagon& o) {
     const typename Ops::V v = Ops::load(p + 2 * c);
     const int inside = insideBoxBits<Ops>(v, lo, hi);
     if (inside == (1 << Ops::kWidth) - 1) continue;
-    Ops::template storePair<0>(at, v);
-    at += kAdvance[0][inside];
-    if constexpr (kEach == 2) {
-      Ops::template storePair<1>(at, v);
-      at += kAdvance[1][inside];
+    if constexpr (kEach == 4) {
+      // The points outside compressed to the front and written at `at`,
+      // which is never past the vector just read: the write stays within it.
+      const auto outside = Ops::pairsOf(static_cast<typename Ops::Mask>(~inside));
+      at += Ops::storeCompressed(at, outside, v);
+    } else {
+      Ops::template storePair<0>(at, v);
+      at += kAdvance[0][inside];
+      if constexpr (kEach == 2) {
+        Ops::template storePair<1>(at, v);
+        at += kAdvance[1][inside];
+      }
     }
   }
   for (; c < count; ++c) {
@@ -349,7 +390,7 @@ void candidatePeaks(Candidates& t, double peaks[]) {
   if (t.filter == Filter::octagon) {
     const Octagon o = t.octagon;  // a copy, which the stores below cannot touch
     constexpr std::int32_t W = Ops::kWidth;
-    static_assert(W == 2 || W == 4);
+    static_assert(W == 2 || W == 4 || W == 8);
     const std::int32_t outside = outsideBox<Ops>(p, t.count, o);
     m = 0;
     std::int32_t c = 0;
@@ -358,17 +399,25 @@ void candidatePeaks(Candidates& t, double peaks[]) {
       const int inside = insideOctagonBits<Ops>(o, Ops::lowerOfPairs(v0, v1), Ops::upperOfPairs(v0, v1));
       if (inside == (1 << W) - 1) continue;
       // Point c + j of v0's pair j is in lane 2j, of v1's in lane 2j + 1.
-      Ops::template storePair<0>(p + 2 * m, v0);
-      m += (inside & 1) == 0;
-      if constexpr (W == 4) {
-        Ops::template storePair<1>(p + 2 * m, v0);
-        m += (inside & 4) == 0;
-      }
-      Ops::template storePair<0>(p + 2 * m, v1);
-      m += (inside & 2) == 0;
-      if constexpr (W == 4) {
-        Ops::template storePair<1>(p + 2 * m, v1);
-        m += (inside & 8) == 0;
+      if constexpr (W == 8) {
+        // Each vector's points outside compressed to p + 2m, never past the
+        // vector just read (m <= c), so the write stays within what was read.
+        const auto outsideLanes = static_cast<typename Ops::Mask>(~inside);
+        m += Ops::storeCompressed(p + 2 * m, Ops::pairsOf(outsideLanes & 0x55), v0) / 2;
+        m += Ops::storeCompressed(p + 2 * m, Ops::pairsOf((outsideLanes >> 1) & 0x55), v1) / 2;
+      } else {
+        Ops::template storePair<0>(p + 2 * m, v0);
+        m += (inside & 1) == 0;
+        if constexpr (W == 4) {
+          Ops::template storePair<1>(p + 2 * m, v0);
+          m += (inside & 4) == 0;
+        }
+        Ops::template storePair<0>(p + 2 * m, v1);
+        m += (inside & 2) == 0;
+        if constexpr (W == 4) {
+          Ops::template storePair<1>(p + 2 * m, v1);
+          m += (inside & 8) == 0;
+        }
       }
     }
     for (; c < outside; ++c) {

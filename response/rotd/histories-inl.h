@@ -56,6 +56,7 @@ void scanCandidates(Candidates& t) {
   constexpr std::int32_t kEach = Ops::kWidth / 2;  // points per vector
   const std::int32_t from = t.scanned, to = t.count;
   if (from == to) return;
+  const double* const points = t.points;  // held: the writes to t below cannot move it
   const RunningExtremes<Ops> before{Ops::pairs(t.hi[0], t.hi[2]), Ops::pairs(t.lo[0], t.lo[2]),
                                     Ops::set1(t.hi[1]), Ops::set1(t.lo[1]), Ops::pairs(t.hi[3], -t.lo[3])};
   // Two sets of extremes, for two vectors a pass: each maximum waits on the
@@ -65,17 +66,17 @@ void scanCandidates(Candidates& t) {
   RunningExtremes<Ops> e = before, other = before;
   std::int32_t c = from;
   for (; c + 2 * kEach <= to; c += 2 * kEach) {
-    include<Ops>(e, Ops::load(t.points + 2 * c));
-    include<Ops>(other, Ops::load(t.points + 2 * (c + kEach)));
+    include<Ops>(e, Ops::load(points + 2 * c));
+    include<Ops>(other, Ops::load(points + 2 * (c + kEach)));
   }
   e.hi = Ops::maxFirst(other.hi, e.hi);
   e.lo = Ops::minFirst(other.lo, e.lo);
   e.hiSum = Ops::maxFirst(other.hiSum, e.hiSum);
   e.loSum = Ops::minFirst(other.loSum, e.loSum);
   e.hiDifference = Ops::maxFirst(other.hiDifference, e.hiDifference);
-  for (; c + kEach <= to; c += kEach) include<Ops>(e, Ops::load(t.points + 2 * c));
-  // The last point again in every pair: its extremes are among them already.
-  if (c < to) include<Ops>(e, Ops::broadcastPair(t.points + 2 * (to - 1)));
+  for (; c + kEach <= to; c += kEach) include<Ops>(e, Ops::load(points + 2 * c));
+  // Each point left in every pair of a vector.
+  for (; c < to; ++c) include<Ops>(e, Ops::broadcastPair(points + 2 * c));
   t.scanned = to;
   // Most scans find nothing new, which one test of the lanes tells.
   const typename Ops::Mask grown =
@@ -125,7 +126,7 @@ void scanCandidates(Candidates& t) {
                                     Ops::pairs(target(8, t.hi[3]), target(128, -t.lo[3]))};
   int missing = grew;
   const auto take = [&](std::int32_t i) {
-    const double x = t.points[2 * i], y = t.points[2 * i + 1];
+    const double x = points[2 * i], y = points[2 * i + 1];
     const Projections q = project(x, y);
     for (int j = 0; j < 4; ++j) {
       if ((missing & (1 << j)) != 0 && q.p[j] == t.hi[j]) {
@@ -142,7 +143,7 @@ void scanCandidates(Candidates& t) {
   };
   std::int32_t i = from;
   for (; i + kEach <= to && missing != 0; i += kEach) {
-    const typename Ops::V v = Ops::load(t.points + 2 * i);
+    const typename Ops::V v = Ops::load(points + 2 * i);
     const typename Ops::V swapped = Ops::swapPairs(v);
     const typename Ops::Mask hit = Ops::either(
         Ops::either(Ops::equal(v, sought.hi), Ops::equal(v, sought.lo)),
@@ -150,7 +151,11 @@ void scanCandidates(Candidates& t) {
                                 Ops::equal(Ops::add(v, swapped), sought.loSum)),
                     Ops::equal(Ops::sub(swapped, v), sought.hiDifference)));
     if (Ops::any(hit)) [[unlikely]] {
-      for (std::int32_t k = 0; k < kEach; ++k) take(i + k);
+      // Only the points of the lanes that hit (pair k: lanes 2k, 2k + 1),
+      // in order: a point reaching a grown extreme hits in its own lanes.
+      const int lanes = Ops::maskBits(hit);
+      for (std::int32_t k = 0; k < kEach; ++k)
+        if (((lanes >> (2 * k)) & 3) != 0) take(i + k);
     }
   }
   for (; i < to && missing != 0; ++i) take(i);
@@ -182,13 +187,24 @@ inline void boxLanes(const Candidates& t, std::size_t k, double lo[], double hi[
 
 template <class Ops>
 inline void keepOutside(typename Ops::V v, typename Ops::V lo, typename Ops::V hi, double* at[]) {
-  static_assert(Ops::kWidth == 2 || Ops::kWidth == 4);
+  static_assert(Ops::kWidth == 2 || Ops::kWidth == 4 || Ops::kWidth == 8);
   const int inside = insideBoxBits<Ops>(v, lo, hi);
-  Ops::template storePair<0>(at[0], v);
-  at[0] += kAdvance[0][inside];
-  if constexpr (Ops::kWidth == 4) {
+  if constexpr (Ops::kWidth == 8) {
+    Ops::template storePair<0>(at[0], v);
+    at[0] += advanceOf(inside, 0);
     Ops::template storePair<1>(at[1], v);
-    at[1] += kAdvance[1][inside];
+    at[1] += advanceOf(inside, 1);
+    Ops::template storePair<2>(at[2], v);
+    at[2] += advanceOf(inside, 2);
+    Ops::template storePair<3>(at[3], v);
+    at[3] += advanceOf(inside, 3);
+  } else {
+    Ops::template storePair<0>(at[0], v);
+    at[0] += kAdvance[0][inside];
+    if constexpr (Ops::kWidth == 4) {
+      Ops::template storePair<1>(at[1], v);
+      at[1] += kAdvance[1][inside];
+    }
   }
 }
 

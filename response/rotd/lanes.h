@@ -73,7 +73,7 @@ struct Candidates {
 };
 
 // Samples between the history loop's rebuilds of its octagons.
-inline constexpr std::int32_t kCandidatesBlock = 256;
+inline constexpr std::int32_t kCandidatesBlock = 1024;
 
 // The index of each extreme's first point (n >= 1), looking from the index
 // given with it.
@@ -129,6 +129,14 @@ TrajectoryExtremes extremes(const double a[], const double b[], std::int32_t n);
 std::int32_t filter(const double a[], const double b[], std::int32_t n, const TrajectoryExtremes& extremes,
                     double peaks[], double scratch[]);
 }  // namespace rotd_avx2
+namespace rotd_avx512 {
+inline constexpr std::int32_t kOscillators = 4;
+void histories(const double loads[], std::int32_t n, const StepConstants oscillators[], Candidates out[]);
+void candidatePeaks(Candidates& c, double peaks[]);
+TrajectoryExtremes extremes(const double a[], const double b[], std::int32_t n);
+std::int32_t filter(const double a[], const double b[], std::int32_t n, const TrajectoryExtremes& extremes,
+                    double peaks[], double scratch[]);
+}  // namespace rotd_avx512
 
 // What RotD runs at one level: the histories of `oscillators` oscillators
 // per pass, leaving their candidates (null: exactHistoryPair's, all their
@@ -141,8 +149,9 @@ struct RotdLevel {
   FilterKernel filter;
 };
 
-// Most oscillators that one pass of any level's histories runs.
-inline constexpr std::int32_t kRotdMaxOscillators = 2;
+// Most oscillators that one pass of any level's histories runs (AVX-512's
+// four): rotdSpectraScratch has room for their candidates.
+inline constexpr std::int32_t kRotdMaxOscillators = 4;
 
 // The kernels of a level (rotd/rotd.cpp's table): scalar's where this build
 // holds no lanes for it; AVX2+FMA runs AVX2's.

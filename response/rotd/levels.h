@@ -10,7 +10,7 @@
 namespace kavrimo::detail {
 
 // The highest level a public call runs: the fastest the CPU has.
-inline constexpr SimdLevel kRotdTopLevel = SimdLevel::avx2fma;
+inline constexpr SimdLevel kRotdTopLevel = SimdLevel::avx512;
 
 // rotdSpectra, rotatedPeaks and rotatedPeaksGivenExtremes at the given level,
 // which the CPU must run (a level this build holds no lanes for runs scalar;

@@ -224,15 +224,19 @@ constexpr RotdLevel kSse2{rotd_sse2::histories, rotd_sse2::kOscillators, rotd_ss
                           rotd_sse2::extremes, rotd_sse2::filter};
 constexpr RotdLevel kAvx2{rotd_avx2::histories, rotd_avx2::kOscillators, rotd_avx2::candidatePeaks,
                           rotd_avx2::extremes, rotd_avx2::filter};
+constexpr RotdLevel kAvx512{rotd_avx512::histories, rotd_avx512::kOscillators, rotd_avx512::candidatePeaks,
+                            rotd_avx512::extremes, rotd_avx512::filter};
 #else
 constexpr RotdLevel kSse2 = kScalar;
 constexpr RotdLevel kAvx2 = kScalar;
+constexpr RotdLevel kAvx512 = kScalar;
 #endif
 
 // AVX2+FMA runs AVX2's kernels: they have no division to gain from FMA.
-constexpr RotdLevel kLevels[kSimdLevelCount] = {kScalar, kSse2, kAvx2, kAvx2};
+constexpr RotdLevel kLevels[kSimdLevelCount] = {kScalar, kSse2, kAvx2, kAvx2, kAvx512};
 
-static_assert(kSse2.oscillators <= kRotdMaxOscillators && kAvx2.oscillators <= kRotdMaxOscillators);
+static_assert(kSse2.oscillators <= kRotdMaxOscillators && kAvx2.oscillators <= kRotdMaxOscillators &&
+              kAvx512.oscillators <= kRotdMaxOscillators);
 
 }  // namespace
 

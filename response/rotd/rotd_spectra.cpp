@@ -17,6 +17,10 @@ namespace detail {
 
 namespace {
 
+// The scratch holds the candidates of every trajectory of a pass (2n each),
+// the loads (2n) and the percentiles.
+static_assert(rotdSpectraScratch(1, 0) == 4 * kRotdMaxOscillators + 2);
+
 // The percentiles of one trajectory pair's rotated peaks into out[stride k].
 void storePercentiles(const double peaks[], const double percentiles[], std::int32_t nP,
                       double values[], double out[], std::size_t stride) {
@@ -33,7 +37,7 @@ void rotdSpectraAtLevel(SimdLevel level, const double a[], const double b[], std
   if (nT <= 0 || nZ <= 0 || nP <= 0) return;
   const RotdLevel& lv = rotdLevel(level);
   const std::size_t samples = n < 0 ? 0 : static_cast<std::size_t>(n);
-  // The candidates of each of up to two oscillators' two trajectories (2n
+  // The candidates of each of up to four oscillators' two trajectories (2n
   // each), or one oscillator's four histories and the filter's 2n survivors;
   // the loads of the history loops (2n); the percentiles' values.
   Candidates run[2 * kRotdMaxOscillators];

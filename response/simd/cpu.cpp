@@ -8,20 +8,54 @@
 namespace kavrimo::detail {
 namespace {
 
+// The feature bits that levelOfFeatures reads (CpuFeatures says where).
+constexpr std::uint32_t kSse2 = 1u << 26;                        // leaf 1 EDX
+constexpr std::uint32_t kFma = 1u << 12, kOsxsave = 1u << 27, kAvx = 1u << 28;  // leaf 1 ECX
+constexpr std::uint32_t kAvx2 = 1u << 5, kAvx512F = 1u << 16, kAvx512Dq = 1u << 17;  // leaf 7 EBX
+constexpr std::uint32_t kAvxState = 0x6u;      // XMM (bit 1) and YMM (bit 2)
+constexpr std::uint32_t kAvx512State = 0xE0u;  // opmask (5), ZMM0-15 upper halves (6), ZMM16-31 (7)
+
+bool allOf(std::uint32_t word, std::uint32_t bits) { return (word & bits) == bits; }
+
 #if KAVRIMO_LANES
-// The AVX registers' state must be enabled by the operating system as well.
-bool osSavesAvxState() {
-  std::uint32_t lo = 0, hi = 0;
-  __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0u));
-  return (lo & 0x6u) == 0x6u;  // XMM and YMM state
+// CPUID's leaves 0, 1 and 7 and, where the operating system says it keeps
+// it, XCR0.
+CpuFeatures probe() {
+  CpuFeatures f{};
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  f.maxLeaf = static_cast<std::uint32_t>(__get_cpuid_max(0u, nullptr));
+  if (f.maxLeaf < 1) return f;
+  __cpuid(1, eax, ebx, ecx, edx);
+  f.leaf1Ecx = ecx;
+  f.leaf1Edx = edx;
+  if ((ecx & kOsxsave) != 0) {
+    std::uint32_t lo = 0, hi = 0;
+    __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0u));
+    f.xcr0 = lo;
+  }
+  if (f.maxLeaf >= 7) {
+    __cpuid_count(7, 0, eax, ebx, ecx, edx);
+    f.leaf7Ebx = ebx;
+  }
+  return f;
 }
 #endif
 
 }  // namespace
 
+SimdLevel levelOfFeatures(const CpuFeatures& f) {
+  if (f.maxLeaf < 1 || !allOf(f.leaf1Edx, kSse2)) return SimdLevel::scalar;
+  if (f.maxLeaf < 7 || !allOf(f.leaf1Ecx, kOsxsave | kAvx) || !allOf(f.xcr0, kAvxState) ||
+      !allOf(f.leaf7Ebx, kAvx2))
+    return SimdLevel::sse2;
+  if (!allOf(f.leaf1Ecx, kFma)) return SimdLevel::avx2;
+  if (!allOf(f.leaf7Ebx, kAvx512F | kAvx512Dq) || !allOf(f.xcr0, kAvx512State)) return SimdLevel::avx2fma;
+  return SimdLevel::avx512;
+}
+
 bool levelIsCompiled(SimdLevel level) {
 #if KAVRIMO_LANES
-  return level >= SimdLevel::scalar && level <= SimdLevel::avx2fma;
+  return level >= SimdLevel::scalar && level <= SimdLevel::avx512;
 #else
   return level == SimdLevel::scalar;
 #endif
@@ -29,16 +63,7 @@ bool levelIsCompiled(SimdLevel level) {
 
 SimdLevel cpuLevel() {
 #if KAVRIMO_LANES
-  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-  const auto maxLeaf = static_cast<unsigned>(__get_cpuid_max(0u, nullptr));
-  if (maxLeaf < 1) return SimdLevel::scalar;
-  __cpuid(1, eax, ebx, ecx, edx);
-  if ((edx & bit_SSE2) == 0) return SimdLevel::scalar;
-  const bool fma = (ecx & bit_FMA) != 0;
-  if (maxLeaf < 7 || (ecx & bit_OSXSAVE) == 0 || (ecx & bit_AVX) == 0 || !osSavesAvxState()) return SimdLevel::sse2;
-  __cpuid_count(7, 0, eax, ebx, ecx, edx);
-  if ((ebx & bit_AVX2) == 0) return SimdLevel::sse2;
-  return fma ? SimdLevel::avx2fma : SimdLevel::avx2;
+  return levelOfFeatures(probe());
 #else
   return SimdLevel::scalar;
 #endif

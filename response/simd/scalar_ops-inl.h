@@ -27,7 +27,13 @@
 // guarded lanes, which divide without the divider, take from
 // avx2fma_ops-inl.h: fmsub(a, b, c) = a b - c and fnmadd(a, b, c) = c - a b,
 // each rounded once; bitsMinusOne(a), each lane's bits less one as an
-// integer; notLess(a, b) = a >= b as a mask (false with a NaN).
+// integer; notLess(a, b) = a >= b as a mask (false with a NaN). RotD's
+// loops take from avx512_ops-inl.h, where kWidth does not divide what they
+// cover or the points they keep go to one place: loadFirst(p, count) and
+// storeFirst(p, count, v), the first count lanes only (the others load +0
+// and store nothing); storeCompressed(p, m, v), the lanes set in m moved to
+// the front in order and the whole vector stored at p, returning how many;
+// pairsOf(m), both lanes of each lane pair set where either was.
 // Each loop names the operations it uses; their meaning is here alone.
 
 struct ScalarOps {

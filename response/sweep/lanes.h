@@ -63,5 +63,10 @@ void emulatedQuotients(const double numerator[],  // in: count numerators
                        double quotient[],         // out: count quotients
                        bool accepted[]);          // out: count flags, true where the guard accepts
 }  // namespace sweep_avx2fma
+namespace sweep_avx512 {
+inline constexpr std::int32_t kWidth = 8, kGroups = 4, kBlockLanes = kWidth * kGroups;
+void runLanes(const double record[], std::int32_t n, const LaneConstants& lanes, std::int32_t count,
+              LanePeaks& peaks);
+}  // namespace sweep_avx512
 
 }  // namespace kavrimo::detail

@@ -12,11 +12,15 @@
 
 namespace kavrimo::detail {
 
-// The highest level a public call runs: measured on an AMD EPYC (Zen 3),
-// whose divider is fast, AVX2+FMA is slower than AVX2 at the benchmark's
-// large sizes (docs/performance.md#the-avx2fma-level). It runs when asked
-// for by level.
-inline constexpr SimdLevel kSweepTopLevel = SimdLevel::avx2;
+// The highest level a public call runs: AVX-512, through the divider.
+inline constexpr SimdLevel kSweepTopLevel = SimdLevel::avx512;
+
+// The level a public sweep of this many oscillator steps runs at: callLevel's,
+// but AVX2 where that is AVX2+FMA. Measured on an AMD EPYC (Zen 3), whose
+// divider is fast, AVX2+FMA is slower than AVX2 at the benchmark's large
+// sizes (docs/performance.md#the-avx2fma-level); it runs when asked for by
+// level.
+SimdLevel sweepCallLevel(double steps);  // in: samples x periods of the call
 
 // Lanes per vector and periods per pass over the record at the level (1 and
 // 1 where the level runs scalar).

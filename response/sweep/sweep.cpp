@@ -24,7 +24,9 @@ constexpr SweepLevel kLevels[kSimdLevelCount] = {
     {sweep_sse2::runLanes, sweep_sse2::kWidth, sweep_sse2::kBlockLanes},
     {sweep_avx2::runLanes, sweep_avx2::kWidth, sweep_avx2::kBlockLanes},
     {sweep_avx2fma::runLanes, sweep_avx2fma::kWidth, sweep_avx2fma::kBlockLanes},
+    {sweep_avx512::runLanes, sweep_avx512::kWidth, sweep_avx512::kBlockLanes},
 #else
+    kScalar,
     kScalar,
     kScalar,
     kScalar,
@@ -32,7 +34,7 @@ constexpr SweepLevel kLevels[kSimdLevelCount] = {
 };
 
 static_assert(sweep_sse2::kBlockLanes <= kMaxBlockLanes && sweep_avx2::kBlockLanes <= kMaxBlockLanes &&
-              sweep_avx2fma::kBlockLanes <= kMaxBlockLanes);
+              sweep_avx2fma::kBlockLanes <= kMaxBlockLanes && sweep_avx512::kBlockLanes <= kMaxBlockLanes);
 
 const SweepLevel& levelOf(SimdLevel level) { return kLevels[static_cast<std::int32_t>(level)]; }
 
@@ -49,6 +51,11 @@ void storePeaks(std::int32_t i, const PeakResponse& peaks, double sd[], double s
 }
 
 }  // namespace
+
+SimdLevel sweepCallLevel(double steps) {
+  const SimdLevel level = callLevel(steps, kSweepTopLevel);
+  return level == SimdLevel::avx2fma ? SimdLevel::avx2 : level;
+}
 
 std::int32_t laneWidth(SimdLevel level) { return levelOf(level).width; }
 std::int32_t blockLanes(SimdLevel level) { return levelOf(level).blockLanes; }
@@ -106,8 +113,7 @@ namespace kavrimo {
 void responseSpectra(const double record[], std::int32_t n, double dt, const double periods[],
                      std::int32_t nT, double zeta, double sd[], double sv[], double sa[]) {
   const double steps = static_cast<double>(n) * nT;
-  detail::sweepAtLevel(detail::callLevel(steps, detail::kSweepTopLevel), record, n, dt, periods, nT, zeta, sd, sv,
-                       sa);
+  detail::sweepAtLevel(detail::sweepCallLevel(steps), record, n, dt, periods, nT, zeta, sd, sv, sa);
 }
 
 void responseSpectrum(const double record[], std::int32_t n, double dt, const double periods[],

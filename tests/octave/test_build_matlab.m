@@ -35,7 +35,9 @@ for k = 1:numel(calls)
     [~, name] = fileparts(source);
     objects{end + 1} = fullfile(option(args, "-outdir"), [name ".o"]);
     % The instruction set a file's name promises, and nothing more.
-    if (endsWith(source, "_avx2fma.cpp"))
+    if (endsWith(source, "_avx512.cpp"))
+      want = {"-mavx512f", "-mavx512dq"};
+    elseif (endsWith(source, "_avx2fma.cpp"))
       want = {"-mavx2", "-mfma"};
     elseif (endsWith(source, "_avx2.cpp"))
       want = {"-mavx2", "-mno-fma"};
