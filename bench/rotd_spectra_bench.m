@@ -3,6 +3,7 @@
 % NGA-West2 periods (0.01 to 20 s), 5 % damping, best of several runs of
 % each call. Prints each time and the ratio
 %   [h1 h2] with 'RotD', [0 50 100]  /  the same call without 'RotD'
+%   [h1 h2] with 'RotD' and 'GMRot', 50  /  with 'RotD' alone
 % for both Interpolation settings, and how many samples of each
 % pseudo-acceleration trajectory survive the octagon filter. Needs the built
 % modules on the path (KAVRIMO_MODULE_DIR).
@@ -29,4 +30,8 @@ for interpolation = {"fourier", "none"}
                                        "RotD", percentiles), runs);
   printf("  '%s': without RotD %8.2f ms, with RotD [0 50 100] %8.2f ms, ratio %.2f (target <= 2.5)\n", ...
          interpolation{1}, 1e3 * plain, 1e3 * rotd, rotd / plain);
+  gmrot = best_time(@() kavrimo_spectra(pair, dt, periods, 0.05, "Interpolation", interpolation{1}, ...
+                                        "RotD", percentiles, "GMRot", 50), runs);
+  printf("  '%s': with RotD and GMRot 50 %8.2f ms, ratio to RotD alone %.2f\n", ...
+         interpolation{1}, 1e3 * gmrot, gmrot / rotd);
 end

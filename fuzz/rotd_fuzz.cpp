@@ -1,8 +1,8 @@
 // libFuzzer target: the input bytes become one call of kavrimo_rotd_mex's
 // mexFunction through the stand-in matrix interface. The call must either
 // return one output of nT x 2 nZ nP holding rotdSpectra's [psa sa] bit for
-// bit (and, asked for two, its nT x nZ maximum directions, each 0 ... 179),
-// for inputs that satisfy every rule of the gateway, or raise an error
+// bit (and, asked for two or three, its nT x nZ maximum directions, each
+// 0 ... 179, and with three its nT x 180 nZ peaks at every angle), for inputs that satisfy every rule of the gateway, or raise an error
 // with a "kavrimo:" identifier and make no output; it never touches anything
 // outside an array nor changes an input, and it frees the scratch it takes
 // (the stand-in reclaims nothing). Any breach aborts with a message; ASan
@@ -10,7 +10,7 @@
 //
 // Byte layout, read front to back (missing bytes read as 0):
 //   inputCount   1 byte: 5 below 0xE0, else byte % 8 (0 ... 7)
-//   outputCount  1 byte: kOutputCounts[byte % 4]
+//   outputCount  1 byte: kOutputCounts[byte % 5]
 //   per input: class, flags, dimensions and values as for gateway_fuzz
 //   (fuzz_input.h).
 // Inputs whose double arrays, output or work would exceed a small budget are
@@ -18,6 +18,7 @@
 #include "fuzz_call.h"
 #include "fuzz_input.h"
 #include "matrix_interface.h"
+#include "rotd.h"
 #include "rotd_spectra.h"
 #include "standin.h"
 
@@ -30,7 +31,7 @@ namespace {
 
 using namespace kavrimo::fuzz;
 
-constexpr int kOutputCounts[4] = {1, 0, 2, 3};
+constexpr int kOutputCounts[5] = {1, 0, 2, 3, 4};
 constexpr std::uint64_t kMaxElements = 4096;
 constexpr std::uint64_t kMaxOutputElements = 1 << 16;
 // Samples x periods x damping ratios: each pair can visit every sample at
@@ -64,7 +65,7 @@ bool acceptable(const std::vector<Input>& inputs) {
   return true;
 }
 
-void checkReturned(const std::vector<Input>& inputs, mxArray* out, mxArray* angleOut) {
+void checkReturned(const std::vector<Input>& inputs, mxArray* out, mxArray* angleOut, mxArray* peaksOut) {
   if (!acceptable(inputs)) breach("returned for an input that breaks a rule");
   if (out == nullptr) breach("returned without setting outputs[0]");
   const Input& pair = inputs[0];
@@ -82,10 +83,11 @@ void checkReturned(const std::vector<Input>& inputs, mxArray* out, mxArray* angl
   std::vector<double> expected(2 * block, 0.0);
   std::vector<double> scratch(kavrimo::rotdSpectraScratch(n, nP));
   std::vector<double> angles(static_cast<std::size_t>(nT) * static_cast<std::size_t>(nZ), 0.0);
+  std::vector<double> peaks(angles.size() * kavrimo::kRotationAngles, 0.0);
   kavrimo::rotdSpectra(pair.values.data(), pair.values.data() + n, n, inputs[1].values[0],
                        inputs[2].values.data(), nT, inputs[3].values.data(), nZ,
                        inputs[4].values.data(), nP, expected.data(), expected.data() + block,
-                       angles.data(), scratch.data());
+                       angles.data(), peaks.data(), scratch.data());
   if (!sameBits(standinData(out), expected.data(), expected.size()))
     breach("the output differs from rotdSpectra's");
   if (angleOut != nullptr) {
@@ -98,6 +100,14 @@ void checkReturned(const std::vector<Input>& inputs, mxArray* out, mxArray* angl
       if (!(standinData(angleOut)[k] >= 0.0 && standinData(angleOut)[k] <= 179.0))
         breach("an angle outside 0 ... 179");
   }
+  if (peaksOut != nullptr) {
+    const int* peakDims = standinDimensions(peaksOut);
+    if (standinNumberOfDimensions(peaksOut) != 2 || peakDims[0] != nT ||
+        peakDims[1] != kavrimo::kRotationAngles * nZ)
+      breach("the peaks are not nT x 180 nZ");
+    if (!sameBits(standinData(peaksOut), peaks.data(), peaks.size()))
+      breach("the peaks differ from rotdSpectra's");
+  }
 }
 
 }  // namespace
@@ -106,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Reader in{data, size};
   const std::uint8_t countByte = in.byte();
   const int inputCount = countByte < 0xE0 ? 5 : countByte % 8;
-  const int outputCount = kOutputCounts[in.byte() % 4];
+  const int outputCount = kOutputCounts[in.byte() % 5];
 
   std::vector<Input> inputs = decodeShapes(in, inputCount);
 
@@ -125,11 +135,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const GatewayCall call = callGateway(inputs, outputCount);
   if (standinReclaimedBlocks() != 0) breach("the call left scratch memory to the host");
   if (call.returned) {
-    if (inputCount != 5 || outputCount > 2) breach("returned for a wrong number of arguments");
-    checkReturned(inputs, call.outputs[0], outputCount == 2 ? call.outputs[1] : nullptr);
+    if (inputCount != 5 || outputCount > 3) breach("returned for a wrong number of arguments");
+    checkReturned(inputs, call.outputs[0], outputCount >= 2 ? call.outputs[1] : nullptr,
+                  outputCount == 3 ? call.outputs[2] : nullptr);
   } else {
     checkRaised(call);
   }
-  finishCall(inputs, call, call.returned && outputCount == 2 ? 2 : 1);
+  finishCall(inputs, call, call.returned && outputCount >= 2 ? static_cast<std::size_t>(outputCount) : 1);
   return 0;
 }

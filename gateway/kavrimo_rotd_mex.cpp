@@ -1,6 +1,7 @@
 // The MEX entry behind kavrimo_spectra.m's 'RotD' option:
 //   rotd = kavrimo_rotd_mex(pair, h, periods, zetas, percentiles)
 //   [rotd, angle] = kavrimo_rotd_mex(pair, h, periods, zetas, percentiles)
+//   [rotd, angle, peaks] = kavrimo_rotd_mex(pair, h, periods, zetas, percentiles)
 //
 // Two horizontal components (an n x 2 matrix, one component per column,
 // sample i at time i h, at rest at t = 0), nT periods, nZ damping ratios and
@@ -13,7 +14,10 @@
 // period gives psa 0 and sa the percentiles of the pair's own rotated peaks.
 // The second output, nT x nZ, is each pair's maximum direction of psa in
 // degrees (0 ... 179): the angle whose rotated peak is RotD100, for a zero
-// period that of the pair's own rotated peaks.
+// period that of the pair's own rotated peaks. The third, nT x 180 nZ, is
+// the peak psa at every angle, angle d of damping ratio j in column
+// j + nZ d (1-based j, d in degrees; for a zero period the pair's own
+// rotated peaks): what GMRotD and GMRotI are made of.
 //
 // mexFunction runs in two blocks. The first checks every argument and
 // reports the first problem as an error whose identifier starts with
@@ -33,6 +37,7 @@
 #include "gateway_arguments.h"
 #include "gateway_errors.h"
 #include "matrix_interface.h"
+#include "rotd.h"
 #include "rotd_spectra.h"
 
 #include <climits>
@@ -81,8 +86,8 @@ Call checkArguments(int outputCount, int inputCount, const mxArray* inputs[]) {
   if (inputCount != inputCountExpected)
     fail("kavrimo:inputCount",
          "expected 5 inputs (pair, h, periods, zetas, percentiles), got %d", inputCount);
-  if (outputCount > 2)
-    fail("kavrimo:outputCount", "returns at most two outputs, %d were asked for", outputCount);
+  if (outputCount > 3)
+    fail("kavrimo:outputCount", "returns at most three outputs, %d were asked for", outputCount);
 
   requireRealFullDoubles(inputs, kInputNames, inputCountExpected);
 
@@ -113,6 +118,9 @@ Call checkArguments(int outputCount, int inputCount, const mxArray* inputs[]) {
     fail("kavrimo:tooLarge",
          "%s has %d and %s %d elements; the output's %d columns per pair would exceed 2147483647",
          kInputNames[inputDamping], call.nZ, kInputNames[inputPercentiles], call.nP, kBlocks);
+  if (outputCount == 3 && call.nZ > INT_MAX / kavrimo::kRotationAngles)
+    fail("kavrimo:tooLarge", "%s has %d elements; the peaks' %d columns per damping ratio would exceed 2147483647",
+         kInputNames[inputDamping], call.nZ, kavrimo::kRotationAngles);
   // The scratch's byte count must fit a size_t (it always does with 64 bits).
   if (kavrimo::rotdSpectraScratch(call.n, call.nP) > SIZE_MAX / sizeof(double))
     fail("kavrimo:tooLarge", "%s has %d samples per component, too many for the scratch memory",
@@ -124,9 +132,14 @@ void run(const Call& call, int outputCount, mxArray* outputs[], const mxArray* i
   outputs[0] = mxCreateDoubleMatrix_700(call.nT, kBlocks * call.nZ * call.nP, mxREAL);
   double* out = mxGetPr(outputs[0]);
   double* angle = nullptr;
-  if (outputCount == 2) {
+  double* anglePeaks = nullptr;
+  if (outputCount >= 2) {
     outputs[1] = mxCreateDoubleMatrix_700(call.nT, call.nZ, mxREAL);
     angle = mxGetPr(outputs[1]);
+  }
+  if (outputCount == 3) {
+    outputs[2] = mxCreateDoubleMatrix_700(call.nT, kavrimo::kRotationAngles * call.nZ, mxREAL);
+    anglePeaks = mxGetPr(outputs[2]);
   }
   if (call.nT == 0 || call.nZ == 0 || call.nP == 0) return;
   auto* scratch =
@@ -136,7 +149,7 @@ void run(const Call& call, int outputCount, mxArray* outputs[], const mxArray* i
   const double* pair = mxGetPr(inputs[inputPair]);
   kavrimo::rotdSpectra(pair, pair + call.n, call.n, call.h, mxGetPr(inputs[inputPeriods]), call.nT,
                        mxGetPr(inputs[inputDamping]), call.nZ, mxGetPr(inputs[inputPercentiles]),
-                       call.nP, out, out + block, angle, scratch);
+                       call.nP, out, out + block, angle, anglePeaks, scratch);
   mxFree(scratch);
 }
 

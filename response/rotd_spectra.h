@@ -26,6 +26,13 @@
 // RotD100; for a zero period the maximum direction of the records' own
 // rotated peaks.
 //
+// anglePeaks, when asked for, is each pair's peak psa at every angle, the
+// very peaks whose percentiles psa holds: the geometric mean of the two
+// components rotated to theta and theta + 90 degrees (GMRotD and GMRotI,
+// Boore, Watson-Lamprey and Abrahamson 2006) is sqrt of the product of the
+// peaks at d and d + 90. For a zero period they are the records' own
+// rotated peaks, as angle is their direction.
+//
 // Keeps no state, allocates nothing and checks no argument (as exact.h and
 // rotd.h): the caller gives scratch of rotdSpectraScratch(n, nP) doubles.
 #pragma once
@@ -62,5 +69,14 @@ void rotdSpectra(const double a[],            // in: n samples of component 1
                  double angle[],              // out: nT x nZ maximum directions of psa, degrees;
                                               //      null: not asked for
                  double scratch[]);           // work: rotdSpectraScratch(n, nP) doubles
+
+// The same, also writing the peaks at every angle: pair (i, j) and angle d
+// (degrees) are element i + nT * (j + nZ * d) of anglePeaks.
+void rotdSpectra(const double a[], const double b[], std::int32_t n, double h, const double periods[],
+                 std::int32_t nT, const double zetas[], std::int32_t nZ, const double percentiles[],
+                 std::int32_t nP, double psa[], double sa[], double angle[],
+                 double anglePeaks[],  // out: nT x nZ x kRotationAngles peak psa at each angle;
+                                       //      null: not asked for
+                 double scratch[]);    // work: rotdSpectraScratch(n, nP) doubles
 
 }  // namespace kavrimo

@@ -15,6 +15,11 @@
 # given, any format kavrimo_read reads) processed, its
 # measures printed and its raw and processed acceleration, velocity and
 # displacement plotted with the Husid build-up in build-demo/kavrimo_process.png.
+# With --select it runs demo/kavrimo_demo_select.m: an ASCE 7-22 target, the
+# real pairs of tests/data/records as the database, the pairs selected and
+# scaled, the code's check printed, and the suite against its target and a
+# tripartite plot in build-demo/kavrimo_suite.png and
+# build-demo/kavrimo_tripartite.png.
 # With --inelastic it runs demo/kavrimo_demo_inelastic.m on Chopra's El
 # Centro record of the tests' data: the constant-ductility strengths beside
 # Chopra's, and the Cy spectra for mu = 1, 1.5, 2, 4, 8 with one response
@@ -24,13 +29,23 @@
 #   bash scripts/demo.sh COMPONENT1 COMPONENT2
 #   bash scripts/demo.sh --process [RECORD]
 #   bash scripts/demo.sh --inelastic
+#   bash scripts/demo.sh --select
 set -euo pipefail
-usage="usage: bash scripts/demo.sh [RECORD | FOLDER | COMPONENT1 COMPONENT2 | --process [RECORD] | --inelastic]"
+usage="usage: bash scripts/demo.sh [RECORD | FOLDER | COMPONENT1 COMPONENT2 | --process [RECORD] | --inelastic | --select]"
 process=""
 inelastic=""
+select=""
 if [ "$#" -eq 1 ] && [ "$1" = "--inelastic" ]; then
   inelastic=yes
   shift
+fi
+if [ "$#" -ge 1 ] && [ "$1" = "--select" ]; then
+  select=yes
+  shift
+  if [ "$#" -gt 0 ]; then
+    echo "$usage" >&2
+    exit 2
+  fi
 fi
 if [ "$#" -ge 1 ] && [ "$1" = "--process" ]; then
   process=yes
@@ -70,6 +85,11 @@ if [ -n "$inelastic" ]; then
   export KAVRIMO_DEMO_PNG="$PWD/build-demo/kavrimo_inelastic.png"
   exec octave-cli --no-gui --no-window-system --norc --no-history --quiet \
        --eval "addpath('build-demo/octave', 'demo'); kavrimo_demo_inelastic(getenv('KAVRIMO_DEMO_PNG'))"
+fi
+if [ -n "$select" ]; then
+  export KAVRIMO_DEMO_FOLDER="$PWD/build-demo"
+  exec octave-cli --no-gui --no-window-system --norc --no-history --quiet \
+       --eval "addpath('build-demo/octave', 'demo'); kavrimo_demo_select(getenv('KAVRIMO_DEMO_FOLDER'))"
 fi
 if [ -n "$process" ]; then
   export KAVRIMO_DEMO_PNG="$PWD/build-demo/kavrimo_process.png"

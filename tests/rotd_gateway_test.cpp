@@ -91,6 +91,8 @@ struct Outcome {
   std::vector<double> values;
   std::vector<int> angleDims;  // the second output's, when asked for
   std::vector<double> angles;
+  std::vector<int> peakDims;  // the third output's, when asked for
+  std::vector<double> peaks;
   Allocations allocations;
 };
 
@@ -117,6 +119,10 @@ Outcome callGateway(int outputCount, const std::vector<InputArray>& args) {
   if (run.returned && run.outputs.size() > 1) {
     outcome.angleDims = {run.outputs[1].rows, run.outputs[1].columns};
     outcome.angles = run.outputs[1].values;
+  }
+  if (run.returned && run.outputs.size() > 2) {
+    outcome.peakDims = {run.outputs[2].rows, run.outputs[2].columns};
+    outcome.peaks = run.outputs[2].values;
   }
   if (!run.returned) {
     EXPECT_EQ(outcome.allocations.mallocs, 0) << "memory was taken before the error";
@@ -151,15 +157,17 @@ double firstLargest(const std::vector<double>& peaks) {
   return static_cast<double>(std::max_element(peaks.begin(), peaks.end()) - peaks.begin());
 }
 
-// The outputs that a brute force gives: nT x 2 nZ nP, [psa sa], and into
-// angles nT x nZ maximum directions (of psa; of the ground's own peaks at
-// period 0).
+// The outputs that a brute force gives: nT x 2 nZ nP, [psa sa], into
+// angles nT x nZ maximum directions and into anglePeaks the nT x nZ x 180
+// peaks at every angle (of psa; of the ground's own peaks at period 0).
 std::vector<double> bruteForce(const Pair& p, double h, const std::vector<double>& periods,
                                const std::vector<double>& zetas, const std::vector<double>& percentiles,
-                               std::vector<double>* angles = nullptr) {
+                               std::vector<double>* angles = nullptr,
+                               std::vector<double>* anglePeaks = nullptr) {
   const std::size_t nT = periods.size(), nZ = zetas.size(), nP = percentiles.size(), n = p.a.size();
   std::vector<double> out(2 * nT * nZ * nP);
   if (angles != nullptr) angles->assign(nT * nZ, -1.0);
+  if (anglePeaks != nullptr) anglePeaks->assign(nT * nZ * kAngles, -1.0);
   std::vector<double> u1(n), u2(n), a1(n), a2(n);
   for (std::size_t j = 0; j < nZ; ++j) {
     for (std::size_t i = 0; i < nT; ++i) {
@@ -168,7 +176,11 @@ std::vector<double> bruteForce(const Pair& p, double h, const std::vector<double
       kavrimo::exactHistory(p.b.data(), count, h, periods[i], zetas[j], u2.data(), a2.data());
       const std::vector<double> pseudo = everySampleEveryAngle(u1, u2);
       const std::vector<double> absolute = everySampleEveryAngle(a1, a2);
-      if (angles != nullptr) (*angles)[i + nT * j] = firstLargest(periods[i] > 0.0 ? pseudo : absolute);
+      const std::vector<double>& directional = periods[i] > 0.0 ? pseudo : absolute;
+      if (angles != nullptr) (*angles)[i + nT * j] = firstLargest(directional);
+      if (anglePeaks != nullptr)
+        for (std::size_t d = 0; d < static_cast<std::size_t>(kAngles); ++d)
+          (*anglePeaks)[i + nT * (j + nZ * d)] = directional[d];
       for (std::size_t k = 0; k < nP; ++k) {
         out[i + nT * (j + nZ * k)] = percentileOf(pseudo, percentiles[k]);
         out[i + nT * (j + nZ * k) + nT * nZ * nP] = percentileOf(absolute, percentiles[k]);
@@ -208,21 +220,31 @@ TEST(RotdGateway, OutputIsTheBruteForceBitForBit) {
   const std::vector<double> percentiles = {0.0, 50.0, 100.0, 37.5, 84.0};
   for (const Case& c : cases) {
     const Outcome outcome =
-        callGateway(2, {pairArg(c.pair), scalar(h), row(periods), row(zetas), row(percentiles)});
+        callGateway(3, {pairArg(c.pair), scalar(h), row(periods), row(zetas), row(percentiles)});
     ASSERT_TRUE(outcome.returned) << c.name << ": " << outcome.identifier;
     EXPECT_EQ(outcome.dims, (std::vector<int>{6, 30})) << c.name;
     EXPECT_EQ(outcome.angleDims, (std::vector<int>{6, 3})) << c.name;
+    EXPECT_EQ(outcome.peakDims, (std::vector<int>{6, 3 * kAngles})) << c.name;
     EXPECT_EQ(outcome.allocations.mallocs, 1) << c.name << ": scratch taken once per call";
-    std::vector<double> angles;
-    const std::vector<double> expected = bruteForce(c.pair, h, periods, zetas, percentiles, &angles);
+    std::vector<double> angles, anglePeaks;
+    const std::vector<double> expected =
+        bruteForce(c.pair, h, periods, zetas, percentiles, &angles, &anglePeaks);
     ASSERT_EQ(outcome.values.size(), expected.size());
     EXPECT_EQ(std::memcmp(outcome.values.data(), expected.data(), expected.size() * sizeof(double)), 0)
         << c.name;
     EXPECT_EQ(outcome.angles, angles) << c.name;
-    // One output asked for: the same first output.
-    EXPECT_EQ(callGateway(1, {pairArg(c.pair), scalar(h), row(periods), row(zetas), row(percentiles)}).values,
-              outcome.values)
+    ASSERT_EQ(outcome.peaks.size(), anglePeaks.size());
+    EXPECT_EQ(std::memcmp(outcome.peaks.data(), anglePeaks.data(), anglePeaks.size() * sizeof(double)), 0)
         << c.name;
+    // Fewer outputs asked for: the same first two.
+    for (int outputs : {1, 2}) {
+      const Outcome fewer =
+          callGateway(outputs, {pairArg(c.pair), scalar(h), row(periods), row(zetas), row(percentiles)});
+      EXPECT_EQ(fewer.values, outcome.values) << c.name;
+      if (outputs == 2) {
+        EXPECT_EQ(fewer.angles, outcome.angles) << c.name;
+      }
+    }
   }
 }
 
@@ -312,7 +334,7 @@ TEST(RotdGateway, BadInputIsAnError) {
       {"no inputs", 1, {}, "kavrimo:inputCount", "got 0"},
       {"4 inputs", 1, {pair, h, per, zet}, "kavrimo:inputCount", "got 4"},
       {"6 inputs", 1, {pair, h, per, zet, pct, pct}, "kavrimo:inputCount", "got 6"},
-      {"3 outputs", 3, {pair, h, per, zet, pct}, "kavrimo:outputCount", "3 were"},
+      {"4 outputs", 4, {pair, h, per, zet, pct}, "kavrimo:outputCount", "4 were"},
       {"single pair", 1, {classed(pair, standinSingle), h, per, zet, pct}, "kavrimo:notDouble", "pair (argument 1)"},
       {"int32 h", 1, {pair, classed(h, standinInt32), per, zet, pct}, "kavrimo:notDouble", "h (argument 2)"},
       {"char periods", 1, {pair, h, classed(per, standinChar), zet, pct}, "kavrimo:notDouble", "periods (argument 3)"},

@@ -251,7 +251,7 @@ TEST_P(RotdLevel, RotatedPeaksAreTheScalarBits) {
 // zero periods among the others and odd counts of nonzero periods in a row
 // (which leave half of a two-oscillator vector over), records of lengths
 // around the vector widths and the blocks, scratch of exactly the size asked
-// for.
+// for; the peaks at every angle too.
 TEST_P(RotdLevel, SpectraAreTheScalarBits) {
   const std::vector<std::vector<double>> periodLists = {
       {0.3}, {0.0}, {0.3, 0.0, 0.7}, {0.2, 0.5, 1.0}, {0.1, 0.2, 0.3, 0.4, 0.0, 2.0, 0.05}};
@@ -266,18 +266,22 @@ TEST_P(RotdLevel, SpectraAreTheScalarBits) {
       const auto nT = static_cast<std::int32_t>(periods.size());
       const std::size_t values = periods.size() * zetas.size() * percentiles.size();
       const auto run = [&](kavrimo::detail::SimdLevel level, std::vector<double>& psa, std::vector<double>& sa,
-                           std::vector<double>& angle) {
+                           std::vector<double>& angle, std::vector<double>& anglePeaks) {
         std::vector<double> scratch(kavrimo::rotdSpectraScratch(n, nP));
         psa.assign(values, -1.0);
         sa.assign(values, -1.0);
         angle.assign(periods.size() * zetas.size(), -1.0);
+        anglePeaks.assign(periods.size() * zetas.size() * kavrimo::kRotationAngles, -1.0);
         kavrimo::detail::rotdSpectraAtLevel(level, a.data(), b.data(), n, 0.01, periods.data(), nT, zetas.data(),
                                             nZ, percentiles.data(), nP, psa.data(), sa.data(), angle.data(),
-                                            scratch.data());
+                                            anglePeaks.data(), scratch.data());
       };
-      std::vector<double> scalarPsa, scalarSa, scalarAngle, psa, sa, angle;
-      run(kavrimo::detail::SimdLevel::scalar, scalarPsa, scalarSa, scalarAngle);
-      run(GetParam(), psa, sa, angle);
+      std::vector<double> scalarPsa, scalarSa, scalarAngle, scalarPeaks, psa, sa, angle, anglePeaks;
+      run(kavrimo::detail::SimdLevel::scalar, scalarPsa, scalarSa, scalarAngle, scalarPeaks);
+      run(GetParam(), psa, sa, angle, anglePeaks);
+      for (std::size_t k = 0; k < anglePeaks.size(); ++k) {
+        EXPECT_EQ(bits(anglePeaks[k]), bits(scalarPeaks[k])) << "peak " << k;
+      }
       for (std::size_t k = 0; k < values; ++k) {
         EXPECT_EQ(bits(psa[k]), bits(scalarPsa[k])) << "psa " << k;
         EXPECT_EQ(bits(sa[k]), bits(scalarSa[k])) << "sa " << k;

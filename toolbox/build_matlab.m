@@ -1,5 +1,4 @@
-% BUILD_MATLAB  Builds the kavrimo MEX modules with MATLAB's own mex command.
-%
+%BUILD_MATLAB Builds the kavrimo MEX modules with MATLAB's own mex command.
 %   Run from MATLAB in the repository's toolbox/ directory: build_matlab.
 %   The modules kavrimo, kavrimo_spectra_mex, kavrimo_rotd_mex, kavrimo_inelastic_mex and kavrimo_read_mex (.mexw64 on 64-bit Windows,
 %   .mexa64 on Linux, .mexmaci64 / .mexmaca64 on macOS) and the M-files of toolbox/ (the help file

@@ -1,5 +1,4 @@
-% KAVRIMO  Acceleration response spectrum of a ground-motion record.
-%
+%KAVRIMO Acceleration response spectrum of a ground-motion record.
 %   SA = kavrimo(RECORD, DT, PERIODS, ZETA)
 %   [SA, SV, SD] = kavrimo(RECORD, DT, PERIODS, ZETA)
 %

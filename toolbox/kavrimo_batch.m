@@ -10,7 +10,8 @@ function [R, skipped] = kavrimo_batch(files, periods, zeta, varargin)
 %       recognises, in the order of their paths below the folder (a
 %       folder's files before its subfolders', each level by name); files
 %       of no record format are skipped;
-%     - an n x 2 cell array (n >= 2, or any n with the 'RotD' option):
+%     - an n x 2 cell array (n >= 2, or any n with the 'RotD' or 'GMRot'
+%       option):
 %       one record per row, the two horizontal components of a station, for
 %       kavrimo_spectra's RotD spectra.
 %   A file with several acceleration channels (COSMOS, CSMIP, GeoNet, CWB,
@@ -19,7 +20,8 @@ function [R, skipped] = kavrimo_batch(files, periods, zeta, varargin)
 %   one component each (their first channel).
 %
 %   R = kavrimo_batch(files, periods, zeta, Name, Value, ...) takes
-%   kavrimo_spectra's options ('Interpolation', 'RotD'), passed on to it for
+%   kavrimo_spectra's options ('Interpolation', 'RotD', 'GMRot',
+%   'GMRotPeriods'), passed on to it for
 %   every record, and these of its own:
 %     'Process', options  a cell array of kavrimo_process's Name, Value
 %                         options (all but 'Unit': the records are read in
@@ -132,6 +134,9 @@ function [R, skipped] = kavrimo_batch(files, periods, zeta, varargin)
 %   q_rotdp(T=...) (psa and sa in g as RotD gives them, psv in cm/s and sd
 %   in cm RotD's psa over omega and omega^2, none for sv), and for a pair
 %   the maximum direction of PSA at each period, angle_rotd100(T=...) [deg];
+%   with 'GMRot', for each of its percentiles q, q_gmrotdq(T=...) and
+%   q_gmrotiq(T=...) (GMRotD and GMRotI, in q's unit; none for sa and sv)
+%   and angle_gmrotiq [deg];
 %   with 'Ductility', each component's constant-ductility strength for each
 %   target and period > 0, cy_c(mu=... T=...) [g]. Each period T (s) is
 %   written to the fewest significant digits, 3 at
@@ -192,11 +197,13 @@ function [R, skipped] = kavrimo_batch(files, periods, zeta, varargin)
 
   [options, spectraOptions] = batch_options(varargin);
   rotd = ~isempty(options.RotD);
-  [items, fromFolder] = batch_items(files, rotd, options.Recursive);
+  % RotD and GMRot are of pairs: a single row of two files is then a pair.
+  paired = rotd || ~isempty(options.GMRot);
+  [items, fromFolder] = batch_items(files, paired, options.Recursive);
   if ~rotd && ~isempty(options.CsvFile) && ~isempty(items) && iscell(items{1})
     % A flatfile of pairs gives their RotD50 and RotD100.
     spectraOptions(end + 1:end + 2) = {'RotD', [50 100]};
-    rotd = true;
+    paired = true;
   end
   folder = fileparts(options.CsvFile);
   if ~isempty(folder) && ~isfolder(folder)
@@ -206,7 +213,7 @@ function [R, skipped] = kavrimo_batch(files, periods, zeta, varargin)
 
   % The arguments of kavrimo_spectra, checked once: an error here names the
   % argument, instead of appearing in every record's error field.
-  kavrimo_spectra(zeros(8, 1 + rotd), 0.01, periods, zeta, spectraOptions{:});
+  kavrimo_spectra(zeros(8, 1 + paired), 0.01, periods, zeta, spectraOptions{:});
 
   % Each record runs kavrimo_batch_record (private/) through batch_one, a
   % local function: Octave's parcellfun workers can call a handle to a local

@@ -1,3 +1,4 @@
+function I = kavrimo_inelastic(record, dt, periods, zeta, varargin)
 %KAVRIMO_INELASTIC Constant-ductility and constant-strength spectra of yielding oscillators.
 %   I = kavrimo_inelastic(RECORD, DT, PERIODS, ZETA, 'Ductility', MU)
 %   I = kavrimo_inelastic(RECORD, DT, PERIODS, ZETA, 'Strength', CY)
@@ -78,7 +79,7 @@
 %     squeeze(I.cy) ./ I.cy(1)
 %
 %   See also KAVRIMO_RESPONSE, KAVRIMO_SPECTRA, KAVRIMO_BATCH.
-function I = kavrimo_inelastic(record, dt, periods, zeta, varargin)
+
   caller = 'kavrimo_inelastic';
   if nargin < 4
     error('kavrimo:inputCount', '%s: expected at least 4 inputs (record, dt, periods, zeta), got %d', ...

@@ -1,3 +1,4 @@
+function M = kavrimo_measures(record, dt, varargin)
 %KAVRIMO_MEASURES Intensity measures of a ground-acceleration record.
 %   M = kavrimo_measures(RECORD, DT)
 %   M = kavrimo_measures(RECORD, DT, 'Frequencies', F, 'Smoothing', 'konno-ohmachi')
@@ -111,7 +112,7 @@
 % The integrals come from private/kavrimo_integrate.m, the RotD peaks from
 % private/kavrimo_rotd_peaks.m, both shared with kavrimo_process and the
 % spectra.
-function M = kavrimo_measures(record, dt, varargin)
+
   caller = 'kavrimo_measures';
   if nargin < 2
     error('kavrimo:inputCount', '%s: expected at least 2 inputs (record, dt), got %d', caller, nargin);

@@ -1,3 +1,4 @@
+function P = kavrimo_process(record, dt, varargin)
 %KAVRIMO_PROCESS Baseline, taper, zero padding, Butterworth filters and integration of a record.
 %   P = kavrimo_process(RECORD, DT)
 %   P = kavrimo_process(RECORD, DT, 'Bandpass', [0.1 25], 'Taper', 0.05)
@@ -122,7 +123,7 @@
 % (private/kavrimo_butterworth.m), their application
 % (private/kavrimo_sos_filter.m) and the integration
 % (private/kavrimo_integrate.m) are the toolbox's own.
-function P = kavrimo_process(record, dt, varargin)
+
   caller = 'kavrimo_process';
   if nargin < 2
     error('kavrimo:inputCount', '%s: expected at least 2 inputs (record, dt), got %d', caller, nargin);

@@ -1,3 +1,4 @@
+function H = kavrimo_response(record, dt, period, zeta, varargin)
 %KAVRIMO_RESPONSE Response history of one oscillator, elastic or yielding.
 %   H = kavrimo_response(RECORD, DT, PERIOD, ZETA)
 %   H = kavrimo_response(RECORD, DT, PERIOD, ZETA, 'Strength', CY)
@@ -39,7 +40,7 @@
 %     plot(H.u, H.fs)
 %
 %   See also KAVRIMO_INELASTIC, KAVRIMO_SPECTRA.
-function H = kavrimo_response(record, dt, period, zeta, varargin)
+
   caller = 'kavrimo_response';
   if nargin < 4
     error('kavrimo:inputCount', '%s: expected at least 4 inputs (record, dt, period, zeta), got %d', ...

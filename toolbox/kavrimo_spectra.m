@@ -1,8 +1,9 @@
-% KAVRIMO_SPECTRA  Exact response spectra at several damping ratios at once.
-%
+function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
+%KAVRIMO_SPECTRA Exact response spectra at several damping ratios at once.
 %   S = kavrimo_spectra(RECORD, DT, PERIODS, ZETA)
 %   S = kavrimo_spectra(RECORD, DT, PERIODS, ZETA, 'Interpolation', 'none')
 %   S = kavrimo_spectra([H1 H2], DT, PERIODS, ZETA, 'RotD', [0 50 100])
+%   S = kavrimo_spectra([H1 H2], DT, PERIODS, ZETA, 'GMRot', 50)
 %
 %   For every natural period in PERIODS and every damping ratio in ZETA, the
 %   peaks of a linear, viscously damped single-degree-of-freedom oscillator
@@ -48,6 +49,12 @@
 %                      (RotD00, RotD50, RotD100: [0 50 100]): RECORD must
 %                      then hold exactly two horizontal components, and S
 %                      gains the field rotd (below). Default: none.
+%     'GMRot'          percentiles, as for 'RotD' (GMRotD50 and GMRotI50:
+%                      50): RECORD must hold two horizontal components,
+%                      and S gains the field gmrot (below). Default: none.
+%     'GMRotPeriods'   [Tmin Tmax], the periods (in the unit of DT) over
+%                      which GMRotI's angle is chosen; at least one of
+%                      PERIODS must lie in it. Default: all of PERIODS.
 %
 %   Output: a struct S with the fields (nT = numel(PERIODS), nZ = numel(ZETA))
 %     periods  nT x 1, PERIODS as given, in the unit of DT
@@ -98,6 +105,29 @@
 %              (RotD00), 100 the largest (RotD100), 50 the mean of the 90th
 %              and 91st smallest (RotD50). A period of 0 gives
 %              psa = sa = pga.
+%     gmrot    (only with 'GMRot') the geometric means of the two
+%              components rotated together (Boore, Watson-Lamprey and
+%              Abrahamson 2006, Bull. Seismol. Soc. Am. 96(4), eqs. 1 to
+%              3): GM(theta, T) = sqrt(PSA1(theta, T) PSA2(theta, T)), the
+%              peak psa of the pair rotated by theta = 0, 1, ..., 89
+%              degrees (component 1 to theta, component 2 to theta + 90;
+%              90 degrees is 0 again), from the very histories and peaks
+%              at the samples that RotD uses:
+%       percentiles  1 x nP, the option's value
+%       d            nT x nZ x nP, GMRotDpp: percentile k over theta of
+%                    GM(theta, T), at rank 1 + p/100 * 89 of the 90 sorted
+%                    values, linearly between neighbours (50: the mean of
+%                    the 45th and 46th)
+%       i            nT x nZ x nP, GMRotIpp: GM(theta*, T) at the one
+%                    angle theta* of each damping ratio and percentile
+%                    that minimises the mean over the window's periods of
+%                    (GM(theta, T) / GMRotDpp(T) - 1)^2, the first of
+%                    equal minima (periods where GMRotDpp is 0 take no
+%                    part)
+%       angle        nZ x nP, theta* in degrees (0 ... 89)
+%       periods      1 x 2, the window [Tmin Tmax] used
+%              A linearly polarised pair has GMRotD100 = RotD100/sqrt(2)
+%              and GMRotD50 close to RotD100 sqrt(sqrt(2)/4).
 %     A period of 0 gives psa = sa = pga and psv = sv = sd = 0. Most
 %     ground-motion models and design codes use PSA; SA differs from it by
 %     the damping force, noticeably at long periods and high damping.
@@ -137,6 +167,7 @@
 %     kavrimo:sparse           a sparse input
 %     kavrimo:record           RECORD with more than two dimensions, or
 %                              not exactly two components with 'RotD'
+%                              or 'GMRot'
 %     kavrimo:nonFiniteSample  a NaN or infinite sample (its row and column
 %                              are in the message)
 %     kavrimo:timeStep         DT not a positive, finite scalar
@@ -163,6 +194,8 @@
 %     R.rotd.psa(:, 1, 2)                              % RotD50 PSA, m/s^2
 %     R.rotd.pga                                       % RotD00, RotD50, RotD100 PGA
 %     R.rotd.angle                                     % direction of RotD100 PSA, degrees
+%     G = kavrimo_spectra(pair, dt, periods, 0.05, 'GMRot', 50);
+%     G.gmrot.i                                        % GMRotI50 PSA, m/s^2
 %
 %   See also kavrimo, kavrimo_read_at2.
 
@@ -173,7 +206,7 @@
 % kavrimo_rotd_mex (the fine record pair, the same group, every damping
 % ratio and percentile; period 0 gives the rotated peaks of the records
 % themselves). Everything else, the FFT included, is done here.
-function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
+
   if (nargin < 4)
     error('kavrimo:inputCount', ...
           'kavrimo_spectra: expected at least 4 inputs (record, dt, periods, zeta), got %d', nargin);
@@ -183,17 +216,18 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
     % No option given: every option has its default, and there is nothing
     % to parse or check.
     options = struct('interpolation', known{strcmp(known(:, 1), 'Interpolation'), 2}, ...
-                     'rotd', known{strcmp(known(:, 1), 'RotD'), 2});
+                     'rotd', [], 'gmrot', [], 'gmrotPeriods', []);
   else
     parsed = kavrimo_options('kavrimo_spectra', varargin, 5, known);
-    options = struct('interpolation', parsed.Interpolation, 'rotd', parsed.RotD);
+    options = struct('interpolation', parsed.Interpolation, 'rotd', parsed.RotD, ...
+                     'gmrot', parsed.GMRot, 'gmrotPeriods', parsed.GMRotPeriods);
   end
   record = kavrimo_record_input('kavrimo_spectra', record, dt, 'empty');
   kavrimo_double_input('kavrimo_spectra', periods, 'periods (argument 3)');
   kavrimo_double_input('kavrimo_spectra', zeta, 'zeta (argument 4)');
-  if (~isempty(options.rotd) && size(record, 2) ~= 2)
+  if ((~isempty(options.rotd) || ~isempty(options.gmrot)) && size(record, 2) ~= 2)
     error('kavrimo:record', ...
-          'kavrimo_spectra: record (argument 1) must hold exactly two horizontal components, one per column, with ''RotD''; it has %d', ...
+          'kavrimo_spectra: record (argument 1) must hold exactly two horizontal components, one per column, with ''RotD'' or ''GMRot''; it has %d', ...
           size(record, 2));
   end
   if (~is_vector_or_empty(periods) || ~all(isfinite(periods(:)) & periods(:) >= 0))
@@ -243,9 +277,22 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
   if (fourier)
     spectrum = kavrimo_fine_records('spectrum', record);
   end
-  rotd = ~isempty(options.rotd);
+  gmrot = ~isempty(options.gmrot);
+  rotd = ~isempty(options.rotd) || gmrot;
+  if (gmrot)
+    if (~isempty(options.gmrotPeriods) && ~any(periods >= options.gmrotPeriods(1) & periods <= options.gmrotPeriods(2)))
+      error('kavrimo:optionValue', ...
+            'kavrimo_spectra: the value of option ''GMRotPeriods'' ([%g %g]) holds none of the periods', ...
+            options.gmrotPeriods(1), options.gmrotPeriods(2));
+    end
+    % The peak psa at every angle, nT x nZ x 180.
+    anglePeaks = zeros(nT, nZ, 180);
+  end
   if (rotd)
     percentiles = options.rotd;
+    if (isempty(percentiles))
+      percentiles = 50;                 % 'GMRot' alone: RotD's own results unused
+    end
     nP = numel(percentiles);
     rotdPsa = zeros(nT, nZ, nP);
     rotdSa = zeros(nT, nZ, nP);
@@ -281,7 +328,12 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
     if (rotd)
       % [psa sa], each nZ * nP columns, damping ratios varying fastest.
       pair = fine .* (scale / rotdScale);
-      [peaks, rotdAngle(group, :)] = kavrimo_rotd_mex(pair, dt / m, periods(group), zetas, percentiles);
+      if (gmrot)
+        [peaks, rotdAngle(group, :), around] = kavrimo_rotd_mex(pair, dt / m, periods(group), zetas, percentiles);
+        anglePeaks(group, :, :) = rotdScale * reshape(around, [numel(group), nZ, 180]);
+      else
+        [peaks, rotdAngle(group, :)] = kavrimo_rotd_mex(pair, dt / m, periods(group), zetas, percentiles);
+      end
       peaks = rotdScale * peaks;
       rotdPsa(group, :, :) = reshape(peaks(:, 1:nZ * nP), [numel(group), nZ, nP]);
       rotdSa(group, :, :) = reshape(peaks(:, nZ * nP + 1:end), [numel(group), nZ, nP]);
@@ -306,8 +358,11 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
              'psv', psv, 'sv', sv, 'sd', sd, 'factors', factors);
   if (rotd)
     % Period 0: the rotated peaks of the records themselves, in the sa half.
-    [peaks, groundAngle] = kavrimo_rotd_mex(record .* (scale / rotdScale), dt, 0, 0, percentiles);
+    [peaks, groundAngle, around] = kavrimo_rotd_mex(record .* (scale / rotdScale), dt, 0, 0, percentiles);
     rotdPga = rotdScale * peaks(:, nP + 1:end);
+    if (gmrot && any(rigid))
+      anglePeaks(rigid, :, :) = repmat(reshape(rotdScale * around, 1, 1, 180), [nnz(rigid), nZ, 1]);
+    end
     rotdAngle(rigid, :) = groundAngle;
     rotdPsa(rigid, :, :) = repmat(reshape(rotdPga, 1, 1, nP), [nnz(rigid), nZ, 1]);
     rotdSa(rigid, :, :) = rotdPsa(rigid, :, :);
@@ -320,9 +375,65 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
       rotdPgv = rotdScale * kavrimo_rotd_peaks(velocity, percentiles);
       rotdPgd = rotdScale * kavrimo_rotd_peaks(kavrimo_integrate(velocity, dt), percentiles);
     end
-    S.rotd = struct('percentiles', percentiles, 'psa', rotdPsa, 'sa', rotdSa, 'pga', rotdPga, ...
-                    'pgv', rotdPgv, 'pgd', rotdPgd, 'angle', rotdAngle);
+    if (~isempty(options.rotd))
+      S.rotd = struct('percentiles', percentiles, 'psa', rotdPsa, 'sa', rotdSa, 'pga', rotdPga, ...
+                      'pgv', rotdPgv, 'pgd', rotdPgd, 'angle', rotdAngle);
+    end
   end
+  if (gmrot)
+    S.gmrot = gmrot_spectra(anglePeaks, periods, options.gmrot, options.gmrotPeriods);
+  end
+end
+
+% GMRotD and GMRotI (Boore, Watson-Lamprey and Abrahamson 2006) from the
+% peak psa at every angle (nT x nZ x 180): the geometric mean of the pair
+% rotated to theta and theta + 90 degrees, theta = 0 ... 89 (90 is 0 again),
+% its percentiles over theta at each period (GMRotDpp, eq. 2), and the one
+% angle per damping ratio and percentile that minimises the mean over the
+% window's periods of (GM(theta, T) / GMRotDpp(T) - 1)^2 (eq. 3), the
+% first of equal minima, whose GM is GMRotIpp. Periods where GMRotDpp is 0
+% (no motion) take no part in the mean.
+function G = gmrot_spectra(anglePeaks, periods, percentiles, window)
+  [nT, nZ, ~] = size(anglePeaks);
+  nP = numel(percentiles);
+  gm = sqrt(anglePeaks(:, :, 1:90)) .* sqrt(anglePeaks(:, :, 91:180));   % nT x nZ x 90
+  sorted = sort(gm, 3);
+  d = zeros(nT, nZ, nP);
+  for k = 1:nP
+    % Rank x = p 89 / 100 from 0, linearly between neighbours, as RotD's.
+    x = (percentiles(k) * 89) / 100;
+    j = floor(x);
+    f = x - j;
+    if (j >= 89)
+      d(:, :, k) = sorted(:, :, 90);
+    else
+      d(:, :, k) = sorted(:, :, j + 1) + f * (sorted(:, :, j + 2) - sorted(:, :, j + 1));
+    end
+  end
+  inside = true(nT, 1);
+  if (~isempty(window))
+    inside = periods >= window(1) & periods <= window(2);
+  else
+    window = [min(periods) max(periods)];
+  end
+  i = zeros(nT, nZ, nP);
+  angle = zeros(nZ, nP);
+  for z = 1:nZ
+    for k = 1:nP
+      reference = d(inside, z, k);
+      used = reference > 0;
+      ratios = reshape(gm(inside, z, :), [nnz(inside), 90]);
+      if (any(used))
+        penalty = mean((ratios(used, :) ./ reference(used) - 1).^2, 1);
+        [~, best] = min(penalty);
+      else
+        best = 1;
+      end
+      angle(z, k) = best - 1;
+      i(:, z, k) = gm(:, z, best);
+    end
+  end
+  G = struct('percentiles', percentiles, 'd', d, 'i', i, 'angle', angle, 'periods', window);
 end
 
 function ok = is_vector_or_empty(x)

@@ -19,6 +19,11 @@ void rotdSpectraAtLevel(SimdLevel level, const double a[], const double b[], std
                         const double periods[], std::int32_t nT, const double zetas[], std::int32_t nZ,
                         const double percentiles[], std::int32_t nP, double psa[], double sa[],
                         double angle[], double scratch[]);
+// The same with the peaks at every angle (null: not asked for).
+void rotdSpectraAtLevel(SimdLevel level, const double a[], const double b[], std::int32_t n, double h,
+                        const double periods[], std::int32_t nT, const double zetas[], std::int32_t nZ,
+                        const double percentiles[], std::int32_t nP, double psa[], double sa[],
+                        double angle[], double anglePeaks[], double scratch[]);
 std::int32_t rotatedPeaksAtLevel(SimdLevel level, const double a[], const double b[], std::int32_t n,
                                  double peaks[], double scratch[]);
 std::int32_t rotatedPeaksGivenExtremesAtLevel(SimdLevel level, const double a[], const double b[],

@@ -34,6 +34,14 @@ void rotdSpectraAtLevel(SimdLevel level, const double a[], const double b[], std
                         const double periods[], std::int32_t nT, const double zetas[], std::int32_t nZ,
                         const double percentiles[], std::int32_t nP, double psa[], double sa[],
                         double angle[], double scratch[]) {
+  rotdSpectraAtLevel(level, a, b, n, h, periods, nT, zetas, nZ, percentiles, nP, psa, sa, angle, nullptr,
+                     scratch);
+}
+
+void rotdSpectraAtLevel(SimdLevel level, const double a[], const double b[], std::int32_t n, double h,
+                        const double periods[], std::int32_t nT, const double zetas[], std::int32_t nZ,
+                        const double percentiles[], std::int32_t nP, double psa[], double sa[],
+                        double angle[], double anglePeaks[], double scratch[]) {
   if (nT <= 0 || nZ <= 0 || nP <= 0) return;
   const RotdLevel& lv = rotdLevel(level);
   const std::size_t samples = n < 0 ? 0 : static_cast<std::size_t>(n);
@@ -58,12 +66,24 @@ void rotdSpectraAtLevel(SimdLevel level, const double a[], const double b[], std
     const std::size_t at =
         static_cast<std::size_t>(i) + static_cast<std::size_t>(nT) * static_cast<std::size_t>(j);
     storePercentiles(peaks, percentiles, nP, values, psa + at, stride);
+    const auto storePeaks = [&] {
+      if (anglePeaks != nullptr)
+        for (std::size_t d = 0; d < static_cast<std::size_t>(kRotationAngles); ++d)
+          anglePeaks[at + stride * d] = peaks[d];
+    };
     const bool rigid = !(periods[i] > 0.0);
-    if (angle != nullptr && !rigid) angle[at] = rotdMaximumAngle(peaks);
+    if (!rigid) {
+      if (angle != nullptr) angle[at] = rotdMaximumAngle(peaks);
+      storePeaks();
+    }
     absPeaks();
     storePercentiles(peaks, percentiles, nP, values, sa + at, stride);
-    // A zero period's psa is 0 at every angle: its direction is the ground's.
-    if (angle != nullptr && rigid) angle[at] = rotdMaximumAngle(peaks);
+    // A zero period's psa is 0 at every angle: its direction and its peaks
+    // at every angle are the ground's.
+    if (rigid) {
+      if (angle != nullptr) angle[at] = rotdMaximumAngle(peaks);
+      storePeaks();
+    }
   };
   if (lv.histories != nullptr) {
     for (std::size_t i = 0; i < samples; ++i) {
@@ -107,7 +127,16 @@ void rotdSpectra(const double a[], const double b[], std::int32_t n, double h,
   // In double: the product of three counts can exceed any integer type.
   const double steps = static_cast<double>(n) * nT * nZ;
   detail::rotdSpectraAtLevel(detail::callLevel(steps, detail::kRotdTopLevel), a, b, n, h, periods, nT, zetas, nZ,
-                             percentiles, nP, psa, sa, angle, scratch);
+                             percentiles, nP, psa, sa, angle, nullptr, scratch);
+}
+
+void rotdSpectra(const double a[], const double b[], std::int32_t n, double h, const double periods[],
+                 std::int32_t nT, const double zetas[], std::int32_t nZ, const double percentiles[],
+                 std::int32_t nP, double psa[], double sa[], double angle[], double anglePeaks[],
+                 double scratch[]) {
+  const double steps = static_cast<double>(n) * nT * nZ;
+  detail::rotdSpectraAtLevel(detail::callLevel(steps, detail::kRotdTopLevel), a, b, n, h, periods, nT, zetas, nZ,
+                             percentiles, nP, psa, sa, angle, anglePeaks, scratch);
 }
 
 }  // namespace kavrimo

@@ -352,10 +352,17 @@ std::vector<MexCase> rotdMexCases() {
   MexCase withAngles = returns("rotd_pair_with_angles", 2, {pair, h, per, zetas, pct}, 6, 24, n, 6);
   withAngles.laterRows = 6;
   withAngles.laterColumns = 3;
+  // With the peaks at every angle too, 6 x 540.
+  MexCase withPeaks = returns("rotd_pair_with_angle_peaks", 3, {pair, h, per, zetas, pct}, 6, 24, n, 6);
+  withPeaks.laterRows = 6;
+  withPeaks.laterColumns = 3;
+  withPeaks.thirdRows = 6;
+  withPeaks.thirdColumns = 540;
   return {
       // The RotD spectra, bit for bit.
       returns("rotd_pair", 1, {pair, h, per, zetas, pct}, 6, 24, n, 6),
       withAngles,
+      withPeaks,
       returns("polarised_pair_column_lists", 1,
               {doubles({n, 2}, polarised), h, column({0.1, 0.7}), column({0.05}),
                column({50.0, 100.0})},
@@ -367,7 +374,7 @@ std::vector<MexCase> rotdMexCases() {
 
       // Errors.
       raises("four_inputs", 1, {pair, h, per, zetas}, "kavrimo:inputCount", "got 4"),
-      raises("three_outputs", 3, {pair, h, per, zetas, pct}, "kavrimo:outputCount", "3"),
+      raises("four_outputs", 4, {pair, h, per, zetas, pct}, "kavrimo:outputCount", "4"),
       raises("logical_percentiles", 1,
              {pair, h, per, zetas, withFlags(pct, standinLogical, false, false)},
              "kavrimo:notDouble", "percentiles (argument 5)"),
@@ -728,8 +735,9 @@ std::string expectationFailure(const MexCase& mexCase, const MexOutcome& outcome
   for (std::size_t k = 0; k < outcome.outputs.size(); ++k) {
     const MexOutput& output = outcome.outputs[k];
     const bool later = k > 0 && mexCase.laterRows >= 0;
-    const int rows = later ? mexCase.laterRows : mexCase.rows;
-    const int columns = later ? mexCase.laterColumns : mexCase.columns;
+    const bool third = k > 1 && mexCase.thirdRows >= 0;
+    const int rows = third ? mexCase.thirdRows : later ? mexCase.laterRows : mexCase.rows;
+    const int columns = third ? mexCase.thirdColumns : later ? mexCase.laterColumns : mexCase.columns;
     if (output.rows != rows || output.columns != columns)
       return "an output is " + std::to_string(output.rows) + "x" + std::to_string(output.columns) +
              ", not " + std::to_string(rows) + "x" + std::to_string(columns);

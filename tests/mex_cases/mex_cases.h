@@ -82,6 +82,10 @@ struct MexCase {
   // (kavrimo_rotd_mex's nT x nZ directions); -1: the first's.
   int laterRows = -1;
   int laterColumns = -1;
+  // The third output's where it differs from the second (kavrimo_rotd_mex's
+  // nT x 180 nZ peaks at every angle); -1: the second's.
+  int thirdRows = -1;
+  int thirdColumns = -1;
   // When not empty, every output exactly (dimensions and bits, in order);
   // rows and columns are then not used.
   std::vector<MexOutput> exact = {};
@@ -105,7 +109,8 @@ std::vector<MexCase> readMexCases();
 // kavrimo_rotd_mex's cases (pair, h, periods, zetas, percentiles; one
 // nT x 2 nZ nP output), in a fixed order; samplesUsed is the samples of each
 // component. A returned case with two outputs also gets the nT x nZ
-// maximum directions (laterRows x laterColumns).
+// maximum directions (laterRows x laterColumns), one with three the nT x
+// 180 nZ peaks at every angle (thirdRows x thirdColumns).
 std::vector<MexCase> rotdMexCases();
 
 // kavrimo_inelastic_mex's cases (the spectra form, nT x 7 nZ nV values and,

@@ -11,7 +11,7 @@ function kavrimo_soak_report(counts, returned, before_kb, after_kb, calls, toler
   end
   printf("VmRSS after warm-up: %d kB, after %d more calls: %d kB (growth %+d kB, tolerance %d kB)\n", ...
          before_kb, calls, after_kb, after_kb - before_kb, tolerance_kb);
-  kavrimo_check("both returns and errors occurred", returned > 0 && counts.Count > 0);
-  kavrimo_check("resident memory stays flat", after_kb - before_kb <= tolerance_kb, ...
+  kavrimo_case("both returns and errors occurred", returned > 0 && counts.Count > 0);
+  kavrimo_case("resident memory stays flat", after_kb - before_kb <= tolerance_kb, ...
                 sprintf("grew by %d kB", after_kb - before_kb));
 end

@@ -1,6 +1,6 @@
 % kavrimo_test_setup: puts the built module (directory $KAVRIMO_MODULE_DIR) on
 % Octave's path ahead of everything else and checks that `kavrimo` is that
-% module; resets the tally of kavrimo_check. kavrimo_test_setup("private")
+% module; resets the tally of kavrimo_case. kavrimo_test_setup("private")
 % also puts the toolbox's private/ on the path, for the tests that call the
 % companions' compiled entries directly (Octave allows it, MATLAB does not).
 function kavrimo_test_setup(side)
@@ -18,5 +18,5 @@ function kavrimo_test_setup(side)
     error("kavrimo_test:setup", "kavrimo resolves to '%s', not '%s'", found, expected);
   end
   printf("module: %s\n", found);
-  kavrimo_check("reset");
+  kavrimo_case("reset");
 end

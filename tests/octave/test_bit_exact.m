@@ -32,7 +32,7 @@ for i = 1:rows(cases)
   nT = max(size(p, 1), size(p, 2));
   expected = core_spectra(rec, dt, p, zeta);
   ok = numel(expected) == nT && isequal(bits(sa(1:nT)), bits(expected)) && all(sa(nT+1:end) == 0);
-  kavrimo_check(["bit for bit: " name], ok, sprintf("%d of %d values differ", ...
+  kavrimo_case(["bit for bit: " name], ok, sprintf("%d of %d values differ", ...
                 sum(bits(sa(1:min(nT, numel(expected)))) != bits(expected(1:min(nT, numel(expected))))), nT));
 
   % Outputs 2 and 3 against the core's velocity and displacement peaks, and
@@ -46,7 +46,7 @@ for i = 1:rows(cases)
     ok = ok && isequal(size(got{k}), size(sa)) && numel(want{k}) == nT ...
          && isequal(bits(got{k}(1:nT)), bits(want{k})) && all(got{k}(nT+1:end) == 0);
   end
-  kavrimo_check(["bit for bit, sa sv sd: " name], ok);
+  kavrimo_case(["bit for bit, sa sv sd: " name], ok);
 end
 
-kavrimo_check("summary");
+kavrimo_case("summary");

@@ -6,7 +6,7 @@
 % and date read from CMakeLists.txt's project() filled in).
 addpath(getenv("KAVRIMO_TEST_DIR"));
 addpath(fullfile(getenv("KAVRIMO_TEST_DIR"), "build_matlab_host"), "-begin");
-kavrimo_check("reset");
+kavrimo_case("reset");
 source_root = fileparts(fileparts(getenv("KAVRIMO_TEST_DIR")));
 
 % A copy of the tree, since build_matlab.m writes beside toolbox/.
@@ -48,7 +48,7 @@ for k = 1:numel(calls)
     end
     words = strsplit(flags, " ");
     got = words(strncmp(words, "-m", 2));
-    kavrimo_check(["flags of " strrep(source, root, "")], isempty(setxor(got, want)) ...
+    kavrimo_case(["flags of " strrep(source, root, "")], isempty(setxor(got, want)) ...
                   && ! isempty(strfind(flags, "-ffp-contract=off")), flags);
   else
     linked.(option(args, "-output")) = args;
@@ -58,13 +58,13 @@ end
 % Every .cpp under response/, subfolders included, once, to its own object.
 [~, listing] = system(sprintf("find '%s' -name '*.cpp' | sort", fullfile(root, "response")));
 sources = strsplit(strtrim(listing), "\n");
-kavrimo_check("every core source compiled once", isequal(sort(compiled), sources), ...
+kavrimo_case("every core source compiled once", isequal(sort(compiled), sources), ...
               sprintf("%d compiled of %d", numel(compiled), numel(sources)));
-kavrimo_check("no two core sources share an object", numel(unique(objects)) == numel(objects), "");
+kavrimo_case("no two core sources share an object", numel(unique(objects)) == numel(objects), "");
 
 % Every module the CMake build makes, from its gateway and every core object.
 names = fieldnames(linked);
-kavrimo_check("the modules are the CMake build's", isempty(setxor(names, modules)), strjoin(names, ", "));
+kavrimo_case("the modules are the CMake build's", isempty(setxor(names, modules)), strjoin(names, ", "));
 for k = 1:numel(modules)
   if (! isfield(linked, modules{k}))
     continue;
@@ -74,7 +74,7 @@ for k = 1:numel(modules)
   if (! strcmp(modules{k}, "kavrimo"))
     dest = fullfile(dest, "private");
   end
-  kavrimo_check(["module " modules{k}], strcmp(option(args, "-outdir"), dest) ...
+  kavrimo_case(["module " modules{k}], strcmp(option(args, "-outdir"), dest) ...
                 && any(strcmp(args, fullfile(root, "gateway", [modules{k} ".cpp"]))) ...
                 && all(ismember(objects, args)), strjoin(args, " "));
 end
@@ -84,11 +84,11 @@ end
 if (isfield(linked, "kavrimo_read_mex"))
   args = linked.kavrimo_read_mex;
   readers = [glob(fullfile(root, "reading", "*.cpp")); glob(fullfile(root, "reading", "formats", "*.cpp"))];
-  kavrimo_check("kavrimo_read_mex: every source of reading/ and its headers", ...
+  kavrimo_case("kavrimo_read_mex: every source of reading/ and its headers", ...
                 numel(readers) > 3 && all(ismember(readers, args)) ...
                 && any(strcmp(args, ["-I" fullfile(root, "reading")])), strjoin(args, " "));
 else
-  kavrimo_check("kavrimo_read_mex is built", false);
+  kavrimo_case("kavrimo_read_mex is built", false);
 end
 
 % The M-files: the same names and bytes as the build's folder beside
@@ -98,17 +98,17 @@ module_dir = getenv("KAVRIMO_MODULE_DIR");
 for side = {"", "private"}
   expected = dir(fullfile(module_dir, side{1}, "*.m"));
   written = dir(fullfile(out, side{1}, "*.m"));
-  kavrimo_check(["the build's M-files in ./" side{1}], isequal(sort({expected.name}), sort({written.name})), ...
+  kavrimo_case(["the build's M-files in ./" side{1}], isequal(sort({expected.name}), sort({written.name})), ...
                 strjoin({written.name}, ", "));
   for k = 1:numel(expected)
     name = fullfile(side{1}, expected(k).name);
     same = exist(fullfile(out, name), "file") ...
            && strcmp(fileread(fullfile(out, name)), fileread(fullfile(module_dir, name)));
-    kavrimo_check(["as the build ships it: " name], same);
+    kavrimo_case(["as the build ships it: " name], same);
   end
 end
-kavrimo_check("the build script is not shipped", exist(fullfile(out, "build_matlab.m"), "file") == 0, "");
+kavrimo_case("the build script is not shipped", exist(fullfile(out, "build_matlab.m"), "file") == 0, "");
 
 confirm_recursive_rmdir(false);
 rmdir(root, "s");
-kavrimo_check("summary");
+kavrimo_case("summary");

@@ -29,7 +29,7 @@ try
   y = kavrimo(rec, dt, p);
 catch
 end
-kavrimo_check("failed call assigns no output", ! exist("y", "var"));
+kavrimo_case("failed call assigns no output", ! exist("y", "var"));
 
 % Inputs that are not real, full double arrays, at every position.
 bad = {
@@ -70,9 +70,9 @@ kavrimo_expect_error("zeta = -0.01", "kavrimo:damping", "must be finite and not 
                    @() kavrimo(sin((1:1000)' * 0.1), 0.01, [1e-6 1e-9], -0.01));
 try
   sa = kavrimo(rec, dt, p, -0);
-  kavrimo_check("zeta = -0 counts as 0", isequal(sa, kavrimo(rec, dt, p, 0)));
+  kavrimo_case("zeta = -0 counts as 0", isequal(sa, kavrimo(rec, dt, p, 0)));
 catch err
-  kavrimo_check("zeta = -0 counts as 0", false, err.message);
+  kavrimo_case("zeta = -0 counts as 0", false, err.message);
 end
 
 % Non-finite samples, named by the first bad one's 1-based index, also in a
@@ -93,22 +93,22 @@ kavrimo_expect_error("1x0x2^31 period list", "kavrimo:tooLarge", "2147483648", .
 r = reshape(rec, 20, 10); r(21) = NaN;
 try
   sa = kavrimo(r, dt, p, z);
-  kavrimo_check("NaN beyond the used samples is not read", isequal(sa, kavrimo(rec(1:20), dt, p, z)));
+  kavrimo_case("NaN beyond the used samples is not read", isequal(sa, kavrimo(rec(1:20), dt, p, z)));
 catch err
-  kavrimo_check("NaN beyond the used samples is not read", false, err.message);
+  kavrimo_case("NaN beyond the used samples is not read", false, err.message);
 end
 try
   sa = kavrimo([NaN Inf], NaN, zeros(2, 0), Inf);
-  kavrimo_check("no period: dt, zeta and samples unchecked", isequal(size(sa), [2 0]));
+  kavrimo_case("no period: dt, zeta and samples unchecked", isequal(size(sa), [2 0]));
 catch err
-  kavrimo_check("no period: dt, zeta and samples unchecked", false, err.message);
+  kavrimo_case("no period: dt, zeta and samples unchecked", false, err.message);
 end
 
 try
   sa = kavrimo(zeros(0, 2^31 - 1), dt, zeros(2^31 - 1, 0), z);
-  kavrimo_check("(2^31-1)x0 period list gives a (2^31-1)x0 output", isequal(size(sa), [2^31 - 1, 0]));
+  kavrimo_case("(2^31-1)x0 period list gives a (2^31-1)x0 output", isequal(size(sa), [2^31 - 1, 0]));
 catch err
-  kavrimo_check("(2^31-1)x0 period list gives a (2^31-1)x0 output", false, err.message);
+  kavrimo_case("(2^31-1)x0 period list gives a (2^31-1)x0 output", false, err.message);
 end
 
-kavrimo_check("summary");
+kavrimo_case("summary");

@@ -10,18 +10,18 @@ shown = evalc("help kavrimo");
 for part = {"SA = kavrimo(RECORD, DT, PERIODS, ZETA)", "RECORD", "DT", "PERIODS", "ZETA", ...
             "[SA, SV, SD] = kavrimo(RECORD, DT, PERIODS, ZETA)", "SV ", "SD ", ...
             "Outputs:", "Short periods:", "Bad input:", "Example:"}
-  kavrimo_check(["help shows " part{1}], ! isempty(strfind(shown, part{1})));
+  kavrimo_case(["help shows " part{1}], ! isempty(strfind(shown, part{1})));
 end
 
 [text, format] = get_help_text("kavrimo");
-kavrimo_check("help text is plain text", strcmp(format, "plain text"), format);
+kavrimo_case("help text is plain text", strcmp(format, "plain text"), format);
 
 % The example runs and gives sa(1) = max(abs(record)).
 try
   evalc(kavrimo_help_example(text));
-  kavrimo_check("the help's example runs", sa(1) == max(abs(record)) && numel(sa) == numel(periods));
+  kavrimo_case("the help's example runs", sa(1) == max(abs(record)) && numel(sa) == numel(periods));
 catch err
-  kavrimo_check("the help's example runs", false, err.message);
+  kavrimo_case("the help's example runs", false, err.message);
 end
 
 % The error table: the lines of the "Bad input:" section that start with an
@@ -29,7 +29,7 @@ end
 section = text(strfind(text, "Bad input:")(1):strfind(text, "Example:")(1));
 listed = unique(cellfun(@(t) t{1}, regexp(section, '(?m)^\s*(kavrimo:[A-Za-z]+)\s', "tokens"), ...
                         "UniformOutput", false));
-kavrimo_check("help has an error table", numel(listed) >= 5, strjoin(listed, " "));
+kavrimo_case("help has an error table", numel(listed) >= 5, strjoin(listed, " "));
 
 % One call of the module for each error it raises.
 function four_outputs(varargin)
@@ -52,20 +52,20 @@ raised = {};
 for i = 1:rows(calls)
   try
     calls{i, 2}();
-    kavrimo_check(["a call raises " calls{i, 1}], false, "no error raised");
+    kavrimo_case(["a call raises " calls{i, 1}], false, "no error raised");
   catch err
-    kavrimo_check(["a call raises " calls{i, 1}], strcmp(err.identifier, calls{i, 1}), err.identifier);
+    kavrimo_case(["a call raises " calls{i, 1}], strcmp(err.identifier, calls{i, 1}), err.identifier);
     raised{end + 1} = err.identifier;
   end
 end
 raised = unique(raised);
 for id = setdiff(raised, listed)
-  kavrimo_check(["help lists " id{1}], false, "raised but not in the error table");
+  kavrimo_case(["help lists " id{1}], false, "raised but not in the error table");
 end
 for id = setdiff(listed, raised)
-  kavrimo_check(["the module raises " id{1}], false, "in the error table but raised by no call");
+  kavrimo_case(["the module raises " id{1}], false, "in the error table but raised by no call");
 end
-kavrimo_check("the error table lists exactly the identifiers raised", isequal(raised, listed), ...
+kavrimo_case("the error table lists exactly the identifiers raised", isequal(raised, listed), ...
               sprintf("raised: %s; listed: %s", strjoin(raised, " "), strjoin(listed, " ")));
 
-kavrimo_check("summary");
+kavrimo_case("summary");

@@ -15,7 +15,7 @@ dt = 0.02;
 % fy/f0 = 0.37, 0.195, 0.12.
 I = kavrimo_inelastic(acc, dt, 0.5, 0.05, "Ductility", [1 2 4 8]);
 ratios = squeeze(I.cy)' / I.cy(1);
-kavrimo_check("Chopra's El Centro: f0/w and fy/f0 for mu = 2, 4, 8 within 3 %", ...
+kavrimo_case("Chopra's El Centro: f0/w and fy/f0 for mu = 2, 4, 8 within 3 %", ...
               abs(I.cy(1) / 0.919 - 1) < 0.03 && all(abs(ratios(2:4) ./ [0.37 0.195 0.12] - 1) < 0.03), ...
               mat2str([I.cy(1) ratios], 4));
 
@@ -25,21 +25,21 @@ J = kavrimo_inelastic(acc, dt, periods, zetas, "Ductility", [1.5 3 6], "Hardenin
 k = (2 * pi ./ periods).^2;
 shapes = isequal(size(J.cy), [4 2 3]) && isequal(size(J.energy.hysteretic), [4 2 3]) && ...
          isequal(J.periods, periods) && isequal(J.zetas, zetas) && strcmp(J.kind, "ductility");
-kavrimo_check("shapes: nT x nZ x nV for every field and energy", shapes);
+kavrimo_case("shapes: nT x nZ x nV for every field and energy", shapes);
 targets = repmat(reshape([1.5 3 6], 1, 1, 3), 4, 2);
 defs = max(abs(J.dy(:) ./ (J.cy(:) ./ repmat(k, 6, 1)) - 1)) < 1e-15 && ...
        max(abs(J.um(:) ./ J.dy(:) ./ J.mu(:) - 1)) < 1e-12 && all(J.flag(:) == 0) && ...
        all(abs(J.mu(:) ./ targets(:) - 1) <= 1e-4);
-kavrimo_check("definitions: Dy = Cy / k, um = mu Dy, mu within the tolerance", defs);
+kavrimo_case("definitions: Dy = Cy / k, um = mu Dy, mu within the tolerance", defs);
 e = J.energy;
 balance = max(abs(e.input(:) - (e.kinetic(:) + e.damping(:) + e.strain(:) + e.hysteretic(:))) ./ e.input(:));
-kavrimo_check("energies: input = kinetic + damping + strain + hysteretic", balance < 1e-9, sprintf("%g", balance));
+kavrimo_case("energies: input = kinetic + damping + strain + hysteretic", balance < 1e-9, sprintf("%g", balance));
 
 % Constant strength: 'Strength' gives Cy itself, 'ReductionFactor' R = f0 / fy.
 S = kavrimo_inelastic(acc, dt, periods, 0.05, "Strength", 0.1);
 R = kavrimo_inelastic(acc, dt, periods, 0.05, "ReductionFactor", [2 4]);
 f0 = kavrimo_inelastic(acc, dt, periods, 0.05, "Ductility", 1).cy;
-kavrimo_check("constant strength: Cy as given, R = f0 / Cy; R as given, Cy = f0 / R", ...
+kavrimo_case("constant strength: Cy as given, R = f0 / Cy; R as given, Cy = f0 / R", ...
               all(S.cy == 0.1) && max(abs(S.r - f0 / 0.1)) < 1e-12 && ...
               max(abs(R.cy(:) - [f0 / 2; f0 / 4])) < 1e-15 && all(R.flag(:) == 0));
 
@@ -48,18 +48,18 @@ kavrimo_check("constant strength: Cy as given, R = f0 / Cy; R as given, Cy = f0 
 H = kavrimo_response(acc, dt, 0.5, 0.05, "Strength", I.cy(3));
 endEnergy = [H.energy.input(end) H.energy.damping(end) H.energy.hysteretic(end)];
 spectrumEnergy = [I.energy.input(3) I.energy.damping(3) I.energy.hysteretic(3)];
-kavrimo_check("history: its energies at the end are the spectrum's, fs within +-fy", ...
+kavrimo_case("history: its energies at the end are the spectrum's, fs within +-fy", ...
               max(abs(endEnergy ./ spectrumEnergy - 1)) < 1e-12 && max(abs(H.fs)) <= H.fy * (1 + 1e-12) && ...
               max(abs(H.u)) <= I.um(3) && max(abs(H.u)) > 0.99 * I.um(3));
 kinds = H.events.kind';
-kavrimo_check("history: yielding and unloading alternate", ...
+kavrimo_case("history: yielding and unloading alternate", ...
               numel(kinds) > 2 && all(kinds(1:2:end) ~= 0) && all(kinds(2:2:end) == 0) && ...
               all(diff(H.events.time) >= 0));
 HR = kavrimo_response(acc, dt, 0.5, 0.05, "ReductionFactor", 4);
-kavrimo_check("history: 'ReductionFactor' gives fy = f0 / R", abs(HR.fy - I.cy(1) / 4) < 1e-15);
+kavrimo_case("history: 'ReductionFactor' gives fy = f0 / R", abs(HR.fy - I.cy(1) / 4) < 1e-15);
 E = kavrimo_response(acc, dt, 0.5, 0.05);
 Snone = kavrimo_spectra(acc, dt, 0.5, 0.05, "Interpolation", "none");
-kavrimo_check("elastic history: its peak at the samples is kavrimo_spectra's 'none' SD", ...
+kavrimo_case("elastic history: its peak at the samples is kavrimo_spectra's 'none' SD", ...
               isinf(E.fy) && isempty(E.events.time) && abs(max(abs(E.u)) / Snone.sd - 1) < 1e-12, ...
               sprintf("%.17g vs %.17g", max(abs(E.u)), Snone.sd));
 
@@ -95,4 +95,4 @@ for j = 1:rows(bad)
   kavrimo_expect_error(["bad input: " bad{j, 1}], bad{j, 2}, bad{j, 3}, bad{j, 4});
 end
 
-kavrimo_check("summary");
+kavrimo_case("summary");

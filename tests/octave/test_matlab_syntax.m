@@ -45,7 +45,7 @@ patterns = {"!(?!=)", "negation with !"; "!=", "!="; "#", "# comment"; ...
 
 module_dir = getenv("KAVRIMO_MODULE_DIR");
 files = [dir(fullfile(module_dir, "*.m")); dir(fullfile(module_dir, "private", "*.m"))];
-kavrimo_check("the module's folder holds M-files", numel(files) >= 5, sprintf("%d", numel(files)));
+kavrimo_case("the module's folder holds M-files", numel(files) >= 5, sprintf("%d", numel(files)));
 for f = files'
   lines = strsplit(fileread(fullfile(f.folder, f.name)), "\n");
   found = {};
@@ -57,14 +57,14 @@ for f = files'
       end
     end
   end
-  kavrimo_check([f.name ": MATLAB syntax only"], isempty(found), strjoin(found, "; "));
+  kavrimo_case([f.name ": MATLAB syntax only"], isempty(found), strjoin(found, "; "));
 end
 
 % The checker itself finds what it looks for, and passes over strings,
 % comments and transposes.
-kavrimo_check("checker: finds ! negation", ! isempty(regexp(code_of("if (! ok)"), patterns{1, 1}, "once")));
-kavrimo_check("checker: passes over strings and comments", ...
+kavrimo_case("checker: finds ! negation", ! isempty(regexp(code_of("if (! ok)"), patterns{1, 1}, "once")));
+kavrimo_case("checker: passes over strings and comments", ...
               isempty(regexp(code_of("x = 'a ! # b'; % !done #"), "!|#", "once")));
-kavrimo_check("checker: a transpose is no string", strcmp(code_of("y = x' + z'; % c"), "y = x' + z'; "));
+kavrimo_case("checker: a transpose is no string", strcmp(code_of("y = x' + z'; % c"), "y = x' + z'; "));
 
-kavrimo_check("summary");
+kavrimo_case("summary");

@@ -80,7 +80,7 @@ for k = 1:rows(cases)
       bad{end + 1} = sprintf("%s %.6g (want %.6g)", f, M.(f), want.(f));
     end
   end
-  kavrimo_check([name ": every measure as its closed form"], isempty(bad), strjoin(bad, ", "));
+  kavrimo_case([name ": every measure as its closed form"], isempty(bad), strjoin(bad, ", "));
 end
 printf("worst relative error:");
 for field = fieldnames(worst)'
@@ -92,12 +92,12 @@ printf("\n");
 record = cases{3, 2};
 M = kavrimo_measures(record, cases{3, 3}, "Unit", "cm/s^2");
 G = kavrimo_measures(record / 980.665, cases{3, 3});
-kavrimo_check("units: a record in g and in cm/s^2 give the same Arias, durations, CAV5/CAV", ...
+kavrimo_case("units: a record in g and in cm/s^2 give the same Arias, durations, CAV5/CAV", ...
               abs(G.arias / M.arias - 1) < 1e-12 && abs(G.bracketed / M.bracketed - 1) < 1e-12 ...
               && abs(G.d5_95 / M.d5_95 - 1) < 1e-12 && abs(G.cav5 / G.cav - M.cav5 / M.cav) < 1e-12 ...
               && abs(G.pgv * 980.665 / M.pgv - 1) < 1e-12 && strcmp(G.units.pgv, "g*s") ...
               && strcmp(M.units.pgv, "cm/s") && strcmp(G.units.arias, "m/s"));
-kavrimo_check("Husid: the build-up from 0 to 1, NaN durations for a record of zeros", ...
+kavrimo_case("Husid: the build-up from 0 to 1, NaN durations for a record of zeros", ...
               G.husid(end) == 1 && all(diff(G.husid) >= 0) ...
               && isequal(kavrimo_measures(zeros(10, 1), 0.01).husid, zeros(10, 1)) ...
               && isnan(kavrimo_measures(zeros(10, 1), 0.01).d5_95));
@@ -109,7 +109,7 @@ omega = 2 * pi * frequencies';
 want = 0.2 * 2 * pi * abs(1 - exp(-1i * omega)) ./ abs((2 * pi)^2 - omega.^2);
 M = kavrimo_measures(pulse, 0.001, "Frequencies", frequencies);
 error_ = max(abs(M.fas - want)) / max(want);
-kavrimo_check("FAS of a sine pulse as its closed-form transform, to 1e-5 of its peak", ...
+kavrimo_case("FAS of a sine pulse as its closed-form transform, to 1e-5 of its peak", ...
               error_ <= 1e-5 && isequal(M.frequencies, frequencies') && strcmp(M.units.fas, "g*s"), ...
               sprintf("%.3g", error_));
 
@@ -141,10 +141,10 @@ for b = [20 40]
   end
   eas = sqrt(mean(want.^2, 2));
   error_ = max(max(abs(M.fas ./ want - 1)), max(abs(M.eas ./ eas - 1)));
-  kavrimo_check(sprintf("Konno-Ohmachi b = %d and EAS as the weighted sums written out, to 1e-12", b), ...
+  kavrimo_case(sprintf("Konno-Ohmachi b = %d and EAS as the weighted sums written out, to 1e-12", b), ...
                 error_ <= 1e-12, sprintf("%.3g", error_));
 end
-kavrimo_check("default: no smoothing, no frequencies", isempty(kavrimo_measures(pair, dt).fas) ...
+kavrimo_case("default: no smoothing, no frequencies", isempty(kavrimo_measures(pair, dt).fas) ...
               && isequal(size(kavrimo_measures(pair, dt).fas), [0 2]));
 
 % RotD: a pair polarised at 30 degrees has RotD100 = the peak, RotD50 =
@@ -160,25 +160,25 @@ for q = {"pga", "pgv", "pgd"}
     bad{end + 1} = sprintf("%s %s, want %s", q{1}, mat2str(M.rotd.(q{1}), 15), mat2str(want, 15));
   end
 end
-kavrimo_check("RotD of a polarised pair: 0, peak/sqrt(2), peak for PGA, PGV, PGD", ...
+kavrimo_case("RotD of a polarised pair: 0, peak/sqrt(2), peak for PGA, PGV, PGD", ...
               isempty(bad) && isequal(M.rotd.percentiles, [0 50 100]), strjoin(bad, "; "));
 percentiles = [0 10 37.5 50 90 100];
 M = kavrimo_measures(pair, dt, "Percentiles", percentiles);
 S = kavrimo_spectra(pair, dt, 0, 0.05, "RotD", percentiles);
 error_ = max(abs(M.rotd.pga ./ S.rotd.pga - 1));
-kavrimo_check("RotD of PGA as kavrimo_spectra's RotD at period 0, to 1e-12", error_ <= 1e-12, ...
+kavrimo_case("RotD of PGA as kavrimo_spectra's RotD at period 0, to 1e-12", error_ <= 1e-12, ...
               sprintf("%.3g", error_));
 % A pair whose velocity overflows: the rotated peaks of an overflowed
 % component are Inf wherever it has weight, and a component that holds no
 % overflow still gives its own peak at the angle that drops the other.
 huge = [1e-3 * ones(400, 1), 1e308 * ones(400, 1)];
 M = kavrimo_measures(huge, 0.01);
-kavrimo_check("RotD of an overflowed velocity: Inf with weight, the other component's peak at 0 degrees", ...
+kavrimo_case("RotD of an overflowed velocity: Inf with weight, the other component's peak at 0 degrees", ...
               abs(M.rotd.pgv(1) / (1e-3 * 0.01 * 399.5) - 1) < 1e-12 && all(M.rotd.pgv(2:end) == Inf), ...
               mat2str(M.rotd.pgv));
 M = kavrimo_measures([pair, pair(:, 1)], dt, "Frequencies", 1);
 R = kavrimo_measures(pair(:, 1)', dt);
-kavrimo_check("three components: 1 x 3 measures, no RotD or EAS; a row is one component", ...
+kavrimo_case("three components: 1 x 3 measures, no RotD or EAS; a row is one component", ...
               isequal(size(M.pga), [1 3]) && isequal(size(M.fas), [1 3]) && isempty(M.rotd) ...
               && isempty(M.eas) && R.pga == M.pga(1) && isequal(size(R.husid), [1500 1]));
 
@@ -224,9 +224,9 @@ kavrimo_expect_error("bad input: one input", "kavrimo:inputCount", {"kavrimo_mea
 text = get_help_text("kavrimo_measures");
 try
   evalc(kavrimo_help_example(text));
-  kavrimo_check("the help's example runs", numel(M.eas) == 30 && numel(M.rotd.pgv) == 3);
+  kavrimo_case("the help's example runs", numel(M.eas) == 30 && numel(M.rotd.pgv) == 3);
 catch err
-  kavrimo_check("the help's example runs", false, err.message);
+  kavrimo_case("the help's example runs", false, err.message);
 end
 
-kavrimo_check("summary");
+kavrimo_case("summary");

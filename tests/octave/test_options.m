@@ -99,27 +99,27 @@ same = {
 for i = 1:rows(same)
   [name, f, options, expected] = same(i, :){:};
   try
-    kavrimo_check(name, isequal(f(options{:}), expected));
+    kavrimo_case(name, isequal(f(options{:}), expected));
   catch err
-    kavrimo_check(name, false, err.message);
+    kavrimo_case(name, false, err.message);
   end
 end
 
 % kavrimo_batch passes spectra's options on however they are spelled, and
 % takes 'Rot' for one pair as it takes 'RotD'.
 B = kavrimo_batch({a}, periods, zeta, "interp", "NO", "prog", 0, "PAR", false);
-kavrimo_check("batch: spectra's option abbreviated, its own in any case", ...
+kavrimo_case("batch: spectra's option abbreviated, its own in any case", ...
               numel(B) == 1 && isempty(B.error) && isequal(B.psa, none.psa) && isequal(B.factors, none.factors));
 P = kavrimo_batch({a, b}, periods, zeta, "Rot", [0 50 100], quiet{:});
-kavrimo_check("batch: 'Rot' makes one pair of two files", numel(P) == 1 && isempty(P.error) ...
+kavrimo_case("batch: 'Rot' makes one pair of two files", numel(P) == 1 && isempty(P.error) ...
               && isfield(P, "rotd") && isequal(P.rotd, rotd.rotd));
 P = kavrimo_batch({a, b}, periods, zeta, string("ROTD"), [0 50 100], string("Progress"), false, "Parallel", false);
-kavrimo_check("string: batch's pair with 'ROTD'", numel(P) == 1 && isequal(P.rotd, rotd.rotd));
+kavrimo_case("string: batch's pair with 'ROTD'", numel(P) == 1 && isequal(P.rotd, rotd.rotd));
 csv = fullfile(folder, "sv.csv");
 C = kavrimo_batch({a}, periods, zeta, string("csvf"), string(csv), "CSVQ", string("Sv"), quiet{:});
 [names, columns] = kavrimo_read_flatfile(csv);
 sv = cell2mat(columns(strncmp(names, "sv_1(T=", 7)));
-kavrimo_check("string: CsvFile and CsvQuantity, abbreviated (textscan, to 1e-15; in cm/s)", ...
+kavrimo_case("string: CsvFile and CsvQuantity, abbreviated (textscan, to 1e-15; in cm/s)", ...
               isequal(size(sv), [1 numel(periods)]) && all(abs(sv - 980.665 * C.sv(:, 1)') <= 1e-15 * abs(sv)), csv);
 
 % Each function's help lists the errors it raises: one call for each of
@@ -147,13 +147,13 @@ for i = 1:rows(errors)
   listed = ! isempty(regexp(get_help_text(f), [id '\>'], "once"));
   try
     errors{i, 3}();
-    kavrimo_check([f " raises " id], false, "no error raised");
+    kavrimo_case([f " raises " id], false, "no error raised");
   catch err
-    kavrimo_check([f " raises " id ", which its help lists"], strcmp(err.identifier, id) && listed, ...
+    kavrimo_case([f " raises " id ", which its help lists"], strcmp(err.identifier, id) && listed, ...
                   sprintf("%s (listed: %d)", err.identifier, listed));
   end
 end
 
 confirm_recursive_rmdir(false, "local");
 rmdir(folder, "s");
-kavrimo_check("summary");
+kavrimo_case("summary");

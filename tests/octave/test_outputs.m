@@ -46,12 +46,12 @@ for i = 1:rows(cases)
     for k = 1:outputs
       ok = ok && same(got{k}, expected{k});
     end
-    kavrimo_check(sprintf("%s, %d output(s)", name, outputs), ok);
+    kavrimo_case(sprintf("%s, %d output(s)", name, outputs), ok);
   end
 end
 
 [sa, sv, sd] = kavrimo(rec, dt, [0, 1], zeta);
-kavrimo_check("zero period: sa = PGA, sv = sd = 0", sa(1) == max(abs(rec)) && sv(1) == 0 && sd(1) == 0);
+kavrimo_case("zero period: sa = PGA, sv = sd = 0", sa(1) == max(abs(rec)) && sv(1) == 0 && sd(1) == 0);
 
 % Physics: a lightly damped oscillator driven at its own period by a long
 % harmonic record settles to u = U sin(w t + phase), with SV = w U and
@@ -66,9 +66,9 @@ z = 0.02;
 x = sin(2 * pi * (1:6000)' * h / T);
 [sa, sv, sd] = kavrimo(x, h, T, z);
 w = 2 * pi / T;
-kavrimo_check("resonance: SA = w^2 SD within 2e-3", abs(sa / (w^2 * sd) - 1) <= 2e-3, ...
+kavrimo_case("resonance: SA = w^2 SD within 2e-3", abs(sa / (w^2 * sd) - 1) <= 2e-3, ...
               sprintf("SA / (w^2 SD) = %.6f", sa / (w^2 * sd)));
-kavrimo_check("resonance: SV = w SD within 2e-3", abs(sv / (w * sd) - 1) <= 2e-3, ...
+kavrimo_case("resonance: SV = w SD within 2e-3", abs(sv / (w * sd) - 1) <= 2e-3, ...
               sprintf("SV / (w SD) = %.6f", sv / (w * sd)));
 
-kavrimo_check("summary");
+kavrimo_case("summary");

@@ -74,9 +74,9 @@ end
 function expect_error(name, identifier, pattern, varargin)
   try
     kavrimo_read(varargin{:});
-    kavrimo_check(name, false, ["no error; expected " identifier]);
+    kavrimo_case(name, false, ["no error; expected " identifier]);
   catch err
-    kavrimo_check(name, strcmp(err.identifier, identifier) && ! isempty(regexp(err.message, pattern, "once")), ...
+    kavrimo_case(name, strcmp(err.identifier, identifier) && ! isempty(regexp(err.message, pattern, "once")), ...
                   sprintf("%s: %s", err.identifier, err.message));
   end
 end
@@ -154,7 +154,7 @@ for k = 1:rows(cosmosGood)
   path = write_file(folder, sprintf("good%d.v2c", k), text);
   [record, dt, meta] = kavrimo_read(path, channel);
   % Each value is the nearest double to its literal, times the unit's factor.
-  kavrimo_check(["COSMOS reads: " name], isequal(record, values * factor) && isa(record, "double") ...
+  kavrimo_case(["COSMOS reads: " name], isequal(record, values * factor) && isa(record, "double") ...
                 && isequal(dt, expectedDt) && strcmp(meta.format, "COSMOS") && strcmp(meta.unit, unit) ...
                 && isequal(meta.factor, factor) && isequal(meta.channels, channels) ...
                 && isequal(meta.channel, channel) && isequal(meta.npts, numel(values)) ...
@@ -169,10 +169,10 @@ uncorrected = acc1;
 uncorrected.dataType = "Uncorrected acceleration";
 uncorrected.stage = 1;
 [record, dt, meta] = kavrimo_read(write_file(folder, "uncorrected.v1c", cosmos_block(uncorrected)));
-kavrimo_check("COSMOS reads an uncorrected (Volume 1) channel", isequal(record, c1.expected * (1 / g)) ...
+kavrimo_case("COSMOS reads an uncorrected (Volume 1) channel", isequal(record, c1.expected * (1 / g)) ...
               && dt == 0.01 && ! meta.processed);
 [record, dt] = kavrimo_read(write_file(folder, "default.v2c", threeChannels));
-kavrimo_check("COSMOS: channel 1 by default", isequal(record, c1.expected * (1 / g)) && dt == 0.01);
+kavrimo_case("COSMOS: channel 1 by default", isequal(record, c1.expected * (1 / g)) && dt == 0.01);
 
 % --- SMC -------------------------------------------------------------------------
 smcIntegers = zeros(1, 48);
@@ -202,7 +202,7 @@ smcHead = [smcText
            {"| written by the test"; "| from the SMC description"}];
 smcLines = [smcHead; {strjoin(smcValues(1:8), ""); strjoin(smcValues(9:10), "")}];
 [record, dt, meta] = kavrimo_read(write_file(folder, "good.smc", join_lines(smcLines)));
-kavrimo_check("SMC reads a corrected accelerogram", isequal(record, smcExpected * (1 / g)) ...
+kavrimo_case("SMC reads a corrected accelerogram", isequal(record, smcExpected * (1 / g)) ...
               && isequal(dt, 1 / 200) && strcmp(meta.format, "SMC") && strcmp(meta.unit, "cm/s^2") ...
               && isequal(meta.factor, 1 / g) && meta.channels == 1 && meta.channel == 1 && meta.npts == 10 ...
               && strcmp(meta.station, "TS01A") && strcmp(meta.station_name, "Synthetic Station One") ...
@@ -211,7 +211,7 @@ kavrimo_check("SMC reads a corrected accelerogram", isequal(record, smcExpected 
               mat2str(record'));
 [record, dt, meta] = kavrimo_read(write_file(folder, "uncorrected.smc", ...
                                              join_lines([{"1 UNCORRECTED ACCELEROGRAM"}; smcLines(2:end)])));
-kavrimo_check("SMC reads an uncorrected accelerogram", isequal(record, smcExpected * (1 / g)) && ! meta.processed);
+kavrimo_case("SMC reads an uncorrected accelerogram", isequal(record, smcExpected * (1 / g)) && ! meta.processed);
 
 % An uneven SMC film record, (time, acceleration) pairs (real 2 the missing
 % value), read with 'Resample': linear between the pairs on the grid from
@@ -243,7 +243,7 @@ for k = 1:rows(unevenSmc)
     continue;
   end
   [record, dt, meta] = kavrimo_read(path, "Resample", step);
-  kavrimo_check(["SMC film record resampled: " name], isequal(size(record), size(expected)) ...
+  kavrimo_case(["SMC film record resampled: " name], isequal(size(record), size(expected)) ...
                 && max(abs(record - expected / g)) <= 1e-15 && dt == step && meta.resampled ...
                 && meta.pairs == 5 && meta.npts == numel(expected), mat2str(record' * g, 17));
 end
@@ -261,7 +261,7 @@ for k = 1:rows(resampleCalls)
   expect_error(["kavrimo_read: " name], identifier, pattern, path, args{:});
 end
 [record, dt, meta] = kavrimo_read(fullfile(folder, "good.smc"), "resample", 0.001);
-kavrimo_check("'Resample' leaves an evenly sampled record as it is", isequal(record, smcExpected * (1 / g)) ...
+kavrimo_case("'Resample' leaves an evenly sampled record as it is", isequal(record, smcExpected * (1 / g)) ...
               && dt == 1 / 200 && ! meta.resampled && meta.pairs == 0);
 
 % --- AT2 -------------------------------------------------------------------------
@@ -271,7 +271,7 @@ at2Head = {"PEER NGA STRONG MOTION DATABASE RECORD"
            "NPTS=    4, DT=   .0050 SEC"};
 at2Lines = [at2Head; {"  .1000E-01 -.2500E+00"; "  1.0 -7"}];
 [record, dt, meta] = kavrimo_read(write_file(folder, "good.txt", join_lines(at2Lines)));
-kavrimo_check("AT2 reads (by content, whatever the name)", isequal(record, [0.01; -0.25; 1; -7]) ...
+kavrimo_case("AT2 reads (by content, whatever the name)", isequal(record, [0.01; -0.25; 1; -7]) ...
               && isequal(dt, 0.005) && strcmp(meta.format, "AT2") && strcmp(meta.unit, "g") ...
               && meta.factor == 1 && meta.channels == 1 && meta.npts == 4 ...
               && strcmp(meta.station, "") && strcmp(meta.station_name, "Test Station, Array #9") ...
@@ -437,7 +437,7 @@ for k = 1:rows(broken)
   L = real_lines(fullfile(records, name));
   [reference, referenceDt] = kavrimo_read(write_file(folder, "lf.txt", joined(L, nl)), "all");
   [crlf, crlfDt] = kavrimo_read(write_file(folder, "crlf.txt", [joined(L, "\r\n") char(26 * ones(1, 7))]), "all");
-  kavrimo_check([name ": LF and CR LF with Ctrl-Z padding read alike"], isequal(crlf, reference) && isequal(crlfDt, referenceDt));
+  kavrimo_case([name ": LF and CR LF with Ctrl-Z padding read alike"], isequal(crlf, reference) && isequal(crlfDt, referenceDt));
   cases = {"kavrimo:readCount", sprintf("line %d", data + 2), L(1:data + 2)
            "kavrimo:read(Count|Header)", "line \\d+", longer(L)
            "kavrimo:readValue", sprintf("line %d .* holds '1.2abc'", data + 1), L
@@ -453,9 +453,9 @@ for k = 1:rows(broken)
     path = write_file(folder, "broken.txt", joined(cases{j, 3}, "\r\n"));
     try
       kavrimo_read(path, "all");
-      kavrimo_check(sprintf("%s, %s: refused", name, titles{j}), false, "read");
+      kavrimo_case(sprintf("%s, %s: refused", name, titles{j}), false, "read");
     catch err
-      kavrimo_check(sprintf("%s, %s: %s", name, titles{j}, err.message), ...
+      kavrimo_case(sprintf("%s, %s: %s", name, titles{j}, err.message), ...
                     ! isempty(regexp(err.identifier, ["^" cases{j, 1} "$"], "once")) ...
                     && ! isempty(regexp(err.message, cases{j, 2}, "once")) && ! isempty(strfind(err.message, path)), ...
                     err.identifier);
@@ -574,4 +574,4 @@ end
 
 confirm_recursive_rmdir(false, "local");
 rmdir(folder, "s");
-kavrimo_check("summary");
+kavrimo_case("summary");

@@ -15,9 +15,9 @@ end
 function expect_error(name, identifier, pattern, varargin)
   try
     kavrimo_read_at2(varargin{:});
-    kavrimo_check(name, false, ["no error; expected " identifier]);
+    kavrimo_case(name, false, ["no error; expected " identifier]);
   catch err
-    kavrimo_check(name, strcmp(err.identifier, identifier) && ! isempty(regexp(err.message, pattern, "once")), ...
+    kavrimo_case(name, strcmp(err.identifier, identifier) && ! isempty(regexp(err.message, pattern, "once")), ...
                   sprintf("%s: %s", err.identifier, err.message));
   end
 end
@@ -60,7 +60,7 @@ for k = 1:rows(wellFormed)
   path = write_file(folder, sprintf('good%d.AT2', k), text);
   [record, dt, header] = kavrimo_read_at2(path);
   % Values parsed as the nearest double, exactly as the literals above.
-  kavrimo_check(["reads: " name], isequal(size(record), [numel(expected), 1]) && isa(record, "double") ...
+  kavrimo_case(["reads: " name], isequal(size(record), [numel(expected), 1]) && isa(record, "double") ...
                 && isequal(record, expected) && isa(dt, "double") && isequal(dt, expectedDt) ...
                 && isequal(header(1:3), {title; event; unit}) && isequal(size(header), [4, 1]));
 end
@@ -119,4 +119,4 @@ for k = 1:rows(badNames)
 end
 
 remove_folder(folder);
-kavrimo_check("summary");
+kavrimo_case("summary");

@@ -403,6 +403,9 @@ files = {
   "smc/0111b.smc", @smc
   "smc/0165a_u.smc", @smc
   "peer/RSN763_LOMAP_GIL067.AT2", @peer
+  "elcentro/RSN6_IMPVALL.I_I-ELC180-hor1.AT2", @peer
+  "elcentro/RSN6_IMPVALL.I_I-ELC270-hor2.AT2", @peer
+  "elcentro/RSN6_IMPVALL.I_I-ELC-UP.AT2", @peer
   "cosmos/CE23837.V1C", @cosmos
   "cosmos/Cosmos12TimeSeriesTest.v1", @cosmos
   "dmg/CE58667.V2", @(L) csmip(L, false)
@@ -436,7 +439,7 @@ for folderEntry = dir(records)'
     end
   end
 end
-kavrimo_check("every file kavrimo_read reads in tests/data/records is checked here", ...
+kavrimo_case("every file kavrimo_read reads in tests/data/records is checked here", ...
               isempty(setxor(readable, files(cellfun(@isempty, reading), 1)')), ...
               strjoin(setxor(readable, files(cellfun(@isempty, reading), 1)'), ", "));
 names = fieldnames(unknown());
@@ -449,7 +452,7 @@ for k = 1:rows(files)
   path = fullfile(records, name);
   [~, ~, meta] = kavrimo_read(path, "all", reading{k}{:});
   want = parse(file_lines(path));
-  kavrimo_check([name ": one expectation per channel"], numel(want) == numel(meta), ...
+  kavrimo_case([name ": one expectation per channel"], numel(want) == numel(meta), ...
                 sprintf("%d channels, %d read here", numel(meta), numel(want)));
   for c = 1:min(numel(want), numel(meta))
     bad = {};
@@ -467,13 +470,13 @@ for k = 1:rows(files)
         bad{end + 1} = sprintf("%s: %s, header %s", names{f}, disp_of(got), disp_of(expected));
       end
     end
-    kavrimo_check(sprintf("%s, channel %d: every field is the header's", name, c), isempty(bad), strjoin(bad, "; "));
+    kavrimo_case(sprintf("%s, channel %d: every field is the header's", name, c), isempty(bad), strjoin(bad, "; "));
     m = meta(c);
     if (isnan(m.station_lat) || isnan(m.event_lat))
-      kavrimo_check(sprintf("%s, channel %d: no coordinates, no distance", name, c), isnan(m.repi) && isnan(m.rhypo));
+      kavrimo_case(sprintf("%s, channel %d: no coordinates, no distance", name, c), isnan(m.repi) && isnan(m.rhypo));
     else
       h = haversine(m.station_lat, m.station_lon, m.event_lat, m.event_lon);
-      kavrimo_check(sprintf("%s, channel %d: repi %.4f km is the haversine's within 1e-6 km", name, c, m.repi), ...
+      kavrimo_case(sprintf("%s, channel %d: repi %.4f km is the haversine's within 1e-6 km", name, c, m.repi), ...
                     abs(m.repi - h) <= 1e-6 && abs(m.rhypo - hypot(h, m.event_depth)) <= 1e-6, sprintf("%.9f", h));
     end
   end
@@ -493,7 +496,7 @@ for k = 1:rows(stated)
   [name, distance] = stated{k, :};
   [~, ~, m] = kavrimo_read(fullfile(records, name));
   d = distance(file_lines(fullfile(records, name)));
-  kavrimo_check(sprintf("%s: repi %.3f km agrees with the stated %g km", name, m.repi, d), ...
+  kavrimo_case(sprintf("%s: repi %.3f km agrees with the stated %g km", name, m.repi, d), ...
                 abs(m.repi - d) <= max(0.5, 0.01 * d));
 end
 
@@ -501,17 +504,17 @@ end
 % among themselves, the two RENADIC stations, and the .AT2 and SMC records
 % of Loma Prieta to the date, the finest time the .AT2 states.
 same = @(a, b) strcmp(a(1).event_time, b(1).event_time) && ! isempty(a(1).event_time);
-kavrimo_check("the three K-NET files share event_time", ...
+kavrimo_case("the three K-NET files share event_time", ...
               same(meta_of.knet_CHB0021412312349_EW, meta_of.knet_CHB0021412312349_NS) ...
               && same(meta_of.knet_CHB0021412312349_EW, meta_of.knet_CHB0021412312349_UD));
-kavrimo_check("the borehole and surface KiK-net files share event_time and start", ...
+kavrimo_case("the borehole and surface KiK-net files share event_time and start", ...
               same(meta_of.kiknet_NGNH311106302345_EW1, meta_of.kiknet_NGNH311106302345_EW2) ...
               && strcmp(meta_of.kiknet_NGNH311106302345_EW1.start, meta_of.kiknet_NGNH311106302345_EW2.start));
 lomaPeer = meta_of.peer_RSN763_LOMAP_GIL067_AT2.event_time;
 lomaSmc = meta_of.smc_0111b_smc.event_time;
-kavrimo_check("Loma Prieta: the .AT2's date is the SMC record's UTC date", ...
+kavrimo_case("Loma Prieta: the .AT2's date is the SMC record's UTC date", ...
               numel(lomaSmc) > 10 && strcmp(lomaPeer, lomaSmc(1:10)), [lomaPeer " " lomaSmc]);
-kavrimo_check("the two RENADIC files name one event", ...
+kavrimo_case("the two RENADIC files name one event", ...
               strcmp(meta_of.renadic_altohospicio0911131_v1(1).event, meta_of.renadic_huara0911131_v1(1).event));
 
 % --- Headers that break the rules ------------------------------------------------
@@ -540,16 +543,16 @@ for k = 1:rows(refused)
     err = struct("identifier", "", "message", "no error");
   catch err
   end
-  kavrimo_check(sprintf("%s with line %d '%s': kavrimo:readHeader", name, line, strtrim(text)), ...
+  kavrimo_case(sprintf("%s with line %d '%s': kavrimo:readHeader", name, line, strtrim(text)), ...
                 strcmp(err.identifier, "kavrimo:readHeader") && ! isempty(regexp(err.message, pattern, "once")), ...
                 err.message);
 end
 
 % A date the calendar does not have is no time at all.
 [~, ~, m] = kavrimo_read(with_line(folder, records, "knet/CHB0021412312349.EW", 1, "Origin Time       2014/02/30 23:49:00"));
-kavrimo_check("K-NET: origin on 30 February: event_time empty, the rest read", ...
+kavrimo_case("K-NET: origin on 30 February: event_time empty, the rest read", ...
               isempty(m.event_time) && strcmp(m.start, "2014-12-31T14:49:45.000Z"), m.event_time);
 
 confirm_recursive_rmdir(false);
 rmdir(folder, "s");
-kavrimo_check("summary");
+kavrimo_case("summary");

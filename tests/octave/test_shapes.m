@@ -47,33 +47,33 @@ for i = 1:rows(cases)
     ok = all(sa(nT+1:end) == 0);
     detail = "elements after nT are not 0";
   end
-  kavrimo_check(name, ok, detail);
+  kavrimo_case(name, ok, detail);
 end
 
 % A matrix record: its first n = max(rows, columns) samples in storage order.
 m = reshape([rec(1:30); 1e6 * ones(210, 1)], 30, 8);
-kavrimo_check("30x8 record uses its first 30 samples", ...
+kavrimo_case("30x8 record uses its first 30 samples", ...
               same(kavrimo(m, dt, p(1:6), zeta), kavrimo(rec(1:30), dt, p(1:6), zeta)));
 m = reshape([rec(1:20); 1e6 * ones(220, 1)], 4, 20, 3);
-kavrimo_check("4x20x3 record uses its first 20 samples", ...
+kavrimo_case("4x20x3 record uses its first 20 samples", ...
               same(kavrimo(m, dt, p(1:6), zeta), kavrimo(rec(1:20), dt, p(1:6), zeta)));
-kavrimo_check("row and column records agree", ...
+kavrimo_case("row and column records agree", ...
               same(kavrimo(rec', dt, p(1:6), zeta), kavrimo(rec, dt, p(1:6), zeta)));
 
 % An empty record gives zeros (also for a zero period).
-kavrimo_check("0x5 record gives zeros", same(kavrimo(zeros(0, 5), dt, [0 0.5 1], zeta), zeros(1, 3)));
+kavrimo_case("0x5 record gives zeros", same(kavrimo(zeros(0, 5), dt, [0 0.5 1], zeta), zeros(1, 3)));
 
 % A call with no output still produces the result (in ans).
 clear ans;
 kavrimo(rec, dt, p(1:4), zeta);
-kavrimo_check("call with no output sets ans", exist("ans", "var") == 1 && same(ans, kavrimo(rec, dt, p(1:4), zeta)));
+kavrimo_case("call with no output sets ans", exist("ans", "var") == 1 && same(ans, kavrimo(rec, dt, p(1:4), zeta)));
 
 % Inputs are not changed.
 rec_copy = rec; p_copy = p;
 sa = kavrimo(rec, dt, p, zeta);
-kavrimo_check("inputs are unchanged", same(rec, rec_copy) && same(p, p_copy));
+kavrimo_case("inputs are unchanged", same(rec, rec_copy) && same(p, p_copy));
 
 % No state between calls in the module: the same call twice gives the same bits.
-kavrimo_check("repeated call gives the same bits", same(kavrimo(rec, dt, p, zeta), kavrimo(rec, dt, p, zeta)));
+kavrimo_case("repeated call gives the same bits", same(kavrimo(rec, dt, p, zeta), kavrimo(rec, dt, p, zeta)));
 
-kavrimo_check("summary");
+kavrimo_case("summary");

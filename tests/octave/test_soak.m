@@ -236,8 +236,8 @@ after_kb = kavrimo_resident_kb();
 total = warmup + calls;
 printf("calls: %d (%d of them warm-up), returned: %d\n", total, warmup, returned);
 
-kavrimo_check("every error has a kavrimo: identifier", foreign == 0, sprintf("%d without", foreign));
-kavrimo_check("every returned output has the period list's first two dimensions", ...
+kavrimo_case("every error has a kavrimo: identifier", foreign == 0, sprintf("%d without", foreign));
+kavrimo_case("every returned output has the period list's first two dimensions", ...
               misshapen == 0, sprintf("%d misshapen", misshapen));
 kavrimo_soak_report(counts, returned, before_kb, after_kb, calls, tolerance_kb);
-kavrimo_check("summary");
+kavrimo_case("summary");

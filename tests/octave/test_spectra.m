@@ -48,12 +48,12 @@ for dt = [0.005 0.01 0.02]
     worst.(name{1}) = max(worst.(name{1}), errors.(name{1}));
     line = [line, sprintf(" %s %.4f %%", name{1}, 100 * errors.(name{1}))];
   end
-  kavrimo_check(sprintf("fourier, dt = %g: every period 0.01-10 s within 0.5 %%", dt), ...
+  kavrimo_case(sprintf("fourier, dt = %g: every period 0.01-10 s within 0.5 %%", dt), ...
                 max(cell2mat(struct2cell(errors))) <= 0.005, line);
   if (! isempty(getenv("KAVRIMO_SPECTRA_WORST")))
     printf("  dt = %g:%s\n", dt, line);
   end
-  kavrimo_check(sprintf("fourier, dt = %g: factors 2 to 16, non-increasing with the period", dt), ...
+  kavrimo_case(sprintf("fourier, dt = %g: factors 2 to 16, non-increasing with the period", dt), ...
                 all(S.factors >= 2 & S.factors <= 16) && all(diff(S.factors) <= 0));
 
   % 'none': the recurrence at the samples, for a sample of the periods.
@@ -67,7 +67,7 @@ for dt = [0.005 0.01 0.02]
       worstNone = max(worstNone, relative(got, want));
     end
   end
-  kavrimo_check(sprintf("none, dt = %g: the recurrence at the samples to 1e-9", dt), ...
+  kavrimo_case(sprintf("none, dt = %g: the recurrence at the samples to 1e-9", dt), ...
                 worstNone <= 1e-9 && all(N.factors == 1), sprintf("%.3g", worstNone));
 end
 printf("worst relative error with 'fourier':");
@@ -85,7 +85,7 @@ for n = [999 1000]
   [rd, rv, ra] = spectra_reference(components, n * dt, periods, 0.05);
   S = kavrimo_spectra(x, dt, periods, 0.05);
   worstOdd = max([relative(S.sd, rd), relative(S.sv, rv), relative(S.sa, ra)]);
-  kavrimo_check(sprintf("fourier, %d samples, factors 7, 3 and 2: within 0.5 %%", n), ...
+  kavrimo_case(sprintf("fourier, %d samples, factors 7, 3 and 2: within 0.5 %%", n), ...
                 worstOdd <= 0.005 && isequal(S.factors', [7 3 2]), sprintf("%.4f %%", 100 * worstOdd));
 end
 
@@ -100,8 +100,8 @@ for name = {"psa", "sa", "psv", "sv", "sd"}
   second = S.(name{1})(:, :, 2);
   scaled = scaled && relative(second(first > 0), 2.5 * first(first > 0)) <= 1e-12;
 end
-kavrimo_check("two components: each on its own", scaled && isequal(size(S.psa), [4 2 2]));
-kavrimo_check("zero period: psa = sa = pga, the rest 0", ...
+kavrimo_case("two components: each on its own", scaled && isequal(size(S.psa), [4 2 2]));
+kavrimo_case("zero period: psa = sa = pga, the rest 0", ...
               isequal(S.psa(1, :, :), S.sa(1, :, :)) ...
               && isequal(squeeze(S.sa(1, 1, :))', S.pga) && isequal(S.pga, max(abs([x, 2.5 * x]))) ...
               && ! any([S.psv(1, :), S.sv(1, :), S.sd(1, :)]) && S.factors(1) == 1);
@@ -132,7 +132,7 @@ for round = 1:3
            && (! isfield(S, "rotd") || isequal(rotdBits(S.rotd), rotdBits(fresh{k}.rotd)));
   end
 end
-kavrimo_check("calls after other calls: a fresh call's bits", same);
+kavrimo_case("calls after other calls: a fresh call's bits", same);
 
 % The transforms run on one FFTW thread; the session's own setting is put
 % back.
@@ -141,6 +141,6 @@ fftw("threads", 3);
 kavrimo_spectra([x, x], dt, [0.005 0.05 0.3], 0.05, "RotD", 50);
 after = fftw("threads");
 fftw("threads", before);
-kavrimo_check("the FFTW thread count is the session's after a call", after == 3, sprintf("%d", after));
+kavrimo_case("the FFTW thread count is the session's after a call", after == 3, sprintf("%d", after));
 
-kavrimo_check("summary");
+kavrimo_case("summary");

@@ -7,22 +7,22 @@ addpath(getenv("KAVRIMO_TEST_DIR"));
 kavrimo_test_setup();
 
 [text, format] = get_help_text("kavrimo_spectra");
-kavrimo_check("help text is plain text", strcmp(format, "plain text"), format);
+kavrimo_case("help text is plain text", strcmp(format, "plain text"), format);
 parts = {"S = kavrimo_spectra(RECORD, DT, PERIODS, ZETA)", "'Interpolation', 'none'", ...
          "RECORD", "DT", "PERIODS", "ZETA", "'fourier'", "periods", "damping", "pga", ...
          "psa", "sa ", "psv", "sv ", "sd ", "factors", "nT x nZ x c", "Accuracy:", ...
          "Example:", "See also kavrimo"};
 for part = parts
-  kavrimo_check(["help shows " part{1}], ! isempty(strfind(text, part{1})));
+  kavrimo_case(["help shows " part{1}], ! isempty(strfind(text, part{1})));
 end
 
 % The example runs and gives a struct of the documented sizes.
 try
   evalc(kavrimo_help_example(text));
-  kavrimo_check("the help's example runs", isequal(size(S.psa), [numel(periods) 3]) ...
+  kavrimo_case("the help's example runs", isequal(size(S.psa), [numel(periods) 3]) ...
                 && S.psa(1, 2) == max(abs(record)) && all(peer.factors == 1));
 catch err
-  kavrimo_check("the help's example runs", false, err.message);
+  kavrimo_case("the help's example runs", false, err.message);
 end
 
 % The error table: the lines of the "Bad input:" section that start with an
@@ -49,16 +49,16 @@ raised = {};
 for i = 1:rows(calls)
   try
     calls{i, 2}();
-    kavrimo_check(["a call raises " calls{i, 1}], false, "no error raised");
+    kavrimo_case(["a call raises " calls{i, 1}], false, "no error raised");
   catch err
-    kavrimo_check(["a call raises " calls{i, 1}], strcmp(err.identifier, calls{i, 1}), err.identifier);
+    kavrimo_case(["a call raises " calls{i, 1}], strcmp(err.identifier, calls{i, 1}), err.identifier);
     raised{end + 1} = err.identifier;
   end
 end
 raised = unique(raised);
-kavrimo_check("the error table lists exactly the identifiers raised", isequal(raised, listed), ...
+kavrimo_case("the error table lists exactly the identifiers raised", isequal(raised, listed), ...
               sprintf("raised: %s; listed: %s", strjoin(raised, " "), strjoin(listed, " ")));
 
-kavrimo_check("kavrimo's help points to kavrimo_spectra", ...
+kavrimo_case("kavrimo's help points to kavrimo_spectra", ...
               ! isempty(strfind(get_help_text("kavrimo"), "kavrimo_spectra")));
-kavrimo_check("summary");
+kavrimo_case("summary");

@@ -75,9 +75,9 @@ S0 = kavrimo_spectra(args{:}, "Interpolation", "none");
 spellings = {{"interpolation", "NONE"}, {"INTERP", "No"}, {"Interpolation", "fourier", "interpolation", "none"}};
 for i = 1:numel(spellings)
   S = kavrimo_spectra(args{:}, spellings{i}{:});
-  kavrimo_check(sprintf("option spelled %s", strjoin(spellings{i}, " ")), isequal(S, S0));
+  kavrimo_case(sprintf("option spelled %s", strjoin(spellings{i}, " ")), isequal(S, S0));
 end
-kavrimo_check("'Fourier' is the default", isequal(kavrimo_spectra(args{:}, "Interpolation", "Fourier"), ...
+kavrimo_case("'Fourier' is the default", isequal(kavrimo_spectra(args{:}, "Interpolation", "Fourier"), ...
                                                     kavrimo_spectra(args{:})));
 
 % Shapes: name, arguments, components, nT, nZ.
@@ -116,9 +116,9 @@ for i = 1:rows(shapes)
       if (isempty(a{1}))
         ok = ok && ! any([S.pga, S.sa(:)', S.sd(:)']);
       end
-      kavrimo_check(name, ok);
+      kavrimo_case(name, ok);
     catch err
-      kavrimo_check(name, false, err.message);
+      kavrimo_case(name, false, err.message);
     end
   end
 end
@@ -161,8 +161,8 @@ function two_outputs(varargin)
 end
 kavrimo_expect_error("mex: 2 outputs", "kavrimo:outputCount", "2", @() two_outputs(good{:}));
 peaks = kavrimo_spectra_mex(good{:});
-kavrimo_check("mex: one output of nT x 3 nZ", isequal(size(peaks), [2 6]) && all(peaks(:) > 0));
-kavrimo_check("mex: empty lists give an empty output", ...
+kavrimo_case("mex: one output of nT x 3 nZ", isequal(size(peaks), [2 6]) && all(peaks(:) > 0));
+kavrimo_case("mex: empty lists give an empty output", ...
               isequal(size(kavrimo_spectra_mex(rec, dt, [], [0.05 0.1], 0)), [0 6]) ...
               && isequal(size(kavrimo_spectra_mex(rec, dt, [0.1 0.2], [], 0)), [2 0]));
 
@@ -183,7 +183,7 @@ for k = 1:2
     same = same && isequal(paired(t, 6 * (k - 1) + (1:6)), one);
   end
 end
-kavrimo_check("mex, paired: each record's spectra are the first form's", same);
+kavrimo_case("mex, paired: each record's spectra are the first form's", same);
 pairedArgs = {real(zt), imag(zt), fineCount, dt / 4, per, [0.02 0.05], jobsPer};
 withPaired = @(k, v) [pairedArgs(1:k - 1), {v}, pairedArgs(k + 1:end)];
 pairedBad = {
@@ -197,4 +197,4 @@ for i = 1:rows(pairedBad)
   kavrimo_expect_error(pairedBad{i, 1}, pairedBad{i, 3}, pairedBad{i, 4}, @() kavrimo_spectra_mex(a{:}));
 end
 
-kavrimo_check("summary");
+kavrimo_case("summary");

@@ -146,7 +146,7 @@ end
 after_kb = kavrimo_resident_kb();
 
 printf("calls: %d (%d warm-up), returned: %d\n", warmup + calls, warmup, returned);
-kavrimo_check("every error has a kavrimo: identifier, every result its sizes", foreign == 0, ...
+kavrimo_case("every error has a kavrimo: identifier, every result its sizes", foreign == 0, ...
               sprintf("%d other", foreign));
 kavrimo_soak_report(counts, returned, before_kb, after_kb, calls, tolerance_kb);
-kavrimo_check("summary");
+kavrimo_case("summary");

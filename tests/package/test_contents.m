@@ -3,18 +3,18 @@
 % MATLAB's "% Version x.y.z dd-mmm-yyyy" with it (what ver reads); `help
 % kavrimo` names it; Contents.m lists every public function once, and
 % nothing else.
-addpath(fullfile(getenv("KAVRIMO_TEST_DIR"), "..", "octave"));   % kavrimo_check
-kavrimo_check("reset");
+addpath(fullfile(getenv("KAVRIMO_TEST_DIR"), "..", "octave"));   % kavrimo_case
+kavrimo_case("reset");
 module_dir = getenv("KAVRIMO_MODULE_DIR");
 version = getenv("KAVRIMO_VERSION");
 addpath(module_dir, "-begin");
 
-kavrimo_check("kavrimo_version()", strcmp(kavrimo_version(), version), kavrimo_version());
+kavrimo_case("kavrimo_version()", strcmp(kavrimo_version(), version), kavrimo_version());
 lines = strsplit(fileread(fullfile(module_dir, "Contents.m")), "\n");
-kavrimo_check("Contents.m: the toolbox's line", ! isempty(regexp(lines{1}, '^% kavrimo  \S', "once")), lines{1});
-kavrimo_check("Contents.m: the version line", ! isempty(regexp(lines{2}, ...
+kavrimo_case("Contents.m: the toolbox's line", ! isempty(regexp(lines{1}, '^% kavrimo  \S', "once")), lines{1});
+kavrimo_case("Contents.m: the version line", ! isempty(regexp(lines{2}, ...
               ['^% Version ' regexptranslate("escape", version) ' \d\d-(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)-\d{4}$'], "once")), lines{2});
-kavrimo_check("help kavrimo names the version", ! isempty(strfind(evalc("help kavrimo"), ["Version " version])));
+kavrimo_case("help kavrimo names the version", ! isempty(strfind(evalc("help kavrimo"), ["Version " version])));
 
 listed = {};
 for k = 3:numel(lines)
@@ -25,6 +25,6 @@ for k = 3:numel(lines)
 end
 public = dir(fullfile(module_dir, "*.m"));
 public = setdiff(regexprep({public.name}, '\.m$', ''), {"Contents"});
-kavrimo_check("Contents.m lists each public function once", ...
+kavrimo_case("Contents.m lists each public function once", ...
               isequal(sort(listed), sort(public)), ["listed: " strjoin(listed, ", ")]);
-kavrimo_check("summary");
+kavrimo_case("summary");

@@ -28,6 +28,10 @@ function kavrimo_batch_csv(path, R, quantity)
 %       omega^2);
 %     for pairs, for each period T: angle_rotd100(T=T) [deg], the maximum
 %       direction of PSA (S.rotd.angle);
+%     for each GMRot percentile q of S.gmrot and period T (not for 'sa' nor
+%       'sv': GMRot is of PSA): quantity_gmrotdq(T=T) [unit] and
+%       quantity_gmrotiq(T=T) [unit] (psv and sd their psa over omega and
+%       omega^2), then angle_gmrotiq [deg], GMRotI's angle;
 %     with kavrimo_batch's 'Ductility', for each c, target mu and period T > 0:
 %       cy_c(mu=mu T=T) [g], the constant-ductility yield strength Cy (T to
 %       as few digits as keep the names distinct, as above).
@@ -45,7 +49,7 @@ function kavrimo_batch_csv(path, R, quantity)
   closer = onCleanup(@() fclose(fid));
   good = find(cellfun(@isempty, {R.error}));
   layout = struct('components', 0, 'pair', false, 'measures', false, 'percentiles', zeros(1, 0), ...
-                  'periods', zeros(0, 1), 'quantity', quantity, 'version', kavrimo_batch_version(), ...
+                  'gmrot', zeros(1, 0), 'periods', zeros(0, 1), 'quantity', quantity, 'version', kavrimo_batch_version(), ...
                   'ductility', zeros(1, 0), 'inelasticPeriods', zeros(0, 1));
   for k = good(:)'
     layout.components = max(layout.components, numel(R(k).pga));
@@ -53,6 +57,9 @@ function kavrimo_batch_csv(path, R, quantity)
     layout.measures = layout.measures || ~isempty(R(k).measures);
     if isfield(R(k), 'rotd') && ~isempty(R(k).rotd)
       layout.percentiles = R(k).rotd.percentiles;
+    end
+    if isfield(R(k), 'gmrot') && ~isempty(R(k).gmrot)
+      layout.gmrot = R(k).gmrot.percentiles;
     end
     layout.periods = R(k).periods;
     if ~isempty(R(k).inelastic)
@@ -85,7 +92,7 @@ function pieces = row_pieces(r, k, z, layout)
                                           'component', {{}}, 'channel_code', {{}}, 'azimuth', [], ...
                                           'vertical', []), ...
                'dt', NaN, 'npts', NaN, 'pga', zeros(1, 0), 'processing', [], 'damping', NaN, ...
-               'measures', [], 'rotd', [], 'inelastic', []);
+               'measures', [], 'rotd', [], 'gmrot', [], 'inelastic', []);
     k = NaN;
     z = 1;
   end
@@ -189,6 +196,29 @@ function pieces = row_pieces(r, k, z, layout)
       value = r.rotd.angle(:, z)';
     end
     pieces{end + 1} = {around('angle_rotd100', labels, ' [deg]'), value};
+  end
+  hasGmrot = isfield(r, 'gmrot') && ~isempty(r.gmrot);
+  if ~isempty(omegaPower) && ~strcmp(layout.quantity, 'sa')
+    omega = 2 * pi ./ layout.periods(:)';
+    for j = 1:numel(layout.gmrot)
+      q = shortest(layout.gmrot(j));
+      values = NaN(2, nT);
+      angle = NaN;
+      if hasGmrot
+        values = [r.gmrot.d(:, z, j)'; r.gmrot.i(:, z, j)'];
+        if omegaPower > 0
+          values = values ./ omega.^omegaPower;
+          values(:, layout.periods(:)' == 0) = 0;
+        end
+        if factor ~= 1
+          values = values * factor;
+        end
+        angle = r.gmrot.angle(z, j);
+      end
+      pieces{end + 1} = {around(sprintf('%s_gmrotd%s', layout.quantity, q), labels, [' [' unit ']']), values(1, :)};
+      pieces{end + 1} = {around(sprintf('%s_gmroti%s', layout.quantity, q), labels, [' [' unit ']']), values(2, :)};
+      pieces{end + 1} = {{sprintf('angle_gmroti%s [deg]', q)}, angle};
+    end
   end
   inelasticLabels = period_labels(layout.inelasticPeriods);
   for c = 1:C

@@ -1,10 +1,10 @@
-% kavrimo_check(NAME, OK, DETAIL): records one case and prints its line.
-% kavrimo_check("reset") starts a new tally; kavrimo_check("summary") prints
+% kavrimo_case(NAME, OK, DETAIL): records one case and prints its line.
+% kavrimo_case("reset") starts a new tally; kavrimo_case("summary") prints
 % "N passed, N failed" and exits Octave with status 1 when a case failed
 % (0 otherwise).
 % The function stays locked in memory, so that a test may clear functions
 % (kavrimo_spectra's caches) without losing its tally.
-function kavrimo_check(name, ok, detail)
+function kavrimo_case(name, ok, detail)
   persistent passed failed
   mlock();
   if (isempty(passed))
