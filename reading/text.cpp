@@ -2,6 +2,8 @@
 // header numbers read and printed as Octave's str2double and sprintf do.
 #include "text.h"
 
+#include "numbers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -63,6 +65,12 @@ std::size_t findNoCase(std::string_view text, std::string_view needle, std::size
 
 bool containsNoCase(std::string_view text, std::string_view needle) {
   return findNoCase(text, needle) != std::string_view::npos;
+}
+
+bool numberOf(std::string_view field, double* value) {
+  const std::string_view s = trim(field);
+  return !s.empty() &&
+         parseNumber(reinterpret_cast<const unsigned char*>(s.data()), s.size(), value);
 }
 
 double decimalValue(std::string_view text) {

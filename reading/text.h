@@ -40,6 +40,8 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix);
 std::size_t findNoCase(std::string_view text, std::string_view needle, std::size_t from = 0);
 bool containsNoCase(std::string_view text, std::string_view needle);
 bool equalsNoCase(std::string_view a, std::string_view b);
+// A whole field as a finite number by numbers.h's grammar (after trimming).
+bool numberOf(std::string_view field, double* value);
 // Digits with at most one point (what Scan::digits and Scan::decimal give)
 // as a double, as str2double reads them; NaN without a digit or with two
 // points.
@@ -78,8 +80,6 @@ class Scan {
 };
 
 // --- Header numbers as str2double reads them and sprintf prints them ----------
-// textToDouble is the one grammar of every format's header numbers
-// (magnitudes, coordinates, depths, counts stated in text).
 
 // A header value as Octave's str2double reads it: blanks around it, commas
 // dropped, a sign (and blanks after it), Inf, NaN and NA, digits with a

@@ -21,7 +21,10 @@ void readKnet(const Reader& reader, const Lines& first, std::vector<Channel>& ch
     reader.fail("kavrimo:readHeader", "'%s' ends inside its 17 header lines (K-NET)", reader.name());
   auto value = [&](std::size_t k) { return trimmed(columns(first[k - 1].text, 19)); };
   auto begin = [&](std::size_t k) { return first[k - 1].begin; };
-  auto number = [&](std::size_t k) { return textToDouble(value(k)); };
+  auto number = [&](std::size_t k) {
+    double v = 0.0;
+    return numberOf(value(k), &v) ? v : std::nan("");
+  };
 
   const std::string rateText = value(11);
   Scan rateScan(rateText);
