@@ -1,13 +1,11 @@
 // The parsers' common ground (reader.h): lines, failures naming them, number
-// blocks with their faults named, units and Fortran formats.
+// blocks with their faults named and units.
 #include "reader.h"
 
-#include "metadata.h"
 #include "numbers.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -45,83 +43,7 @@ bool looksLikeNumber(std::string_view s) {
   return k == s.size();
 }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 }  // namespace
-
-// --- Header text --------------------------------------------------------------
-
-bool isBlank(unsigned char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f' || c == 0;
-}
-
-bool isSpace(unsigned char c) { return c != 0 && isBlank(c); }
-
-std::string_view trim(std::string_view text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && isBlank(static_cast<unsigned char>(text[first]))) ++first;
-  while (last > first && isBlank(static_cast<unsigned char>(text[last - 1]))) --last;
-  return text.substr(first, last - first);
-}
-
-std::string clean(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) > 127) c = '?';
-  return out;
-}
-
-std::string trimmed(std::string_view text) { return clean(trim(text)); }
-
-std::string_view columns(std::string_view text, std::size_t from, std::size_t count) {
-  if (from < 1 || from > text.size()) return {};
-  return text.substr(from - 1, count);
-}
-
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k)
-    if (upper(a[k]) != upper(b[k])) return false;
-  return true;
-}
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
-}
-
-std::size_t findNoCase(std::string_view text, std::string_view needle, std::size_t from) {
-  if (needle.size() > text.size()) return std::string_view::npos;
-  for (std::size_t k = from; k + needle.size() <= text.size(); ++k)
-    if (equalsNoCase(text.substr(k, needle.size()), needle)) return k;
-  return std::string_view::npos;
-}
-
-bool containsNoCase(std::string_view text, std::string_view needle) {
-  return findNoCase(text, needle) != std::string_view::npos;
-}
-
-bool numberOf(std::string_view field, double* value) {
-  const std::string_view s = trim(field);
-  return !s.empty() &&
-         parseNumber(reinterpret_cast<const unsigned char*>(s.data()), s.size(), value);
-}
-
-double decimalValue(std::string_view text) {
-  if (std::count(text.begin(), text.end(), '.') > 1 ||
-      std::count_if(text.begin(), text.end(), [](char c) { return isDigit(c); }) == 0)
-    return std::nan("");
-  return std::strtod(std::string(text).c_str(), nullptr);
-}
-
-std::size_t pastSpaces(std::string_view text, std::size_t at) {
-  while (at < text.size() && isSpace(text[at])) ++at;
-  return at;
-}
 
 // --- Reader ---------------------------------------------------------------------
 
@@ -355,121 +277,12 @@ spelled_out:
          trimmed(spelled).c_str());
 }
 
-namespace {
-
-// A Fortran format's value fields, [kind (0 blank columns, 1 real, 2
-// integer), width, decimals] each; false where s[at...] is not a group.
-struct FortranItem {
-  int kind;
-  std::size_t width;
-  std::size_t decimals;
-};
-
-// Up to four digits at s[at]; missing where there are none.
-long countAt(const std::string& s, std::size_t& at, long missing) {
-  long value = 0;
-  std::size_t digits = 0;
-  while (at < s.size() && digits < 4 && s[at] >= '0' && s[at] <= '9') {
-    value = 10 * value + (s[at] - '0');
-    ++at;
-    ++digits;
-  }
-  return digits ? value : missing;
-}
-
-bool group(const std::string& s, std::size_t& at, int depth, std::vector<FortranItem>& items) {
-  items.clear();
-  if (depth > 3 || at >= s.size() || s[at] != '(') return false;
-  ++at;
-  while (at < s.size()) {
-    const long repeat = countAt(s, at, 1);
-    if (at >= s.size()) break;
-    std::vector<FortranItem> item;
-    if (s[at] == '(') {
-      std::vector<FortranItem> inner;
-      if (!group(s, at, depth + 1, inner) || inner.empty() ||
-          static_cast<long>(inner.size()) * repeat > 1000)
-        return false;
-      for (long r = 0; r < repeat; ++r) item.insert(item.end(), inner.begin(), inner.end());
-    } else if (s[at] == 'X') {
-      item.push_back({0, static_cast<std::size_t>(repeat), 0});
-      ++at;
-    } else {
-      static const char* const kCodes[] = {"I", "F", "ES", "EN", "E", "D", "G"};
-      std::string code;
-      for (const char* c : kCodes)
-        if (s.compare(at, std::strlen(c), c) == 0) {
-          code = c;
-          break;
-        }
-      if (code.empty()) return false;
-      at += code.size();
-      const long width = countAt(s, at, 0);
-      long places = 0;
-      if (at < s.size() && s[at] == '.') {
-        ++at;
-        places = countAt(s, at, -1);
-      }
-      if (at < s.size() && s[at] == 'E' && code != "I") {
-        ++at;
-        countAt(s, at, -1);  // exponent digits: no matter on input
-      }
-      if (width < 1 || places < 0 || places >= width || (code == "I" && places > 0) || repeat > 1000)
-        return false;
-      for (long r = 0; r < repeat; ++r)
-        item.push_back({code == "I" ? 2 : 1, static_cast<std::size_t>(width),
-                        static_cast<std::size_t>(places)});
-    }
-    items.insert(items.end(), item.begin(), item.end());
-    if (items.size() > 1000 || at >= s.size()) return false;
-    if (s[at] == ')') {
-      ++at;
-      return true;
-    }
-    if (s[at] == ',') ++at;
-  }
-  return false;
-}
-
-}  // namespace
-
 Layout Reader::fortran(std::string_view format, std::size_t at) const {
-  std::string s;
-  // Blanks dropped (a NUL byte is kept: it is no blank of a format).
-  for (const char c : format)
-    if (c == 0 || !isBlank(static_cast<unsigned char>(c))) s += upper(c);
-  if (s.empty() || s[0] != '(') s = "(" + s + ")";
-  std::vector<FortranItem> items;
-  std::size_t next = 0;
-  const bool parsed = group(s, next, 0, items) && !items.empty() && next >= s.size();
-  std::size_t pending = 0;
   Layout layout;
-  bool first = true;
-  bool uniform = parsed;
-  int kind = 0;
-  if (parsed)
-    for (const FortranItem& item : items) {
-      if (item.kind == 0) {
-        pending += item.width;
-        continue;
-      }
-      const std::size_t width = item.width + pending;
-      pending = 0;
-      if (first) {
-        layout.width = width;
-        layout.decimals = item.decimals;
-        kind = item.kind;
-        first = false;
-      } else if (width != layout.width || item.decimals != layout.decimals || item.kind != kind) {
-        uniform = false;
-      }
-      ++layout.perLine;
-    }
-  if (!uniform || first || layout.width > 1000)
+  if (!fortranLayout(format, layout))
     failAt("kavrimo:readHeader", at,
            "gives the Fortran format '%s', which is not one read here (fields of one width: I, F, E, ES, EN, D, G, nX, repeats and groups)",
            clean(format).c_str());
-  layout.integer = kind == 2;
   return layout;
 }
 
@@ -523,203 +336,13 @@ void Reader::addChannel(Channel&& channel, std::size_t dtAt, std::vector<Channel
            "gives the count of a channel that holds no samples");
   if (channel.factor != 1.0)
     for (double& x : channel.samples) x *= channel.factor;
-  setDistances(channel);
   if (channels.size() >= kChannelLimit)
     fail("kavrimo:readHeader", "'%s' holds more than the %zu channels read here", name_, kChannelLimit);
   channels.push_back(std::move(channel));
 }
 
-// --- Scan -----------------------------------------------------------------------
-
-std::size_t Scan::blanks() {
-  const std::size_t from = at_;
-  while (at_ < text_.size() && isSpace(static_cast<unsigned char>(text_[at_]))) ++at_;
-  return at_ - from;
-}
-
-bool Scan::word(std::string_view literal) {
-  if (!startsWithNoCase(text_.substr(at_), literal)) return false;
-  at_ += literal.size();
-  return true;
-}
-
-bool Scan::character(char c) {
-  if (at_ >= text_.size() || text_[at_] != c) return false;
-  ++at_;
-  return true;
-}
-
-std::string_view Scan::digits(std::size_t least, std::size_t most) {
-  std::size_t k = at_;
-  while (k < text_.size() && k - at_ < most && text_[k] >= '0' && text_[k] <= '9') ++k;
-  if (k - at_ < least) return {};
-  const std::string_view out = text_.substr(at_, k - at_);
-  at_ = k;
-  return out;
-}
-
-std::string_view Scan::number() {
-  const std::size_t from = at_;
-  std::size_t k = at_;
-  auto isDigit = [&](std::size_t i) { return i < text_.size() && text_[i] >= '0' && text_[i] <= '9'; };
-  if (k < text_.size() && (text_[k] == '+' || text_[k] == '-')) ++k;
-  if (isDigit(k)) {
-    while (isDigit(k)) ++k;
-    if (k < text_.size() && text_[k] == '.') {
-      ++k;
-      while (isDigit(k)) ++k;
-    }
-  } else if (k < text_.size() && text_[k] == '.' && isDigit(k + 1)) {
-    ++k;
-    while (isDigit(k)) ++k;
-  } else {
-    return {};
-  }
-  if (k < text_.size() && (text_[k] == 'E' || text_[k] == 'e')) {
-    std::size_t e = k + 1;
-    if (e < text_.size() && (text_[e] == '+' || text_[e] == '-')) ++e;
-    if (isDigit(e)) {
-      while (isDigit(e)) ++e;
-      k = e;
-    }
-  }
-  at_ = k;
-  return text_.substr(from, k - from);
-}
-
-std::string_view Scan::decimal() {
-  const std::size_t from = at_;
-  std::size_t k = at_;
-  auto isDigit = [&](std::size_t i) { return i < text_.size() && text_[i] >= '0' && text_[i] <= '9'; };
-  while (isDigit(k)) ++k;
-  if (k < text_.size() && text_[k] == '.' && isDigit(k + 1)) {
-    ++k;
-    while (isDigit(k)) ++k;
-  } else if (k == from) {
-    return {};
-  }
-  at_ = k;
-  return text_.substr(from, k - from);
-}
-
-std::string_view Scan::token() {
-  const std::size_t from = at_;
-  while (at_ < text_.size() && !isSpace(static_cast<unsigned char>(text_[at_]))) ++at_;
-  return text_.substr(from, at_ - from);
-}
-
-// --- SMC, ESM, GeoNet and CWB: header numbers as the M readers took them -------
+// --- The end of the text ---------------------------------------------------------
 
 std::size_t lastByte(const Reader& reader) { return reader.size() > 0 ? reader.size() - 1 : 0; }
-
-namespace {
-
-// One real component of str2double's text from s[k]: sign, blanks, then
-// Inf, NaN, NA or a number (a second sign allowed, as a stream reads it);
-// false where there is none. *imaginary: it is i or j, or followed by one.
-bool component(const std::string& s, std::size_t& k, double* value, bool* imaginary, bool* sign) {
-  *imaginary = false;
-  *sign = false;
-  while (k < s.size() && isSpace(s[k])) ++k;
-  bool negative = false;
-  if (k < s.size() && (s[k] == '+' || s[k] == '-')) {
-    *sign = true;
-    negative = s[k] == '-';
-    ++k;
-  }
-  while (k < s.size() && isSpace(s[k])) ++k;
-  double v = 0.0;
-  if (k < s.size() && (s[k] == 'i' || s[k] == 'I' || s[k] == 'j' || s[k] == 'J')) {
-    if (k + 2 < s.size() && (s[k] == 'i' || s[k] == 'I') && (s[k + 1] == 'n' || s[k + 1] == 'N') &&
-        (s[k + 2] == 'f' || s[k + 2] == 'F')) {
-      v = HUGE_VAL;
-      k += 3;
-    } else {
-      *imaginary = true;  // i, j or i*number: complex, not read here
-      return false;
-    }
-  } else if (k < s.size() && s[k] == 'N') {
-    if (k + 1 < s.size() && s[k + 1] == 'A') {
-      k += 2;
-      if (k < s.size() && s[k] == 'N') ++k;
-      v = std::nan("");
-    } else {
-      return false;
-    }
-  } else {
-    // As a stream reads a double: sign, digits, point, digits, exponent.
-    std::size_t e = k;
-    if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
-    bool mantissa = false;
-    while (e < s.size() && s[e] >= '0' && s[e] <= '9') ++e, mantissa = true;
-    if (e < s.size() && s[e] == '.') {
-      ++e;
-      while (e < s.size() && s[e] >= '0' && s[e] <= '9') ++e, mantissa = true;
-    }
-    if (mantissa && e < s.size() && (s[e] == 'e' || s[e] == 'E')) {
-      ++e;
-      if (e < s.size() && (s[e] == '+' || s[e] == '-')) ++e;
-      while (e < s.size() && s[e] >= '0' && s[e] <= '9') ++e;
-    }
-    const std::string text = s.substr(k, e - k);
-    char* stop = nullptr;
-    v = text.empty() ? 0.0 : std::strtod(text.c_str(), &stop);
-    if (text.empty() || *stop != '\0' || std::isinf(v)) return false;
-    k = e;
-  }
-  while (k < s.size() && isSpace(s[k])) ++k;
-  if (k < s.size() && (s[k] == '*' || s[k] == 'i' || s[k] == 'j' || s[k] == 'I' || s[k] == 'J')) {
-    *imaginary = true;
-    return false;
-  }
-  *value = negative ? -v : v;
-  return true;
-}
-
-}  // namespace
-
-double textToDouble(std::string_view text) {
-  std::string s;
-  s.reserve(text.size());
-  for (const char c : text)
-    if (c != ',') s += c;
-  std::size_t k = 0;
-  double value = 0.0;
-  bool imaginary = false;
-  bool sign = false;
-  if (s.empty() || !component(s, k, &value, &imaginary, &sign)) return std::nan("");
-  // Anything after the first component makes a complex number or nothing.
-  if (k < s.size()) return std::nan("");
-  return value;
-}
-
-std::string realText(double value) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0 ? "Inf" : "-Inf";
-  char out[32];
-  std::snprintf(out, sizeof out, "%g", value);
-  return out;
-}
-
-std::string integerText(double value, int width, bool zeros) {
-  char out[64];
-  if (!std::isfinite(value)) {
-    std::snprintf(out, sizeof out, "%*s", width, realText(value).c_str());
-    return out;
-  }
-  if (value == std::trunc(value) && value <= 9223372036854775808.0) {
-    long long whole = 0;
-    if (value >= 9223372036854775807.0)
-      whole = 9223372036854775807LL;
-    else if (value <= -9223372036854775807.0 - 1.0)
-      whole = -9223372036854775807LL - 1;
-    else
-      whole = static_cast<long long>(value);
-    std::snprintf(out, sizeof out, zeros ? "%0*lld" : "%*lld", width, whole);
-  } else {
-    std::snprintf(out, sizeof out, zeros ? "%0*g" : "%*g", width, value);
-  }
-  return out;
-}
 
 }  // namespace kavrimo::reading

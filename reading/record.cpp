@@ -12,21 +12,20 @@
 
 namespace kavrimo::reading {
 
-Channel::Channel()
-    : magnitude(std::nan("")),
-      stationLat(std::nan("")),
-      stationLon(std::nan("")),
-      stationElevation(std::nan("")),
-      eventLat(std::nan("")),
-      eventLon(std::nan("")),
-      eventDepth(std::nan("")),
-      azimuth(std::nan("")),
-      repi(std::nan("")),
-      rhypo(std::nan("")) {}
-
 namespace {
 
-enum class Format { none, peer, smc, cosmos, renadic, csmip, knet, esm, geonet, cwb };
+// A format's parser (formats/formats.h).
+using Parser = void (*)(const Reader&, const Lines&, std::vector<Channel>&);
+
+// Every format read here: its Channel::format names and their parsers
+// (RENADIC Volume 1 has CSMIP's layout, KiK-net K-NET's).
+constexpr struct {
+  const char* name;
+  Parser read;
+} kFormats[] = {{"AT2", readPeer},    {"SMC", readSmc},       {"COSMOS", readCosmos},
+                {"CSMIP", readCsmip}, {"RENADIC", readCsmip}, {"KNET", readKnet},
+                {"KIKNET", readKnet}, {"ESM", readEsm},       {"GEONET", readGeonet},
+                {"CWB", readCwb}};
 
 // \<word\> anywhere in text, letters in any case.
 bool hasWord(std::string_view text, std::string_view word) {
@@ -56,62 +55,47 @@ bool namesCosmosFormat(std::string_view first) {
   return false;
 }
 
-Format recognise(const Lines& first) {
+// The parser of the format the first lines show; null for none.
+Parser recognise(const Lines& first) {
   auto text = [&](std::size_t k) { return k <= first.size() ? first[k - 1].text : std::string_view(); };
   const std::string_view one = text(1);
-  if (one.find('(') != std::string_view::npos && namesCosmosFormat(one)) return Format::cosmos;
+  if (one.find('(') != std::string_view::npos && namesCosmosFormat(one)) return readCosmos;
   if (startsWith(text(2), "*") && one.size() >= 3 && one[0] >= '0' && one[0] <= '9' && one[1] == ' ' &&
       one[2] >= 'A' && one[2] <= 'Z')
-    return Format::smc;
+    return readSmc;
   if (startsWith(one, "Origin Time") && startsWith(text(6), "Station Code") &&
       startsWith(text(14), "Scale Factor"))
-    return Format::knet;
-  if (startsWith(one, "EVENT_NAME:") && startsWith(text(2), "EVENT_ID:")) return Format::esm;
+    return readKnet;
+  if (startsWith(one, "EVENT_NAME:") && startsWith(text(2), "EVENT_ID:")) return readEsm;
   if (one.find("GNS Science") != std::string_view::npos && containsNoCase(one, "accelerogram"))
-    return Format::geonet;
-  if (startsWith(one, "#Earthquake Information")) return Format::cwb;
-  if (startsWith(trim(text(8)), "UNIVERSIDAD DE CHILE - RENADIC")) return Format::renadic;
+    return readGeonet;
+  if (startsWith(one, "#Earthquake Information")) return readCwb;
+  if (startsWith(trim(text(8)), "UNIVERSIDAD DE CHILE - RENADIC")) return readCsmip;
   if (startsWithNoCase(one, "Uncorrected Accelerogram Data") ||
       (startsWithNoCase(one, "Corrected accelerogram") &&
        startsWithNoCase(text(2), "Uncorrected Accelerogram Data")))
-    return Format::csmip;
-  if (hasWord(text(4), "NPTS") && hasWord(text(4), "DT")) return Format::peer;  // PEER's title varies
-  return Format::none;
+    return readCsmip;
+  if (hasWord(text(4), "NPTS") && hasWord(text(4), "DT")) return readPeer;  // PEER's title varies
+  return nullptr;
 }
 
-// The format of a Channel::format name; none for another.
-Format named(const char* name) {
-  static const struct {
-    const char* name;
-    Format format;
-  } kNames[] = {{"AT2", Format::peer},    {"SMC", Format::smc},       {"COSMOS", Format::cosmos},
-                {"CSMIP", Format::csmip}, {"RENADIC", Format::csmip}, {"KNET", Format::knet},
-                {"KIKNET", Format::knet}, {"ESM", Format::esm},       {"GEONET", Format::geonet},
-                {"CWB", Format::cwb}};
-  for (const auto& known : kNames)
-    if (std::strcmp(name, known.name) == 0) return known.format;
-  return Format::none;
+// The parser of a Channel::format name; null for another.
+Parser named(const char* name) {
+  for (const auto& known : kFormats)
+    if (std::strcmp(name, known.name) == 0) return known.read;
+  return nullptr;
 }
 
 void readAll(const Reader& reader, std::vector<Channel>& channels, const char* format) {
   const Lines first = reader.lines(0, kFirstLines);
-  if (format && named(format) == Format::none)
-    reader.fail("kavrimo:readFormat", "'%s' is no format read here", format);
-  switch (format ? named(format) : recognise(first)) {
-    case Format::none:
-      reader.fail("kavrimo:readFormat",
-                  "'%s' is of no record format read here (PEER .AT2, SMC, COSMOS, CSMIP, K-NET, KiK-net, ESM, GeoNet, CWB, RENADIC)",
-                  reader.name());
-    case Format::peer: readPeer(reader, first, channels); break;
-    case Format::smc: readSmc(reader, first, channels); break;
-    case Format::cosmos: readCosmos(reader, first, channels); break;
-    case Format::renadic:
-    case Format::csmip: readCsmip(reader, first, channels); break;
-    case Format::knet: readKnet(reader, first, channels); break;
-    case Format::esm: readEsm(reader, first, channels); break;
-    case Format::geonet: readGeonet(reader, first, channels); break;
-    case Format::cwb: readCwb(reader, first, channels); break;
-  }
+  const Parser parser = format ? named(format) : recognise(first);
+  if (format && !parser) reader.fail("kavrimo:readFormat", "'%s' is no format read here", format);
+  if (!parser)
+    reader.fail("kavrimo:readFormat",
+                "'%s' is of no record format read here (PEER .AT2, SMC, COSMOS, CSMIP, K-NET, KiK-net, ESM, GeoNet, CWB, RENADIC)",
+                reader.name());
+  parser(reader, first, channels);
+  for (Channel& channel : channels) setDistances(channel);
   if (channels.empty())
     reader.fail("kavrimo:readQuantity", "'%s' holds no acceleration channel", reader.name());
 }

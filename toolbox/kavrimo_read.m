@@ -119,6 +119,7 @@ function [record, dt, meta] = kavrimo_read(file, varargin)
 %                           follow, or a channel holds no samples
 %     kavrimo:readChannel   channel is not a positive integer or 'all', or
 %                           the file has fewer acceleration channels
+%     kavrimo:readMemory    the memory ran out while reading the file
 %     kavrimo:option, kavrimo:optionValue  an option that is not
 %                           'Resample', or a step that is not a positive,
 %                           finite scalar

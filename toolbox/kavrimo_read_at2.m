@@ -44,7 +44,8 @@ function [record, dt, header] = kavrimo_read_at2(file)
   end
   % kavrimo_read's reader of the format; its errors under this function's names.
   renamed = struct('readOpen', 'at2Open', 'readHeader', 'at2NptsDt', 'readQuantity', 'at2Header', ...
-                   'readValue', 'at2Value', 'readCount', 'at2Count', 'readUnit', 'at2Header');
+                   'readValue', 'at2Value', 'readCount', 'at2Count', 'readUnit', 'at2Header', ...
+                   'readShort', 'at2Header');
   try
     [record, table, text, pieces] = kavrimo_read_entry(file, uint8('AT2'));
   catch err
@@ -53,9 +54,6 @@ function [record, dt, header] = kavrimo_read_at2(file)
       rethrow(err);
     end
     message = regexprep(err.message, '^kavrimo_read:', 'kavrimo_read_at2:');
-    if ~isempty(strfind(message, 'fewer than the four header lines'))
-      reason = 'readQuantity';                   % a header, not its NPTS and DT
-    end
     error(struct('message', message, 'identifier', ['kavrimo:', renamed.(reason)]));
   end
   dt = table(2);

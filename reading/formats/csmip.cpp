@@ -267,17 +267,23 @@ std::string eventName(View line) {
   return clean(name);
 }
 
-// What the text lines say of the event, the station and the record, at
-// Volume 1's line numbers plus shift (1 for Volume 2): 2 the event's name,
+// What the text lines say of the channel, the event, the station and the
+// record, at Volume 1's line numbers plus shift (1 for Volume 2, which is
+// corrected), and the format, unit and magnitude: 2 the event's name,
 // 3 '(Origin: m/d/yy, h:mm:ss.s UTC)', 4 'Start time: ...' (Volume 2 also
 // 'TRIGGER TIME: ... PDT'), 5 'Station No. 89146   40.941N, 123.633W', 6
 // the station's name (columns 1-40), 7 'Chan  1: 360 Deg', 9 'Hypocenter: 36.25N,120.28W,
 // H=9KM'. RENADIC's line 3 starts with the first sample's time ('(GMT)'),
 // and its zeros (0.000N 0.000E) stand for coordinates it does not know.
-void describe(const Reader& reader, const std::vector<Line>& text, std::size_t shift, bool renadic,
-              Channel& channel) {
+void describeChannel(const Reader& reader, const std::vector<Line>& text, std::size_t shift, bool renadic,
+                     const Unit& unit, Channel& channel) {
   auto line = [&](std::size_t k) { return textLine(text, k + shift); };
   auto at = [&](std::size_t k) { return text[std::min(k + shift, text.size()) - 1].begin; };
+  channel.format = renadic ? "RENADIC" : "CSMIP";
+  channel.unit = unit.name;
+  channel.factor = unit.factor;
+  channel.stream = trimmed(line(7));
+  channel.component = componentOf(line(7));
   channel.event = eventName(line(2));
   channel.eventTime = timeAfter(line(3), "ORIGIN");
   channel.start = renadic ? timeOf(line(3)) : timeAfter(line(4), "Start time");
@@ -320,6 +326,12 @@ void describe(const Reader& reader, const std::vector<Line>& text, std::size_t s
     }
   }
   channel.azimuth = azimuthOf(channel.component, &channel.vertical);
+  channel.magnitude = magnitudeOf(text, &channel.magnitudeType);
+  if (renadic && channel.magnitude == 0.0) {  // 'ML= 0.00': not known
+    channel.magnitude = std::nan("");
+    channel.magnitudeType.clear();
+  }
+  channel.processed = shift == 1;
 }
 
 // The header lines of a channel: from first to the line holding byte at.
@@ -499,19 +511,7 @@ std::size_t volume1(const Reader& reader, std::size_t at, std::vector<Channel>& 
     }
     if (unitText.empty()) unitText = "g/10";
   }
-  const Unit unit = reader.unit(unitText, dataAt);
-  channel.format = renadic ? "RENADIC" : "CSMIP";
-  channel.unit = unit.name;
-  channel.factor = unit.factor;
-  channel.stream = trimmed(textLine(text, 7));
-  channel.component = componentOf(textLine(text, 7));
-  describe(reader, text, 0, renadic, channel);
-  channel.magnitude = magnitudeOf(text, &channel.magnitudeType);
-  if (renadic && channel.magnitude == 0.0) {  // 'ML= 0.00': not known
-    channel.magnitude = std::nan("");
-    channel.magnitudeType.clear();
-  }
-  channel.processed = false;
+  describeChannel(reader, text, 0, renadic, reader.unit(unitText, dataAt), channel);
   keepHeader(head, channel);
   checkDt(reader, channel.dt, dataAt);
   reader.addChannel(std::move(channel), dataAt, channels);
@@ -599,14 +599,7 @@ std::size_t volume2(const Reader& reader, std::size_t at, std::vector<Channel>& 
     if (skipped < lines)
       reader.failAt("kavrimo:readCount", reader.size() - 1, "ends the file inside the %s samples", quantity);
   }
-  channel.format = "CSMIP";
-  channel.unit = unit.name;
-  channel.factor = unit.factor;
-  channel.stream = trimmed(textLine(text, 8));
-  channel.component = componentOf(textLine(text, 8));
-  describe(reader, text, 1, false, channel);
-  channel.magnitude = magnitudeOf(text, &channel.magnitudeType);
-  channel.processed = true;
+  describeChannel(reader, text, 1, false, unit, channel);
   keepHeader(head, channel);
   checkDt(reader, channel.dt, dataAt);
   reader.addChannel(std::move(channel), dataAt, channels);

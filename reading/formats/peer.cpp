@@ -61,7 +61,7 @@ std::string_view unitOf(std::string_view line) {
 
 void readPeer(const Reader& reader, const Lines& first, std::vector<Channel>& channels) {
   if (first.size() < 4)
-    reader.fail("kavrimo:readHeader", "'%s' has fewer than the four header lines", reader.name());
+    reader.fail("kavrimo:readShort", "'%s' has fewer than the four header lines", reader.name());
   std::vector<std::string> header;
   for (std::size_t k = 0; k < 4; ++k) header.push_back(trimmed(first[k].text));
   if (containsNoCase(header[2], "VELOCITY") || containsNoCase(header[2], "DISPLACEMENT"))

@@ -530,6 +530,14 @@ std::vector<MexCase> readMexCases() {
         c.inputs.push_back(bytesRow("XYZ"));
         return c;
       }(),
+      // A file that ends within the named format's header: its own reason,
+      // which kavrimo_read_at2 renames.
+      [&] {
+        MexCase c = fails("short_named_header", "case_short_header.txt", "title\nevent\n",
+                          "kavrimo:readShort", "fewer than the four header lines");
+        c.inputs.push_back(bytesRow("AT2"));
+        return c;
+      }(),
 
       // The reading's own errors.
       fails("no_such_file", "case_missing.AT2", "", "kavrimo:readOpen", "no regular file"),
