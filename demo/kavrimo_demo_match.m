@@ -15,9 +15,9 @@
 %                                 where
 %   M = kavrimo_demo_match(...)   also returns kavrimo_match's result
 %
-%   The target: the design response spectrum of ASCE 7-22 Section 11.4.6 (the
-%   two-period shape from SDS, SD1 and TL) for SDS = 0.9 g, SD1 = 0.6 g and
-%   TL = 8 s, 5 % damping. The record is first scaled by one factor to the
+%   The target: kavrimo_target's ASCE 7-22 design response spectrum
+%   (Section 11.4.5.2, the two-period shape from SDS, SD1 and TL) for
+%   SDS = 0.9 g, SD1 = 0.6 g and TL = 8 s, 5 % damping. The record is first scaled by one factor to the
 %   target at 1 s, then matched at 60 periods from max(0.05, 2 DT) to 4 s
 %   within 5 %. What to check by eye: the matched spectrum hugs the target
 %   over the matched range while the original's scatters about it; the
@@ -75,16 +75,11 @@ function varargout = kavrimo_demo_match(file, pngFile)
   end
 end
 
-% The design spectrum, in the two-period shape of ASCE 7-22 Section 11.4.6: 0.4 SDS
-% rising to SDS at T0 = 0.2 Ts, SDS to Ts = SD1 / SDS, SD1 / T to TL, then
-% SD1 TL / T^2.
+% The ASCE 7-22 design spectrum (kavrimo_target, Section 11.4.5.2) for
+% SDS = 0.9 g, SD1 = 0.6 g and TL = 8 s, with a name for the printout.
 function target = design_target()
-  SDS = 0.9;  SD1 = 0.6;  TL = 8;
-  Ts = SD1 / SDS;  T0 = 0.2 * Ts;
-  sa = @(T) (T < T0) .* SDS .* (0.4 + 0.6 * T / T0) + (T >= T0 & T <= Ts) * SDS ...
-            + (T > Ts & T <= TL) .* SD1 ./ max(T, eps) + (T > TL) .* SD1 * TL ./ T.^2;
-  target = struct('sa', sa, 'damping', 0.05, 'range', [0 Inf], ...
-                  'name', sprintf('ASCE 7-22 Section 11.4.6 shape, SDS = %g g, SD1 = %g g, TL = %g s', SDS, SD1, TL));
+  target = kavrimo_target('asce7-22', 'SDS', 0.9, 'SD1', 0.6, 'TL', 8);
+  target.name = 'ASCE 7-22 design spectrum (Section 11.4.5.2), SDS = 0.9 g, SD1 = 0.6 g, TL = 8 s';
 end
 
 function text = yes_no(flag, yes, no)
@@ -95,44 +90,23 @@ function text = yes_no(flag, yes, no)
 end
 
 % The scaled and matched records' acceleration, velocity and displacement
-% over each other, and their spectra with the target, titled with the
-% record's name.
+% over each other, and their spectra with the target (kavrimo_plot's
+% 'match'), titled with the record's name.
 function plot_match(pngFile, scaled, M, name, target)
   warning('off', 'Octave:gnuplot-graphics', 'local');
   graphics_toolkit('gnuplot');
-  g = 980.665;
   figureHandle = figure('visible', 'off', 'paperunits', 'inches', 'paperposition', [0, 0, 11, 10]);
   cleanup = onCleanup(@() close(figureHandle));
-  dt = M.dt;
-  t = (1:numel(scaled))' * dt;
-  integrate = @(x) dt * cumsum(([0; x(1:end - 1)] + x) / 2);
-  histories = {scaled(:), M.record(:)};
-  panels = {1, 'acceleration (g)'; g, 'velocity (cm/s)'; g, 'displacement (cm)'};
+  shows = {'acceleration', 'velocity', 'displacement'};
   for k = 1:3
     axesHandle = subplot(5, 1, k);
-    plot(axesHandle, t, panels{k, 1} * histories{1}, '-', 'color', [0.6, 0.6, 0.6], ...
-         t, panels{k, 1} * histories{2}, '-', 'color', [0, 0, 0.8]);
-    grid(axesHandle, 'on');
-    xlim(axesHandle, [t(1), t(end)]);
-    ylabel(axesHandle, panels{k, 2}, 'interpreter', 'none');
+    kavrimo_plot(axesHandle, 'match', 'Match', M, 'Record', scaled, 'Show', shows{k});
     if k == 1
-      legend(axesHandle, {'scaled', 'matched'}, 'location', 'northeast');
       title(axesHandle, name, 'interpreter', 'none');
     end
-    histories = cellfun(integrate, histories, 'UniformOutput', false);
   end
-  xlabel(axesHandle, 'time (s)');
   axesHandle = subplot(5, 1, [4, 5]);
-  fine = logspace(log10(M.periods(1)), log10(M.periods(end)), 200);
-  semilogx(axesHandle, fine, target.sa(fine), '-', 'color', [0.9, 0.4, 0], 'linewidth', 4, ...
-           M.periods, M.original, 'o-', 'color', [0.6, 0.6, 0.6], ...
-           M.periods, M.spectrum, '.-', 'color', [0, 0, 0.8], 'linewidth', 1.5);
-  grid(axesHandle, 'on');
-  legend(axesHandle, {'target', 'scaled', 'matched'}, 'location', 'southwest');
-  xlabel(axesHandle, 'period (s)');
-  ylabel(axesHandle, sprintf('PSA, %g %% damping (g)', 100 * M.damping));
-  title(axesHandle, sprintf('%s; largest misfit %.1f %% before, %.1f %% after', target.name, ...
-                            100 * max(abs(M.misfit(1, :))), 100 * max(abs(M.misfit(end, :)))), ...
-        'interpreter', 'none');
+  kavrimo_plot(axesHandle, 'match', 'Match', M, 'Title', sprintf('%s; largest misfit %.1f %% before, %.1f %% after', ...
+               target.name, 100 * max(abs(M.misfit(1, :))), 100 * max(abs(M.misfit(end, :)))));
   print(figureHandle, pngFile, '-dpng', '-r100');
 end

@@ -1,5 +1,5 @@
 function h = kavrimo_plot(varargin)
-%KAVRIMO_PLOT Plots engineers read: spectra, the tripartite plot, a suite against its target, RotD.
+%KAVRIMO_PLOT Plots engineers read: spectra, the tripartite plot, a suite against its target, RotD, a matched record.
 %   h = kavrimo_plot(what, Name, Value, ...)
 %   h = kavrimo_plot(ax, what, Name, Value, ...)
 %
@@ -35,6 +35,13 @@ function h = kavrimo_plot(varargin)
 %                   RotD percentile (S.rotd) and GMRotD and GMRotI (S.gmrot)
 %                   of a kavrimo_spectra result S of a pair ('Spectra'),
 %                   damping ratio 'Damping' (an index, default 1)
+%     'match'       a matched record ('Match', kavrimo_match's result):
+%                   with 'Show', 'spectra' (default) the target, the
+%                   original's spectrum and the matched one at the matched
+%                   periods on log-log axes; with 'Show', 'acceleration',
+%                   'velocity' or 'displacement' the matched record's
+%                   history (g, cm/s, cm) over the original's ('Record',
+%                   the record given to kavrimo_match)
 %
 %   Common options: 'File', a PNG path to write; 'Title', the title
 %   (default one saying what is drawn); 'Size', [width height] in inches of
@@ -53,7 +60,7 @@ function h = kavrimo_plot(varargin)
 %     %              'File', 'suite.png');
 %     % kavrimo_plot('tripartite', 'Spectra', R(suite.index(1)), 'File', 'tripartite.png');
 %
-%   See also kavrimo_select, kavrimo_scale, kavrimo_check, kavrimo_spectra.
+%   See also kavrimo_select, kavrimo_scale, kavrimo_check, kavrimo_spectra, kavrimo_match.
 
   % One drawing function per what, each in private/ with its own options:
   % kavrimo_draw_<what>() gives its rows of kavrimo_options' table,
@@ -63,6 +70,7 @@ function h = kavrimo_plot(varargin)
     'tripartite', @kavrimo_draw_tripartite
     'suite',      @kavrimo_draw_suite
     'rotd',       @kavrimo_draw_rotd
+    'match',      @kavrimo_draw_match
   };
   args = varargin;
   ax = [];

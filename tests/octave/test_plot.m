@@ -1,8 +1,9 @@
 % kavrimo_plot: each kind writes a PNG and draws what it says (the suite's
 % thin records, their mean, the target and its fraction, the shaded range;
 % the tripartite plot's PSV in cm/s and its SD and PSA diagonals; RotD and
-% GMRot of the real El Centro pair), draws into the axes given, leaves the
-% user's figures open and none of its own, and refuses bad options.
+% GMRot of the real El Centro pair; a matched record against its target),
+% draws into the axes given, leaves the user's figures open and none of its
+% own, and refuses bad options.
 addpath(getenv("KAVRIMO_TEST_DIR"));
 kavrimo_test_setup();
 warning("off", "Octave:gnuplot-graphics");
@@ -79,8 +80,27 @@ kavrimo_case("spectra: two curves on semi-log axes", numel(h.curves) == 2 && str
              && strcmp(get(gca(), "xscale"), "log"));
 close(user);
 
+% --- A matched record: its spectra against the target, and its velocity
+% over the original's.
+M = kavrimo_match(a, dt, target, "Periods", logspace(log10(0.1), log10(2), 12), "MaxIterations", 3);
+png = fullfile(work, "plot_match.png");
+h = kavrimo_plot("match", "Match", M, "File", png);
+kavrimo_case("match: a PNG of the spectra", is_png(png) && isempty(get(0, "children")));
+mine = figure("visible", "off");
+h = kavrimo_plot("match", "Match", M, "Show", "spectra");
+kavrimo_case("match: the target, the original and the matched spectra", near(get(h.target, "ydata"), M.target) ...
+             && near(get(h.original, "ydata"), M.original) && near(get(h.matched, "ydata"), M.spectrum));
+cla(gca());
+h = kavrimo_plot("match", "Match", M, "Record", a, "Show", "velocity");
+v = 980.665 * dt * cumsum(([0; M.record(1:end - 1)] + M.record) / 2);
+kavrimo_case("match: the matched velocity in cm/s over the original's", near(get(h.matched, "ydata"), v) ...
+             && numel(get(h.original, "ydata")) == numel(a));
+close(mine);
+
 % --- Bad input.
 bad = {
+  "match not a match",   "kavrimo:optionValue", "Match",    @() kavrimo_plot("match", "Match", S)
+  "record of another length", "kavrimo:optionValue", "Record", @() kavrimo_plot("match", "Match", M, "Record", a(1:10), "Show", "velocity")
   "unknown kind",        "kavrimo:plot",        "what",     @() kavrimo_plot("histogram")
   "no kind",             "kavrimo:plot",        "what",     @() kavrimo_plot()
   "suite missing",       "kavrimo:optionValue", "Suite",    @() kavrimo_plot("suite", "Target", target)
