@@ -85,11 +85,7 @@ function I = kavrimo_inelastic(record, dt, periods, zeta, varargin)
     error('kavrimo:inputCount', '%s: expected at least 4 inputs (record, dt, periods, zeta), got %d', ...
           caller, nargin);
   end
-  record = kavrimo_record_input(caller, record, dt);
-  if size(record, 2) ~= 1
-    error('kavrimo:record', '%s: record (argument 1) must be one component (a vector), not %d columns', ...
-          caller, size(record, 2));
-  end
+  record = kavrimo_record_input(caller, record, dt, 'one');
   [periods, kind, targets, alpha, tolerance] = kavrimo_inelastic_options( ...
       caller, periods, varargin, 5, {'Ductility', 'Strength', 'ReductionFactor'}, true);
 

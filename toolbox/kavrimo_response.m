@@ -46,11 +46,7 @@ function H = kavrimo_response(record, dt, period, zeta, varargin)
     error('kavrimo:inputCount', '%s: expected at least 4 inputs (record, dt, period, zeta), got %d', ...
           caller, nargin);
   end
-  record = kavrimo_record_input(caller, record, dt);
-  if size(record, 2) ~= 1
-    error('kavrimo:record', '%s: record (argument 1) must be one component (a vector), not %d columns', ...
-          caller, size(record, 2));
-  end
+  record = kavrimo_record_input(caller, record, dt, 'one');
   if ~isa(period, 'double') || ~isscalar(period)
     error('kavrimo:period', '%s: period (argument 3) must be a double scalar', caller);
   end

@@ -24,14 +24,8 @@ catch err
   kavrimo_case("the help's example runs", false, err.message);
 end
 
-% The error table: the lines of the "Bad input:" section that start with an
-% identifier.
-section = text(strfind(text, "Bad input:")(1):strfind(text, "Example:")(1));
-listed = unique(cellfun(@(t) t{1}, regexp(section, '(?m)^\s*(kavrimo:[A-Za-z]+)\s', "tokens"), ...
-                        "UniformOutput", false));
-kavrimo_case("help has an error table", numel(listed) >= 5, strjoin(listed, " "));
-
-% One call of the module for each error it raises.
+% The error table against one call of the module for each error it raises
+% (kavrimo_error_table).
 function four_outputs(varargin)
   [a, b, c, d] = kavrimo(varargin{:});
 end
@@ -48,24 +42,7 @@ calls = {
   "kavrimo:nonFiniteSample", @() kavrimo([r; NaN], 0.01, 1, 0.05)
   "kavrimo:tooLarge",        @() kavrimo(zeros(3e9, 0), 0.01, 1, 0.05)
 };
-raised = {};
-for i = 1:rows(calls)
-  try
-    calls{i, 2}();
-    kavrimo_case(["a call raises " calls{i, 1}], false, "no error raised");
-  catch err
-    kavrimo_case(["a call raises " calls{i, 1}], strcmp(err.identifier, calls{i, 1}), err.identifier);
-    raised{end + 1} = err.identifier;
-  end
-end
-raised = unique(raised);
-for id = setdiff(raised, listed)
-  kavrimo_case(["help lists " id{1}], false, "raised but not in the error table");
-end
-for id = setdiff(listed, raised)
-  kavrimo_case(["the module raises " id{1}], false, "in the error table but raised by no call");
-end
-kavrimo_case("the error table lists exactly the identifiers raised", isequal(raised, listed), ...
-              sprintf("raised: %s; listed: %s", strjoin(raised, " "), strjoin(listed, " ")));
+listed = kavrimo_error_table(text, calls);
+kavrimo_case("help has an error table", numel(listed) >= 5, strjoin(listed, " "));
 
 kavrimo_case("summary");

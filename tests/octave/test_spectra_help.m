@@ -28,9 +28,6 @@ end
 % The error table: the lines of the "Bad input:" section that start with an
 % identifier; one call for each error kavrimo_spectra raises, made here,
 % raises its identifier, and the identifiers so raised are the table's.
-section = text(strfind(text, "Bad input:")(1):strfind(text, "Example:")(1));
-listed = unique(cellfun(@(t) t{1}, regexp(section, '(?m)^\s*(kavrimo:[A-Za-z]+)\s', "tokens"), ...
-                        "UniformOutput", false));
 r = sin((1:100)' * 0.1);
 calls = {
   "kavrimo:inputCount",      @() kavrimo_spectra(r, 0.01, 1)
@@ -45,19 +42,7 @@ calls = {
   "kavrimo:option",          @() kavrimo_spectra(r, 0.01, 1, 0.05, "Smoothing", 1)
   "kavrimo:optionValue",     @() kavrimo_spectra(r, 0.01, 1, 0.05, "RotD", 101)
 };
-raised = {};
-for i = 1:rows(calls)
-  try
-    calls{i, 2}();
-    kavrimo_case(["a call raises " calls{i, 1}], false, "no error raised");
-  catch err
-    kavrimo_case(["a call raises " calls{i, 1}], strcmp(err.identifier, calls{i, 1}), err.identifier);
-    raised{end + 1} = err.identifier;
-  end
-end
-raised = unique(raised);
-kavrimo_case("the error table lists exactly the identifiers raised", isequal(raised, listed), ...
-              sprintf("raised: %s; listed: %s", strjoin(raised, " "), strjoin(listed, " ")));
+kavrimo_error_table(text, calls);
 
 kavrimo_case("kavrimo's help points to kavrimo_spectra", ...
               ! isempty(strfind(get_help_text("kavrimo"), "kavrimo_spectra")));

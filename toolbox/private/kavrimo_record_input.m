@@ -1,18 +1,21 @@
-function record = kavrimo_record_input(caller, record, dt, empty)
+function record = kavrimo_record_input(caller, record, dt, kind)
 %KAVRIMO_RECORD_INPUT The record and time step that a public function received, checked.
 %   record = kavrimo_record_input(caller, record, dt) returns record (argument
 %   1 of caller) as an n x c matrix, one component per column (a row vector
 %   becomes a column), after checking that it is a real, full, non-empty
 %   double vector or matrix of finite samples and that dt (argument 2) is a
 %   positive, finite double scalar. kavrimo_record_input(..., 'empty') also
-%   takes a record without samples (0 x c). The errors name caller and the
+%   takes a record without samples (0 x c); kavrimo_record_input(..., 'one')
+%   takes only one component (a vector). The errors name caller and the
 %   argument:
 %     kavrimo:notDouble, kavrimo:complex, kavrimo:sparse  the class
-%     kavrimo:record           more than two dimensions, or no samples
+%     kavrimo:record           more than two dimensions, no samples, or
+%                              with 'one' more than one column
 %     kavrimo:nonFiniteSample  a NaN or infinite sample (row and column given)
 %     kavrimo:timeStep         dt not a positive, finite scalar
 
-  allowEmpty = nargin >= 4 && strcmp(empty, 'empty');
+  allowEmpty = nargin >= 4 && strcmp(kind, 'empty');
+  oneComponent = nargin >= 4 && strcmp(kind, 'one');
   kavrimo_double_input(caller, record, 'record (argument 1)');
   kavrimo_double_input(caller, dt, 'dt (argument 2)');
   if ndims(record) > 2 || (isempty(record) && ~allowEmpty)
@@ -22,6 +25,10 @@ function record = kavrimo_record_input(caller, record, dt, empty)
   end
   if size(record, 1) == 1
     record = record.';
+  end
+  if oneComponent && size(record, 2) ~= 1
+    error('kavrimo:record', '%s: record (argument 1) must be one component (a vector), not %d columns', ...
+          caller, size(record, 2));
   end
   % A sum over each component is finite when every sample is (and may be
   % infinite when they all are, from overflow): only then is the record
