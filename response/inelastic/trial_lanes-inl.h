@@ -66,7 +66,8 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
       eventful[kMaxTrialLanes];
   constexpr std::size_t kVectors = static_cast<std::size_t>(G);
   V w[kVectors], y[kVectors], shift[kVectors], wHi[kVectors], wLo[kVectors], peak[kVectors], stop[kVectors];
-  V input[kVectors], damping[kVectors], work[kVectors];
+  V input[kVectors], damping[kVectors], work[kVectors], live[kVectors];
+  typename Ops::Mask alive[kVectors], dead[kVectors];
   bool elastic[kVectors];
   const auto reload = [&]() {
     for (int g = 0; g < G; ++g) {
@@ -78,7 +79,10 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
       wLo[g] = Ops::load(L.wLo + o);
       peak[g] = Ops::load(L.peak + o);
       stop[g] = Ops::load(L.stopPeak + o);
-      elastic[g] = !Ops::any(Ops::greater(Ops::abs(Ops::load(L.dir + o)), zero));
+      live[g] = Ops::load(L.live + o);
+      alive[g] = Ops::greater(live[g], half);
+      dead[g] = Ops::greater(half, live[g]);
+      elastic[g] = !Ops::any(Ops::greater(Ops::mul(Ops::abs(Ops::load(L.dir + o)), live[g]), zero));
       if constexpr (kEnergies) {
         input[g] = Ops::load(L.input + o);
         damping[g] = Ops::load(L.damping + o);
@@ -143,8 +147,11 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
       bool anyEventful = false;
       for (int g = 0; g < G; ++g) {
         const std::int32_t o = g * W;
-        // The common case first: every lane elastic, no velocity zero
-        // possible inside, the end inside the yield forces.
+        // The common case first: every live lane elastic (a stopped lane's
+        // state no longer matters), each quiet where no velocity zero can
+        // fall inside and the end stays inside the yield forces, or where
+        // the chord's reach stays inside them and below the peak. The
+        // shared load terms make these the same bits as the general form.
         if (elastic[g]) {
           const V wB = Ops::add(Ops::add(Ops::mul(e11, w[g]), Ops::mul(e12, y[g])), loadW);
           const V yB = Ops::add(Ops::add(Ops::mul(e21, w[g]), Ops::mul(e22, y[g])), loadY);
@@ -152,16 +159,35 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
           const V Re = Ops::add(Ops::add(Ops::abs(w[g]), absY), Ops::mul(Lv, Gp));
           const V slope = Ops::add(Ops::mul(Re, onePlus2Zeta), Gp);
           const V yReach = Ops::mul(halfL2, Ops::add(Ops::add(Re, Ops::mul(twoZeta, slope)), dGp));
-          const auto quiet = Ops::bitAnd(Ops::bitAnd(Ops::greater(Ops::mul(y[g], yB), zero),
-                                                     Ops::greater(Ops::minFirst(absY, Ops::abs(yB)), yReach)),
-                                         Ops::bitAnd(Ops::greater(wHi[g], wB), Ops::greater(wB, wLo[g])));
-          if (Ops::allSet(quiet)) {
-            if constexpr (kEnergies) addEnergies(g, w[g], y[g], wB, PA, PB, RP, quiet);
-            w[g] = wB;
-            y[g] = yB;
-            Ops::store(eventful + o, zero);
-            continue;
+          auto quiet = Ops::either(Ops::bitAnd(Ops::bitAnd(Ops::greater(Ops::mul(y[g], yB), zero),
+                                                           Ops::greater(Ops::minFirst(absY, Ops::abs(yB)), yReach)),
+                                               Ops::bitAnd(Ops::greater(wHi[g], wB), Ops::greater(wB, wLo[g]))),
+                                   dead[g]);
+          bool eventfulHere = false;
+          if (!Ops::allSet(quiet)) {
+            // A turn inside, or an end outside the yield forces (whose reach
+            // then is outside too).
+            const V reach = Ops::mul(halfL2, slope);
+            const V hi = Ops::add(Ops::maxFirst(w[g], wB), reach), lo = Ops::sub(Ops::minFirst(w[g], wB), reach);
+            const V reachPeak = Ops::maxFirst(Ops::abs(Ops::add(hi, shift[g])), Ops::abs(Ops::add(lo, shift[g])));
+            quiet = Ops::either(quiet, Ops::bitAnd(Ops::bitAnd(Ops::greater(wHi[g], hi), Ops::greater(lo, wLo[g])),
+                                                   Ops::greater(peak[g], reachPeak)));
+            if (!Ops::allSet(quiet)) {
+              const auto loud = Ops::greater(live[g], Ops::select(quiet, one));
+              Ops::store(wOld + o, w[g]);
+              Ops::store(yOld + o, y[g]);
+              Ops::store(wNew + o, wB);
+              Ops::store(yNew + o, yB);
+              Ops::store(eventful + o, Ops::select(loud, one));
+              anyEventful = true;
+              eventfulHere = true;
+            }
           }
+          if constexpr (kEnergies) addEnergies(g, w[g], y[g], wB, PA, PB, RP, quiet);
+          w[g] = wB;
+          y[g] = yB;
+          if (!eventfulHere) Ops::store(eventful + o, zero);
+          continue;
         }
         const V fc = Ops::load(L.fc + o);
         const V gA = Ops::sub(PA, fc), gB = Ops::sub(PB, fc);
@@ -200,7 +226,7 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
             one);
         const V yielding = Ops::select(Ops::greater(Ops::abs(dir), zero), one);
         const V quiet = Ops::add(Ops::mul(yielding, quietYield), Ops::mul(Ops::sub(one, yielding), quietElastic));
-        const auto loud = Ops::greater(Ops::mul(Ops::load(L.live + o), Ops::sub(one, quiet)), half);
+        const auto loud = Ops::greater(Ops::mul(live[g], Ops::sub(one, quiet)), half);
         if constexpr (kEnergies) addEnergies(g, w[g], y[g], wB, PA, PB, RP, Ops::greater(half, Ops::sub(one, quiet)));
         if (Ops::any(loud)) {
           Ops::store(wOld + o, w[g]);
@@ -236,8 +262,9 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
     bool anyStops = false;
     for (int g = 0; g < G; ++g) {
       peak[g] = Ops::maxFirst(peak[g], Ops::abs(Ops::add(w[g], shift[g])));
-      anyStops = anyStops || Ops::any(Ops::greater(peak[g], stop[g]));
+      anyStops = anyStops || Ops::any(Ops::bitAnd(Ops::greater(peak[g], stop[g]), alive[g]));
     }
+    const std::int32_t liveBefore = liveCount;
     if (L.supply != nullptr && (i + 1) % kBoundCheck == 0) {
       // A lane stops below where no bound lies between its mu now and the
       // bound on its mu at the end.
@@ -266,6 +293,7 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
         }
       }
     }
+    if (liveCount != liveBefore) reload();  // the stopped lanes leave the paths' tests
   }
   save();
   for (std::int32_t k = 0; k < count; ++k)
