@@ -75,7 +75,9 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
       w[g] = Ops::load(L.w + o);
       y[g] = Ops::load(L.y2 + o);
       shift[g] = Ops::load(L.shift + o);
-      wHi[g] = Ops::load(L.wHi + o);
+      double hi[kMaxTrialLanes];
+      for (int k = 0; k < W; ++k) hi[k] = L.dir[o + k] != 0.0 ? -HUGE_VAL : L.wHi[o + k];
+      wHi[g] = Ops::load(hi);
       wLo[g] = Ops::load(L.wLo + o);
       peak[g] = Ops::load(L.peak + o);
       stop[g] = Ops::load(L.stopPeak + o);
@@ -139,104 +141,105 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
       const double pB = j + 1 == osc.m ? p : pPrev + dpSample * (static_cast<double>(j + 1) * osc.invM);
       const V PA = Ops::set1(pA), PB = Ops::set1(pB);
       // What every elastic lane shares: its map's load terms (fc = 0, so
-      // g = p), max |g| and |g'|, each the same bits as the general form.
+      // g = p), max |g|, and the load at the substep's end as
+      // eventfulSubstep's series takes it, each the same bits as the
+      // general form.
       const V loadW = Ops::set1(e.qa1 * pA + e.qb1 * pB), loadY = Ops::set1(e.qa2 * pA + e.qb2 * pB);
-      const double magA = pA < 0.0 ? -pA : pA, magB = pB < 0.0 ? -pB : pB, dp = pB - pA;
-      const V Gp = Ops::set1(magA > magB ? magA : magB), dGp = Ops::set1((dp < 0.0 ? -dp : dp) * (1.0 / osc.L));
-      const V RP = Ops::set1((pB - pA) * (1.0 / osc.L));
+      const double magA = pA < 0.0 ? -pA : pA, magB = pB < 0.0 ? -pB : pB;
+      const V Gp = Ops::set1(magA > magB ? magA : magB);
+      const double rp = (pB - pA) * (1.0 / osc.L);
+      const V RP = Ops::set1(rp), RPL = Ops::set1(rp * osc.L), PL = Ops::set1(pA + rp * osc.L);
       bool anyEventful = false;
       for (int g = 0; g < G; ++g) {
         const std::int32_t o = g * W;
-        // The common case first: every live lane elastic (a stopped lane's
-        // state no longer matters), each quiet where no velocity zero can
-        // fall inside and the end stays inside the yield forces, or where
-        // the chord's reach stays inside them and below the peak. The
-        // shared load terms make these the same bits as the general form.
+        // A lane is quiet where eventfulSubstep would find nothing: the
+        // acceleration (a0 at the start, a1 at the end, as its series and
+        // its search take them) of one sign, so that the velocity is
+        // monotone, the velocity of one sign at both ends, so that it has
+        // no zero, and then no yield force crossed (an elastic lane's end
+        // inside them) or no unloading (a yielding lane moving its way).
+        // Else the bounds on the motion may still rule an event out. A
+        // stopped lane's state no longer matters. Quiet and loud lanes end
+        // on the same bits where nothing happens: the map's end.
+        V wB, yB;
+        typename Ops::Mask quiet;
         if (elastic[g]) {
-          const V wB = Ops::add(Ops::add(Ops::mul(e11, w[g]), Ops::mul(e12, y[g])), loadW);
-          const V yB = Ops::add(Ops::add(Ops::mul(e21, w[g]), Ops::mul(e22, y[g])), loadY);
-          const V absY = Ops::abs(y[g]);
-          const V Re = Ops::add(Ops::add(Ops::abs(w[g]), absY), Ops::mul(Lv, Gp));
-          const V slope = Ops::add(Ops::mul(Re, onePlus2Zeta), Gp);
-          const V yReach = Ops::mul(halfL2, Ops::add(Ops::add(Re, Ops::mul(twoZeta, slope)), dGp));
-          auto quiet = Ops::either(Ops::bitAnd(Ops::bitAnd(Ops::greater(Ops::mul(y[g], yB), zero),
-                                                           Ops::greater(Ops::minFirst(absY, Ops::abs(yB)), yReach)),
-                                               Ops::bitAnd(Ops::greater(wHi[g], wB), Ops::greater(wB, wLo[g]))),
-                                   dead[g]);
-          bool eventfulHere = false;
+          // Every live lane elastic: the shared load terms, the same bits
+          // as the general form; the chord's reach (the motion's departure
+          // from its chord, at most L^2 / 8 times a bound on |w''|) inside
+          // the yield forces and below the peak rules out both where the
+          // velocity turns. Both tests every substep: a branch between them
+          // would be mispredicted at every turn of some lane.
+          wB = Ops::add(Ops::add(Ops::mul(e11, w[g]), Ops::mul(e12, y[g])), loadW);
+          yB = Ops::add(Ops::add(Ops::mul(e21, w[g]), Ops::mul(e22, y[g])), loadY);
+          const V a0 = Ops::sub(Ops::sub(PA, w[g]), Ops::mul(twoZeta, y[g]));
+          const V a1 = Ops::sub(Ops::sub(PL, wB), Ops::mul(twoZeta, yB));
+          const auto monotone = Ops::bitAnd(Ops::greater(Ops::mul(y[g], yB), zero), Ops::greater(Ops::mul(a0, a1), zero));
+          const auto inside = Ops::bitAnd(Ops::greater(wHi[g], wB), Ops::greater(wB, wLo[g]));
+          const V Re = Ops::add(Ops::add(Ops::abs(w[g]), Ops::abs(y[g])), Ops::mul(Lv, Gp));
+          const V reach = Ops::mul(halfL2, Ops::add(Ops::mul(Re, onePlus2Zeta), Gp));
+          const V hi = Ops::add(Ops::maxFirst(w[g], wB), reach), lo = Ops::sub(Ops::minFirst(w[g], wB), reach);
+          const V reachPeak = Ops::maxFirst(Ops::abs(Ops::add(hi, shift[g])), Ops::abs(Ops::add(lo, shift[g])));
+          const auto reachInside = Ops::bitAnd(Ops::bitAnd(Ops::greater(wHi[g], hi), Ops::greater(lo, wLo[g])),
+                                               Ops::greater(peak[g], reachPeak));
+          quiet = Ops::either(Ops::either(Ops::bitAnd(monotone, inside), reachInside), dead[g]);
+        } else {
+          const V fc = Ops::load(L.fc + o), kappa = Ops::load(L.kappa + o), dir = Ops::load(L.dir + o);
+          const V gA = Ops::sub(PA, fc), gB = Ops::sub(PB, fc);
+          wB = Ops::add(Ops::add(Ops::mul(Ops::load(L.p11 + o), w[g]), Ops::mul(Ops::load(L.p12 + o), y[g])),
+                        Ops::add(Ops::mul(Ops::load(L.qa1 + o), gA), Ops::mul(Ops::load(L.qb1 + o), gB)));
+          yB = Ops::add(Ops::add(Ops::mul(Ops::load(L.p21 + o), w[g]), Ops::mul(Ops::load(L.p22 + o), y[g])),
+                        Ops::add(Ops::mul(Ops::load(L.qa2 + o), gA), Ops::mul(Ops::load(L.qb2 + o), gB)));
+          const V a0 = Ops::sub(Ops::sub(gA, Ops::mul(kappa, w[g])), Ops::mul(twoZeta, y[g]));
+          const V a1 = Ops::sub(Ops::sub(Ops::add(gA, RPL), Ops::mul(kappa, wB)), Ops::mul(twoZeta, yB));
+          // A yielding lane's wHi here is -infinity (reload): its own test
+          // is its direction of motion.
+          quiet = Ops::either(
+              Ops::bitAnd(Ops::bitAnd(Ops::greater(Ops::mul(y[g], yB), zero), Ops::greater(Ops::mul(a0, a1), zero)),
+                          Ops::either(Ops::greater(Ops::mul(dir, y[g]), zero),
+                                      Ops::bitAnd(Ops::greater(wHi[g], wB), Ops::greater(wB, wLo[g])))),
+              dead[g]);
           if (!Ops::allSet(quiet)) {
-            // A turn inside, or an end outside the yield forces (whose reach
-            // then is outside too).
+            const V G2 = Ops::maxFirst(Ops::abs(gA), Ops::abs(gB));
+            const V dG = Ops::mul(Ops::abs(Ops::sub(gB, gA)), invL);
+            const V absW = Ops::abs(w[g]), absY = Ops::abs(y[g]);
+            const V Re = Ops::add(Ops::add(absW, absY), Ops::mul(Lv, G2));
+            const V slope = Ops::add(Ops::mul(Re, onePlus2Zeta), G2);
+            const V yReach = Ops::mul(halfL2, Ops::add(Ops::add(Re, Ops::mul(twoZeta, slope)), dG));
+            const V noTurn = Ops::select(Ops::bitAnd(Ops::greater(Ops::mul(y[g], yB), zero),
+                                                     Ops::greater(Ops::minFirst(absY, Ops::abs(yB)), yReach)),
+                                         one);
+            const V quietEnd = Ops::select(Ops::bitAnd(Ops::greater(wHi[g], wB), Ops::greater(wB, wLo[g])), one);
             const V reach = Ops::mul(halfL2, slope);
             const V hi = Ops::add(Ops::maxFirst(w[g], wB), reach), lo = Ops::sub(Ops::minFirst(w[g], wB), reach);
             const V reachPeak = Ops::maxFirst(Ops::abs(Ops::add(hi, shift[g])), Ops::abs(Ops::add(lo, shift[g])));
-            quiet = Ops::either(quiet, Ops::bitAnd(Ops::bitAnd(Ops::greater(wHi[g], hi), Ops::greater(lo, wLo[g])),
-                                                   Ops::greater(peak[g], reachPeak)));
-            if (!Ops::allSet(quiet)) {
-              const auto loud = Ops::greater(live[g], Ops::select(quiet, one));
-              Ops::store(wOld + o, w[g]);
-              Ops::store(yOld + o, y[g]);
-              Ops::store(wNew + o, wB);
-              Ops::store(yNew + o, yB);
-              Ops::store(eventful + o, Ops::select(loud, one));
-              anyEventful = true;
-              eventfulHere = true;
-            }
+            const V quietReach = Ops::select(Ops::bitAnd(Ops::bitAnd(Ops::greater(wHi[g], hi), Ops::greater(lo, wLo[g])),
+                                                         Ops::greater(peak[g], reachPeak)),
+                                             one);
+            const V quietElastic = Ops::add(Ops::mul(noTurn, quietEnd), Ops::mul(Ops::sub(one, noTurn), quietReach));
+            const V Ry = Ops::add(Ops::add(Ops::mul(sqrtAlpha, absW), absY), Ops::mul(Lv, G2));
+            const V Wy = Ops::add(absW, Ops::mul(Lv, Ry));
+            const V A1 = Ops::add(Ops::add(Ops::mul(alpha, Wy), Ops::mul(twoZeta, Ry)), G2);
+            const V M2 = Ops::add(Ops::add(Ops::mul(alpha, Ry), Ops::mul(twoZeta, A1)), dG);
+            const V quietYield = Ops::select(
+                Ops::greater(Ops::sub(Ops::minFirst(Ops::mul(dir, y[g]), Ops::mul(dir, yB)), Ops::mul(halfL2, M2)),
+                             zero),
+                one);
+            const V yielding = Ops::select(Ops::greater(Ops::abs(dir), zero), one);
+            const V bounded = Ops::add(Ops::mul(yielding, quietYield), Ops::mul(Ops::sub(one, yielding), quietElastic));
+            quiet = Ops::either(quiet, Ops::greater(bounded, half));
           }
-          if constexpr (kEnergies) addEnergies(g, w[g], y[g], wB, PA, PB, RP, quiet);
-          w[g] = wB;
-          y[g] = yB;
-          if (!eventfulHere) Ops::store(eventful + o, zero);
-          continue;
         }
-        const V fc = Ops::load(L.fc + o);
-        const V gA = Ops::sub(PA, fc), gB = Ops::sub(PB, fc);
-        const V wB = Ops::add(Ops::add(Ops::mul(Ops::load(L.p11 + o), w[g]), Ops::mul(Ops::load(L.p12 + o), y[g])),
-                              Ops::add(Ops::mul(Ops::load(L.qa1 + o), gA), Ops::mul(Ops::load(L.qb1 + o), gB)));
-        const V yB = Ops::add(Ops::add(Ops::mul(Ops::load(L.p21 + o), w[g]), Ops::mul(Ops::load(L.p22 + o), y[g])),
-                              Ops::add(Ops::mul(Ops::load(L.qa2 + o), gA), Ops::mul(Ops::load(L.qb2 + o), gB)));
-        const V G2 = Ops::maxFirst(Ops::abs(gA), Ops::abs(gB));
-        const V dG = Ops::mul(Ops::abs(Ops::sub(gB, gA)), invL);
-        const V absW = Ops::abs(w[g]), absY = Ops::abs(y[g]);
-        // Elastic: quiet where no velocity zero can fall inside and the end
-        // stays inside the yield forces, or where the chord's reach stays
-        // inside them and below the peak.
-        const V Re = Ops::add(Ops::add(absW, absY), Ops::mul(Lv, G2));
-        const V slope = Ops::add(Ops::mul(Re, onePlus2Zeta), G2);
-        const V yReach = Ops::mul(halfL2, Ops::add(Ops::add(Re, Ops::mul(twoZeta, slope)), dG));
-        const V noTurn = Ops::select(
-            Ops::bitAnd(Ops::greater(Ops::mul(y[g], yB), zero), Ops::greater(Ops::minFirst(absY, Ops::abs(yB)), yReach)),
-            one);
-        const V quietEnd = Ops::select(Ops::bitAnd(Ops::greater(wHi[g], wB), Ops::greater(wB, wLo[g])), one);
-        const V reach = Ops::mul(halfL2, slope);
-        const V hi = Ops::add(Ops::maxFirst(w[g], wB), reach), lo = Ops::sub(Ops::minFirst(w[g], wB), reach);
-        const V reachPeak = Ops::maxFirst(Ops::abs(Ops::add(hi, shift[g])), Ops::abs(Ops::add(lo, shift[g])));
-        const V quietReach = Ops::select(
-            Ops::bitAnd(Ops::bitAnd(Ops::greater(wHi[g], hi), Ops::greater(lo, wLo[g])), Ops::greater(peak[g], reachPeak)),
-            one);
-        const V quietElastic = Ops::add(Ops::mul(noTurn, quietEnd), Ops::mul(Ops::sub(one, noTurn), quietReach));
-        // Yielding: quiet where the velocity keeps its sign.
-        const V dir = Ops::load(L.dir + o);
-        const V Ry = Ops::add(Ops::add(Ops::mul(sqrtAlpha, absW), absY), Ops::mul(Lv, G2));
-        const V Wy = Ops::add(absW, Ops::mul(Lv, Ry));
-        const V A1 = Ops::add(Ops::add(Ops::mul(alpha, Wy), Ops::mul(twoZeta, Ry)), G2);
-        const V M2 = Ops::add(Ops::add(Ops::mul(alpha, Ry), Ops::mul(twoZeta, A1)), dG);
-        const V quietYield = Ops::select(
-            Ops::greater(Ops::sub(Ops::minFirst(Ops::mul(dir, y[g]), Ops::mul(dir, yB)), Ops::mul(halfL2, M2)), zero),
-            one);
-        const V yielding = Ops::select(Ops::greater(Ops::abs(dir), zero), one);
-        const V quiet = Ops::add(Ops::mul(yielding, quietYield), Ops::mul(Ops::sub(one, yielding), quietElastic));
-        const auto loud = Ops::greater(Ops::mul(live[g], Ops::sub(one, quiet)), half);
-        if constexpr (kEnergies) addEnergies(g, w[g], y[g], wB, PA, PB, RP, Ops::greater(half, Ops::sub(one, quiet)));
-        if (Ops::any(loud)) {
+        if constexpr (kEnergies) addEnergies(g, w[g], y[g], wB, PA, PB, RP, quiet);
+        if (Ops::allSet(quiet)) {
+          Ops::store(eventful + o, zero);
+        } else {
           Ops::store(wOld + o, w[g]);
           Ops::store(yOld + o, y[g]);
           Ops::store(wNew + o, wB);
           Ops::store(yNew + o, yB);
-          Ops::store(eventful + o, Ops::select(loud, one));
+          Ops::store(eventful + o, Ops::select(Ops::greater(live[g], Ops::select(quiet, one)), one));
           anyEventful = true;
-        } else {
-          Ops::store(eventful + o, zero);
         }
         w[g] = wB;
         y[g] = yB;
