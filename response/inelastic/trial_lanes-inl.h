@@ -62,6 +62,12 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
   const V alpha = Ops::set1(osc.alpha), sqrtAlpha = Ops::set1(osc.sqrtAlpha);
   const BranchMap& e = osc.elastic;
   const V e11 = Ops::set1(e.p11), e12 = Ops::set1(e.p12), e21 = Ops::set1(e.p21), e22 = Ops::set1(e.p22);
+  // The run constants in locals: the stores to the lanes might alias osc
+  // for all the compiler knows, which would have it reload them (and
+  // divide) at every substep.
+  const double sL = osc.L, sInvL = 1.0 / osc.L, sInvM = osc.invM;
+  const double eqa1 = e.qa1, eqb1 = e.qb1, eqa2 = e.qa2, eqb2 = e.qb2;
+  const std::int32_t m = osc.m;
   double wOld[kMaxTrialLanes], yOld[kMaxTrialLanes], wNew[kMaxTrialLanes], yNew[kMaxTrialLanes],
       eventful[kMaxTrialLanes];
   constexpr std::size_t kVectors = static_cast<std::size_t>(G);
@@ -136,19 +142,20 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
   for (std::int32_t i = from; i < n && liveCount > 0; ++i) {
     const double p = -record[i];
     const double dpSample = p - pPrev;
-    for (std::int32_t j = 0; j < osc.m; ++j) {
-      const double pA = j == 0 ? pPrev : pPrev + dpSample * (static_cast<double>(j) * osc.invM);
-      const double pB = j + 1 == osc.m ? p : pPrev + dpSample * (static_cast<double>(j + 1) * osc.invM);
+    for (std::int32_t j = 0; j < m; ++j) {
+      const double pA = j == 0 ? pPrev : pPrev + dpSample * (static_cast<double>(j) * sInvM);
+      const double pB = j + 1 == m ? p : pPrev + dpSample * (static_cast<double>(j + 1) * sInvM);
       const V PA = Ops::set1(pA), PB = Ops::set1(pB);
       // What every elastic lane shares: its map's load terms (fc = 0, so
       // g = p), max |g|, and the load at the substep's end as
       // eventfulSubstep's series takes it, each the same bits as the
       // general form.
-      const V loadW = Ops::set1(e.qa1 * pA + e.qb1 * pB), loadY = Ops::set1(e.qa2 * pA + e.qb2 * pB);
+      const V loadW = Ops::set1(eqa1 * pA + eqb1 * pB), loadY = Ops::set1(eqa2 * pA + eqb2 * pB);
       const double magA = pA < 0.0 ? -pA : pA, magB = pB < 0.0 ? -pB : pB;
-      const V Gp = Ops::set1(magA > magB ? magA : magB);
-      const double rp = (pB - pA) * (1.0 / osc.L);
-      const V RP = Ops::set1(rp), RPL = Ops::set1(rp * osc.L), PL = Ops::set1(pA + rp * osc.L);
+      const double gMax = magA > magB ? magA : magB;
+      const V Gp = Ops::set1(gMax), LGp = Ops::set1(sL * gMax);
+      const double rp = (pB - pA) * sInvL;
+      const V RP = Ops::set1(rp), RPL = Ops::set1(rp * sL), PL = Ops::set1(pA + rp * sL);
       bool anyEventful = false;
       for (int g = 0; g < G; ++g) {
         const std::int32_t o = g * W;
@@ -176,7 +183,7 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
           const V a1 = Ops::sub(Ops::sub(PL, wB), Ops::mul(twoZeta, yB));
           const auto monotone = Ops::bitAnd(Ops::greater(Ops::mul(y[g], yB), zero), Ops::greater(Ops::mul(a0, a1), zero));
           const auto inside = Ops::bitAnd(Ops::greater(wHi[g], wB), Ops::greater(wB, wLo[g]));
-          const V Re = Ops::add(Ops::add(Ops::abs(w[g]), Ops::abs(y[g])), Ops::mul(Lv, Gp));
+          const V Re = Ops::add(Ops::add(Ops::abs(w[g]), Ops::abs(y[g])), LGp);
           const V reach = Ops::mul(halfL2, Ops::add(Ops::mul(Re, onePlus2Zeta), Gp));
           const V hi = Ops::add(Ops::maxFirst(w[g], wB), reach), lo = Ops::sub(Ops::minFirst(w[g], wB), reach);
           const V reachPeak = Ops::maxFirst(Ops::abs(Ops::add(hi, shift[g])), Ops::abs(Ops::add(lo, shift[g])));
