@@ -128,6 +128,14 @@ double bracketedRoot(const F& f, double a, double b, double fa, double fb, doubl
   return x;
 }
 
+// The state at the last point where firstEvent evaluated the series (x NaN
+// before any): a root's search ends on a point it evaluated, which the
+// event's state and the elastic pieces' ends then need again.
+struct Evaluated {
+  double x = std::numeric_limits<double>::quiet_NaN();
+  double w = 0.0, y = 0.0;
+};
+
 struct Found {
   bool found;
   double sigma;
@@ -138,8 +146,17 @@ struct Found {
 // coefficients are c and whose end state is (wE, yE), and the peak of |d|
 // raised at the velocity's zeros before it.
 Found firstEvent(const BilinearOscillator& osc, const BilinearState& s, const Taylor& c, double kappa, double g0,
-                 double rp, double len, double wE, double yE, double& peak) {
+                 double rp, double len, double wE, double yE, double& peak, Evaluated& last) {
   const double twoZeta = osc.twoZeta;
+  const auto at = [&](double x, double& w, double& y) {
+    if (x == last.x) {
+      w = last.w;
+      y = last.y;
+      return;
+    }
+    stateAt(c, x, w, y);
+    last = {x, w, y};
+  };
   const auto acceleration = [&](double sigma, double w, double y) {
     return ((g0 + rp * sigma) - kappa * w) - twoZeta * y;
   };
@@ -170,13 +187,13 @@ Found firstEvent(const BilinearOscillator& osc, const BilinearState& s, const Ta
     const double sa = bracketedRoot(
         [&](double x, double& fx, double& dfx) {
           double w, y;
-          stateAt(c, x, w, y);
+          at(x, w, y);
           fx = acceleration(x, w, y);
           dfx = (rp - kappa * y) - twoZeta * fx;
         },
         0.0, len, a0, a1, len * 1e-12);
     double w, y;
-    stateAt(c, sa, w, y);
+    at(sa, w, y);
     breaks[nb] = sa;
     breakY[nb++] = y;
   }
@@ -190,7 +207,7 @@ Found firstEvent(const BilinearOscillator& osc, const BilinearState& s, const Ta
       zeros[nz++] = bracketedRoot(
           [&](double x, double& fx, double& dfx) {
             double w;
-            stateAt(c, x, w, fx);
+            at(x, w, fx);
             dfx = acceleration(x, w, fx);
           },
           breaks[k], breaks[k + 1], ya, yb);
@@ -208,13 +225,13 @@ Found firstEvent(const BilinearOscillator& osc, const BilinearState& s, const Ta
   for (int k = 0; k <= nz; ++k) {
     const double sb = k < nz ? zeros[k] : len;
     double wb = wE, yb;
-    if (k < nz) stateAt(c, sb, wb, yb);
+    if (k < nz) at(sb, wb, yb);
     const auto crossing = [&](double level) {
       if (wa == level) return sa;
       return bracketedRoot(
           [&](double x, double& fx, double& dfx) {
             double w, y;
-            stateAt(c, x, w, y);
+            at(x, w, y);
             fx = w - level;
             dfx = y;
           },
@@ -389,7 +406,8 @@ void eventfulSubstep(const BilinearOscillator& osc, double fy, BilinearState& s,
     taylorOf(s.w, s.y2, g0, rp, kappa, twoZeta, osc.order, c);
     if (!first) stateAt(c, len, wEnd, yEnd);
     Found ev{false, 0.0, eventUnload};
-    if (guard < kMaxEventsPerSubstep) ev = firstEvent(osc, s, c, kappa, g0, rp, len, wEnd, yEnd, peak);
+    Evaluated last;
+    if (guard < kMaxEventsPerSubstep) ev = firstEvent(osc, s, c, kappa, g0, rp, len, wEnd, yEnd, peak, last);
     if (!ev.found) {
       if (e != nullptr) {
         double intW, intY2;
@@ -412,8 +430,8 @@ void eventfulSubstep(const BilinearOscillator& osc, double fy, BilinearState& s,
       s.y2 = yEnd;
       break;
     }
-    double we, ye;
-    stateAt(c, ev.sigma, we, ye);
+    double we = last.w, ye = last.y;
+    if (!(ev.sigma == last.x)) stateAt(c, ev.sigma, we, ye);
     if (s.branch == Branch::elastic) we = ev.kind == eventYieldUp ? s.wHi : s.wLo;
     if (e != nullptr) {
       double intW, intY2;
