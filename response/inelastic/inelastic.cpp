@@ -70,9 +70,10 @@ struct ElasticRun {
   const BilinearOscillator* osc;
   const double* record;
   std::int32_t n;
-  const double* w;            // n states after each sample
+  const double* w;            // n states after each sample, stride apart
   const double* y2;
-  const double* runningPeak;  // n running peaks of |d|
+  const double* runningPeak;  // n running peaks of |d|, stride apart
+  std::size_t stride;
   double f0;
   double vg;                  // the ground velocity at the record's end
 };
@@ -112,7 +113,7 @@ std::int32_t firstYield(const ElasticRun& er, double fy) {
   std::int32_t lo = 0, hi = er.n;
   while (lo < hi) {
     const std::int32_t mid = lo + (hi - lo) / 2;
-    if (er.runningPeak[mid] >= fy)
+    if (er.runningPeak[static_cast<std::size_t>(mid) * er.stride] >= fy)
       hi = mid;
     else
       lo = mid + 1;
@@ -170,10 +171,11 @@ void trialPeaks(const ElasticRun* const runs[], const TrialLevel& lv, const doub
       const ElasticRun& er = *runs[t];
       BilinearState s = detail::restState(0.0);
       if (from > 0) {
-        s.w = er.w[from - 1];
-        s.y2 = er.y2[from - 1];
+        const std::size_t at = static_cast<std::size_t>(from - 1) * er.stride;
+        s.w = er.w[at];
+        s.y2 = er.y2[at];
       }
-      const double peak0 = from > 0 ? er.runningPeak[from - 1] : 0.0;
+      const double peak0 = from > 0 ? er.runningPeak[static_cast<std::size_t>(from - 1) * er.stride] : 0.0;
       s.wHi = fy[t];
       s.wLo = -fy[t];
       detail::setLaneState(*er.osc, lanes, j, s);
@@ -268,9 +270,51 @@ struct Scan {
   int count;
 };
 
-// The scratch of one period of a group: its elastic run's states and running
-// peaks (3 n) and its scan (3 kMaxScan).
-std::int64_t periodScratch(std::int32_t n) { return 3 * static_cast<std::int64_t>(n) + 3 * kMaxScan; }
+// The scratch of a group: the supply (n), its elastic runs' states and
+// running peaks (3 n kPeriodsTogether, the group's periods side by side at
+// each sample) and its scans (3 kMaxScan each).
+std::int64_t groupScratch(std::int32_t n) {
+  return static_cast<std::int64_t>(n) * (1 + 3 * kPeriodsTogether) + 3 * kMaxScan * kPeriodsTogether;
+}
+
+// Every level's vectors tile the group's periods at each sample, so that a
+// block's whole vectors stay inside its sample's kPeriodsTogether places.
+#if KAVRIMO_LANES
+static_assert(kPeriodsTogether % detail::inelastic_sse2::kWidth == 0 &&
+              kPeriodsTogether % detail::inelastic_avx2::kWidth == 0 &&
+              kPeriodsTogether % detail::inelastic_avx512::kWidth == 0);
+#endif
+
+// The elastic runs of oscs[0 ... count - 1] from rest side by side in the
+// level's lanes, each recording its states and running peaks after sample i
+// (oscillator p's at i kPeriodsTogether + p) and its peak into f0[p]: each
+// lane the operations of runBilinear's run of an infinite strength, the
+// same bits.
+void elasticRuns(const TrialLevel& lv, const double record[], std::int32_t n, const BilinearOscillator oscs[],
+                 std::int32_t count, double w[], double y2[], double runningPeak[], double f0[]) {
+  TrialLanes lanes;
+  lanes.recStride = kPeriodsTogether;
+  for (std::int32_t p0 = 0; p0 < count; p0 += lv.blockLanes) {
+    const std::int32_t used = count - p0 < lv.blockLanes ? count - p0 : lv.blockLanes;
+    const std::int32_t padded = ((used + lv.width - 1) / lv.width) * lv.width;
+    for (std::int32_t j = 0; j < padded; ++j) {
+      detail::setLaneState(oscs[p0 + (j < used ? j : used - 1)], lanes, j, detail::restState(kInfinity));
+      lanes.fy[j] = kInfinity;
+      lanes.peak[j] = 0.0;
+      lanes.stopPeak[j] = kInfinity;
+      lanes.live[j] = j < used ? 1.0 : 0.0;
+      lanes.result[j] = 0.0;
+      lanes.partial[j] = 0.0;
+      lanes.bandLo[j] = 0.0;
+      lanes.bandHi[j] = 0.0;
+    }
+    lanes.recW = w + p0;
+    lanes.recY2 = y2 + p0;
+    lanes.recPeak = runningPeak + p0;
+    lv.kernel(record, n, 0, used, lanes);
+    for (std::int32_t j = 0; j < used; ++j) f0[p0 + j] = lanes.result[j];
+  }
+}
 
 // The scan from f0 down by kScanRatio until mu reaches the largest target
 // (muMax) or the strength falls below the floor, a block of the level's
@@ -440,7 +484,7 @@ void refine(const TrialLevel& lv, const double* supply, bool stopInBand, Search 
 
 std::int64_t inelasticSpectraScratch(std::int32_t n) {
   const std::int32_t m = n > 0 ? n : 0;
-  return static_cast<std::int64_t>(m) + kPeriodsTogether * periodScratch(m);
+  return groupScratch(m);
 }
 
 double elasticPeakForce(const double record[], std::int32_t n, double h, double period, double zeta) {
@@ -463,7 +507,6 @@ void inelasticSpectraAtLevel(SimdLevel level, const double record[], std::int32_
   const std::size_t block = static_cast<std::size_t>(nT) * static_cast<std::size_t>(nZ) * static_cast<std::size_t>(nV);
   const std::size_t stride = static_cast<std::size_t>(nT) * static_cast<std::size_t>(nZ);
   const std::size_t nn = static_cast<std::size_t>(n > 0 ? n : 0);
-  const std::size_t slot = static_cast<std::size_t>(periodScratch(n > 0 ? n : 0));
   double muMax = 1.0;
   for (std::int32_t l = 0; l < nV; ++l)
     if (values[l] > muMax) muMax = values[l];
@@ -496,20 +539,18 @@ void inelasticSpectraAtLevel(SimdLevel level, const double record[], std::int32_
       ElasticRun runs[kPeriodsTogether];
       Scan scans[kPeriodsTogether];
       std::size_t bases[kPeriodsTogether];
+      double f0[kPeriodsTogether];
+      double* const groupW = scratch + nn;
+      double* const groupY2 = groupW + nn * kPeriodsTogether;
+      double* const groupPeak = groupY2 + nn * kPeriodsTogether;
+      double* const scanArrays = groupPeak + nn * kPeriodsTogether;
+      for (std::int32_t p = 0; p < count; ++p) f0[p] = 0.0;
+      if (n > 0) elasticRuns(lv, record, n, oscs, count, groupW, groupY2, groupPeak, f0);
       for (std::int32_t p = 0; p < count; ++p) {
-        double* mine = scratch + nn + slot * static_cast<std::size_t>(p);
-        runs[p] = {&oscs[p], record, n, mine, mine + nn, mine + 2 * nn, 0.0, vg};
-        scans[p] = {mine + 3 * nn, mine + 3 * nn + kMaxScan, mine + 3 * nn + 2 * kMaxScan, 0};
+        runs[p] = {&oscs[p], record, n, groupW + p, groupY2 + p, groupPeak + p, kPeriodsTogether, f0[p], vg};
+        double* const mine = scanArrays + 3 * kMaxScan * static_cast<std::size_t>(p);
+        scans[p] = {mine, mine + kMaxScan, mine + 2 * kMaxScan, 0};
         bases[p] = static_cast<std::size_t>(i0 + p) + static_cast<std::size_t>(nT) * static_cast<std::size_t>(j);
-        if (n > 0) {
-          RunRecorder rec;
-          rec.w = mine;
-          rec.y2 = mine + nn;
-          rec.runningPeak = mine + 2 * nn;
-          bool stopped = false;
-          runs[p].f0 = detail::runBilinear(oscs[p], record, n, kInfinity, 0, detail::restState(kInfinity), 0.0,
-                                           kInfinity, &rec, &stopped);
-        }
         if (target == InelasticTarget::ductility && runs[p].f0 > 0.0)
           scanStrengths(runs[p], lv, muMax, tolerance, scanBelow, scans[p]);
       }

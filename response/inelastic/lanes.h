@@ -48,6 +48,14 @@ struct TrialLanes {
   // Without bounds, a lane stops once its mu is settled inside
   // [bandLo, bandHi] (where bandLo > 0).
   double bandLo[kMaxTrialLanes], bandHi[kMaxTrialLanes];
+  // Where recW is set, each lane k's state and peak after sample i into
+  // recW, recY2 and recPeak at i recStride + k, for the elastic runs that
+  // later trials start from (recStride at least the lanes rounded up to
+  // whole vectors).
+  double* recW = nullptr;
+  double* recY2 = nullptr;
+  double* recPeak = nullptr;
+  std::int32_t recStride = 0;
 };
 
 // Samples between two looks at the bound on the rest of a trial's peak.

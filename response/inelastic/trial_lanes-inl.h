@@ -296,6 +296,14 @@ void trialGroups(const double record[], std::int32_t n, std::int32_t from, std::
       peak[g] = Ops::maxFirst(peak[g], Ops::abs(Ops::add(w[g], shift[g])));
       anyStops = anyStops || Ops::any(Ops::greater(peak[g], stop[g]));
     }
+    if (L.recW != nullptr) {
+      const std::size_t at = static_cast<std::size_t>(i) * static_cast<std::size_t>(L.recStride);
+      for (int g = 0; g < G; ++g) {
+        Ops::store(L.recW + at + g * W, w[g]);
+        Ops::store(L.recY2 + at + g * W, y[g]);
+        Ops::store(L.recPeak + at + g * W, peak[g]);
+      }
+    }
     if (L.supply != nullptr && (i + 1) % kBoundCheck == 0) {
       // A lane stops below where no bound lies between its mu now and the
       // bound on its mu at the end.
