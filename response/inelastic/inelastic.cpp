@@ -121,6 +121,19 @@ std::int32_t firstYield(const ElasticRun& er, double fy) {
   return lo;
 }
 
+// Copies lane `from` of L to lane `to`.
+void moveLane(TrialLanes& L, std::int32_t from, std::int32_t to) {
+  double* const rows[] = {L.w,   L.y2,  L.shift, L.fc,  L.wHi,  L.wLo,      L.dir,    L.p11,   L.p12,
+                          L.p21, L.p22, L.qa1,   L.qa2, L.qb1,  L.qb2,      L.fy,     L.peak,  L.stopPeak,
+                          L.live, L.result, L.kappa, L.input, L.damping, L.work, L.partial, L.bandLo, L.bandHi};
+  for (double* row : rows) row[to] = row[from];
+  for (int r = 0; r < 4; ++r) {
+    L.iw[r][to] = L.iw[r][from];
+    for (int c = 0; c < 4; ++c) L.q[r][c][to] = L.q[r][c][from];
+  }
+  L.osc[to] = L.osc[from];
+}
+
 // Where trials may stop below: the record's supply (recordSupply) and the
 // values of mu that decide what a trial's mu means (none: no stop below).
 struct StopBelow {
@@ -188,10 +201,28 @@ void trialPeaks(const ElasticRun* const runs[], const TrialLevel& lv, const doub
       lanes.bandLo[j] = bandLo != nullptr && j < used ? bandLo[t] : 0.0;
       lanes.bandHi[j] = bandHi != nullptr ? bandHi[t] : 0.0;
     }
-    lv.kernel(er0.record, er0.n, from, used, lanes);
-    for (std::int32_t j = 0; j < used; ++j) {
-      peaks[index[j]] = lanes.result[j];
-      partial[index[j]] = lanes.partial[j];
+    lanes.shrink = true;
+    for (std::int32_t at = from;;) {
+      lv.kernel(er0.record, er0.n, at, used, lanes);
+      for (std::int32_t j = 0; j < used; ++j) {
+        peaks[index[j]] = lanes.result[j];
+        partial[index[j]] = lanes.partial[j];
+      }
+      if (lanes.next >= er0.n) break;
+      // The live lanes to the front, the last vector padded with stopped copies.
+      std::int32_t live = 0;
+      for (std::int32_t j = 0; j < used; ++j) {
+        if (lanes.live[j] == 0.0) continue;
+        if (j != live) moveLane(lanes, j, live);
+        index[live++] = index[j];
+      }
+      used = live;
+      const std::int32_t packed = ((used + lv.width - 1) / lv.width) * lv.width;
+      for (std::int32_t j = used; j < packed; ++j) {
+        moveLane(lanes, used - 1, j);
+        lanes.live[j] = 0.0;
+      }
+      at = lanes.next;
     }
   }
 }

@@ -52,6 +52,12 @@ struct TrialLanes {
   // recW, recY2 and recPeak at i recStride + k, for the elastic runs that
   // later trials start from (recStride at least the lanes rounded up to
   // whole vectors).
+  // With shrink, the kernel returns early once its live lanes fit in fewer
+  // vectors, every lane's state saved, next the first sample it has not run
+  // (n once it ran to the end or every lane stopped), so that the caller can
+  // pack the live lanes and go on with fewer vectors.
+  bool shrink = false;
+  std::int32_t next = 0;
   double* recW = nullptr;
   double* recY2 = nullptr;
   double* recPeak = nullptr;

@@ -332,8 +332,15 @@ void trialGroups(const double record[], std::int32_t n, std::int32_t from, std::
         }
       }
     }
+    if (L.shrink && G > 1 && liveCount > 0 && liveCount <= (G - 1) * W && i + 1 < n) {
+      // The live lanes fit in fewer vectors: the caller packs them and goes on.
+      save();
+      L.next = i + 1;
+      return;
+    }
   }
   save();
+  L.next = n;
   for (std::int32_t k = 0; k < count; ++k)
     if (L.live[k] != 0.0) L.result[k] = L.peak[k];
 }
