@@ -71,6 +71,12 @@ void trialGroups(const double record[], std::int32_t n, std::int32_t from, std::
   const BilinearOscillator& osc = *L.osc[0];
   const V zero = Ops::set1(0.0), one = Ops::set1(1.0), half = Ops::set1(0.5);
   const BranchMap& e = osc.elastic;
+  // The run constants in locals: the stores to the lanes might alias osc
+  // for all the compiler knows, which would have it reload them (and
+  // divide) at every substep.
+  const double sL = osc.L, sInvL = 1.0 / osc.L, sInvM = osc.invM;
+  const double eqa1 = e.qa1, eqb1 = e.qb1, eqa2 = e.qa2, eqb2 = e.qb2;
+  const std::int32_t m = osc.m;
   const V sharedL = Ops::set1(osc.L), sharedInvL = Ops::set1(1.0 / osc.L), sharedHalfL2 = Ops::set1(osc.halfL2);
   const V sharedTwoZeta = Ops::set1(osc.twoZeta), sharedOnePlus2Zeta = Ops::set1(1.0 + osc.twoZeta);
   const V sharedAlpha = Ops::set1(osc.alpha), sharedSqrtAlpha = Ops::set1(osc.sqrtAlpha);
@@ -106,7 +112,8 @@ void trialGroups(const double record[], std::int32_t n, std::int32_t from, std::
       eventful[kMaxTrialLanes];
   constexpr std::size_t kVectors = static_cast<std::size_t>(G);
   V w[kVectors], y[kVectors], shift[kVectors], wHi[kVectors], wLo[kVectors], peak[kVectors], stop[kVectors];
-  V input[kVectors], damping[kVectors], work[kVectors];
+  V input[kVectors], damping[kVectors], work[kVectors], live[kVectors];
+  typename Ops::Mask alive[kVectors], dead[kVectors];
   bool elastic[kVectors];
   const auto reload = [&]() {
     for (int g = 0; g < G; ++g) {
@@ -114,11 +121,16 @@ void trialGroups(const double record[], std::int32_t n, std::int32_t from, std::
       w[g] = Ops::load(L.w + o);
       y[g] = Ops::load(L.y2 + o);
       shift[g] = Ops::load(L.shift + o);
-      wHi[g] = Ops::load(L.wHi + o);
+      double hi[kMaxTrialLanes];
+      for (int k = 0; k < W; ++k) hi[k] = L.dir[o + k] != 0.0 ? -HUGE_VAL : L.wHi[o + k];
+      wHi[g] = Ops::load(hi);
       wLo[g] = Ops::load(L.wLo + o);
       peak[g] = Ops::load(L.peak + o);
       stop[g] = Ops::load(L.stopPeak + o);
-      elastic[g] = !Ops::any(Ops::greater(Ops::abs(Ops::load(L.dir + o)), zero));
+      live[g] = Ops::load(L.live + o);
+      alive[g] = Ops::greater(live[g], half);
+      dead[g] = Ops::greater(half, live[g]);
+      elastic[g] = !Ops::any(Ops::greater(Ops::mul(Ops::abs(Ops::load(L.dir + o)), live[g]), zero));
       if constexpr (kEnergies) {
         input[g] = Ops::load(L.input + o);
         damping[g] = Ops::load(L.damping + o);
@@ -171,20 +183,27 @@ void trialGroups(const double record[], std::int32_t n, std::int32_t from, std::
   for (std::int32_t i = from; i < n && liveCount > 0; ++i) {
     const double p = -record[i];
     const double dpSample = p - pPrev;
-    for (std::int32_t j = 0; j < osc.m; ++j) {
-      const double pA = j == 0 ? pPrev : pPrev + dpSample * (static_cast<double>(j) * osc.invM);
-      const double pB = j + 1 == osc.m ? p : pPrev + dpSample * (static_cast<double>(j + 1) * osc.invM);
+    for (std::int32_t j = 0; j < m; ++j) {
+      const double pA = j == 0 ? pPrev : pPrev + dpSample * (static_cast<double>(j) * sInvM);
+      const double pB = j + 1 == m ? p : pPrev + dpSample * (static_cast<double>(j + 1) * sInvM);
       const V PA = Ops::set1(pA), PB = Ops::set1(pB);
       // What every elastic lane shares: its map's load terms (fc = 0, so
-      // g = p), max |g| and |g'|, each the same bits as the general form.
-      const double magA = pA < 0.0 ? -pA : pA, magB = pB < 0.0 ? -pB : pB, dp = pB - pA;
-      const V Gp = Ops::set1(magA > magB ? magA : magB);
-      V loadW = zero, loadY = zero, dGp = zero, RP = zero;
+      // g = p), max |g|, and the load at the substep's end as
+      // eventfulSubstep's series takes it, each the same bits as the
+      // general form.
+      // With kMixed, each vector's own from its lanes' oscillators.
+      const double magA = pA < 0.0 ? -pA : pA, magB = pB < 0.0 ? -pB : pB;
+      const double gMax = magA > magB ? magA : magB;
+      const V Gp = Ops::set1(gMax);
+      V loadW = zero, loadY = zero, LGp = zero, RP = zero, RPL = zero, PL = zero;
       if constexpr (!kMixed) {
-        loadW = Ops::set1(e.qa1 * pA + e.qb1 * pB);
-        loadY = Ops::set1(e.qa2 * pA + e.qb2 * pB);
-        dGp = Ops::set1((dp < 0.0 ? -dp : dp) * (1.0 / osc.L));
-        RP = Ops::set1((pB - pA) * (1.0 / osc.L));
+        loadW = Ops::set1(eqa1 * pA + eqb1 * pB);
+        loadY = Ops::set1(eqa2 * pA + eqb2 * pB);
+        LGp = Ops::set1(sL * gMax);
+        const double rp = (pB - pA) * sInvL;
+        RP = Ops::set1(rp);
+        RPL = Ops::set1(rp * sL);
+        PL = Ops::set1(pA + rp * sL);
       }
       bool anyEventful = false;
       for (int g = 0; g < G; ++g) {
@@ -198,77 +217,99 @@ void trialGroups(const double record[], std::int32_t n, std::int32_t from, std::
         if constexpr (kMixed) {
           loadW = Ops::add(Ops::mul(Ops::load(M.eqa1 + o), PA), Ops::mul(Ops::load(M.eqb1 + o), PB));
           loadY = Ops::add(Ops::mul(Ops::load(M.eqa2 + o), PA), Ops::mul(Ops::load(M.eqb2 + o), PB));
-          dGp = Ops::mul(Ops::set1(dp < 0.0 ? -dp : dp), invL);
+          LGp = Ops::mul(Lv, Gp);
           RP = Ops::mul(Ops::set1(pB - pA), invL);
+          RPL = Ops::mul(RP, Lv);
+          PL = Ops::add(PA, RPL);
         }
-        // The common case first: every lane elastic, no velocity zero
-        // possible inside, the end inside the yield forces.
+        // A lane is quiet where eventfulSubstep would find nothing: the
+        // acceleration (a0 at the start, a1 at the end, as its series and
+        // its search take them) of one sign, so that the velocity is
+        // monotone, the velocity of one sign at both ends, so that it has
+        // no zero, and then no yield force crossed (an elastic lane's end
+        // inside them) or no unloading (a yielding lane moving its way).
+        // Else the bounds on the motion may still rule an event out. A
+        // stopped lane's state no longer matters. Quiet and loud lanes end
+        // on the same bits where nothing happens: the map's end.
+        V wB, yB;
+        typename Ops::Mask quiet;
         if (elastic[g]) {
-          const V wB = Ops::add(Ops::add(Ops::mul(e11, w[g]), Ops::mul(e12, y[g])), loadW);
-          const V yB = Ops::add(Ops::add(Ops::mul(e21, w[g]), Ops::mul(e22, y[g])), loadY);
-          const V absY = Ops::abs(y[g]);
-          const V Re = Ops::add(Ops::add(Ops::abs(w[g]), absY), Ops::mul(Lv, Gp));
-          const V slope = Ops::add(Ops::mul(Re, onePlus2Zeta), Gp);
-          const V yReach = Ops::mul(halfL2, Ops::add(Ops::add(Re, Ops::mul(twoZeta, slope)), dGp));
-          const auto quiet = Ops::bitAnd(Ops::bitAnd(Ops::greater(Ops::mul(y[g], yB), zero),
+          // Every live lane elastic: the shared load terms, the same bits
+          // as the general form; the chord's reach (the motion's departure
+          // from its chord, at most L^2 / 8 times a bound on |w''|) inside
+          // the yield forces and below the peak rules out both where the
+          // velocity turns. Both tests every substep: a branch between them
+          // would be mispredicted at every turn of some lane.
+          wB = Ops::add(Ops::add(Ops::mul(e11, w[g]), Ops::mul(e12, y[g])), loadW);
+          yB = Ops::add(Ops::add(Ops::mul(e21, w[g]), Ops::mul(e22, y[g])), loadY);
+          const V a0 = Ops::sub(Ops::sub(PA, w[g]), Ops::mul(twoZeta, y[g]));
+          const V a1 = Ops::sub(Ops::sub(PL, wB), Ops::mul(twoZeta, yB));
+          const auto monotone = Ops::bitAnd(Ops::greater(Ops::mul(y[g], yB), zero), Ops::greater(Ops::mul(a0, a1), zero));
+          const auto inside = Ops::bitAnd(Ops::greater(wHi[g], wB), Ops::greater(wB, wLo[g]));
+          const V Re = Ops::add(Ops::add(Ops::abs(w[g]), Ops::abs(y[g])), LGp);
+          const V reach = Ops::mul(halfL2, Ops::add(Ops::mul(Re, onePlus2Zeta), Gp));
+          const V hi = Ops::add(Ops::maxFirst(w[g], wB), reach), lo = Ops::sub(Ops::minFirst(w[g], wB), reach);
+          const V reachPeak = Ops::maxFirst(Ops::abs(Ops::add(hi, shift[g])), Ops::abs(Ops::add(lo, shift[g])));
+          const auto reachInside = Ops::bitAnd(Ops::bitAnd(Ops::greater(wHi[g], hi), Ops::greater(lo, wLo[g])),
+                                               Ops::greater(peak[g], reachPeak));
+          quiet = Ops::either(Ops::either(Ops::bitAnd(monotone, inside), reachInside), dead[g]);
+        } else {
+          const V fc = Ops::load(L.fc + o), kappa = Ops::load(L.kappa + o), dir = Ops::load(L.dir + o);
+          const V gA = Ops::sub(PA, fc), gB = Ops::sub(PB, fc);
+          wB = Ops::add(Ops::add(Ops::mul(Ops::load(L.p11 + o), w[g]), Ops::mul(Ops::load(L.p12 + o), y[g])),
+                        Ops::add(Ops::mul(Ops::load(L.qa1 + o), gA), Ops::mul(Ops::load(L.qb1 + o), gB)));
+          yB = Ops::add(Ops::add(Ops::mul(Ops::load(L.p21 + o), w[g]), Ops::mul(Ops::load(L.p22 + o), y[g])),
+                        Ops::add(Ops::mul(Ops::load(L.qa2 + o), gA), Ops::mul(Ops::load(L.qb2 + o), gB)));
+          const V a0 = Ops::sub(Ops::sub(gA, Ops::mul(kappa, w[g])), Ops::mul(twoZeta, y[g]));
+          const V a1 = Ops::sub(Ops::sub(Ops::add(gA, RPL), Ops::mul(kappa, wB)), Ops::mul(twoZeta, yB));
+          // A yielding lane's wHi here is -infinity (reload): its own test
+          // is its direction of motion.
+          quiet = Ops::either(
+              Ops::bitAnd(Ops::bitAnd(Ops::greater(Ops::mul(y[g], yB), zero), Ops::greater(Ops::mul(a0, a1), zero)),
+                          Ops::either(Ops::greater(Ops::mul(dir, y[g]), zero),
+                                      Ops::bitAnd(Ops::greater(wHi[g], wB), Ops::greater(wB, wLo[g])))),
+              dead[g]);
+          if (!Ops::allSet(quiet)) {
+            const V G2 = Ops::maxFirst(Ops::abs(gA), Ops::abs(gB));
+            const V dG = Ops::mul(Ops::abs(Ops::sub(gB, gA)), invL);
+            const V absW = Ops::abs(w[g]), absY = Ops::abs(y[g]);
+            const V Re = Ops::add(Ops::add(absW, absY), Ops::mul(Lv, G2));
+            const V slope = Ops::add(Ops::mul(Re, onePlus2Zeta), G2);
+            const V yReach = Ops::mul(halfL2, Ops::add(Ops::add(Re, Ops::mul(twoZeta, slope)), dG));
+            const V noTurn = Ops::select(Ops::bitAnd(Ops::greater(Ops::mul(y[g], yB), zero),
                                                      Ops::greater(Ops::minFirst(absY, Ops::abs(yB)), yReach)),
-                                         Ops::bitAnd(Ops::greater(wHi[g], wB), Ops::greater(wB, wLo[g])));
-          if (Ops::allSet(quiet)) {
-            if constexpr (kEnergies) addEnergies(g, w[g], y[g], wB, PA, PB, RP, quiet);
-            w[g] = wB;
-            y[g] = yB;
-            Ops::store(eventful + o, zero);
-            continue;
+                                         one);
+            const V quietEnd = Ops::select(Ops::bitAnd(Ops::greater(wHi[g], wB), Ops::greater(wB, wLo[g])), one);
+            const V reach = Ops::mul(halfL2, slope);
+            const V hi = Ops::add(Ops::maxFirst(w[g], wB), reach), lo = Ops::sub(Ops::minFirst(w[g], wB), reach);
+            const V reachPeak = Ops::maxFirst(Ops::abs(Ops::add(hi, shift[g])), Ops::abs(Ops::add(lo, shift[g])));
+            const V quietReach = Ops::select(Ops::bitAnd(Ops::bitAnd(Ops::greater(wHi[g], hi), Ops::greater(lo, wLo[g])),
+                                                         Ops::greater(peak[g], reachPeak)),
+                                             one);
+            const V quietElastic = Ops::add(Ops::mul(noTurn, quietEnd), Ops::mul(Ops::sub(one, noTurn), quietReach));
+            const V Ry = Ops::add(Ops::add(Ops::mul(sqrtAlpha, absW), absY), Ops::mul(Lv, G2));
+            const V Wy = Ops::add(absW, Ops::mul(Lv, Ry));
+            const V A1 = Ops::add(Ops::add(Ops::mul(alpha, Wy), Ops::mul(twoZeta, Ry)), G2);
+            const V M2 = Ops::add(Ops::add(Ops::mul(alpha, Ry), Ops::mul(twoZeta, A1)), dG);
+            const V quietYield = Ops::select(
+                Ops::greater(Ops::sub(Ops::minFirst(Ops::mul(dir, y[g]), Ops::mul(dir, yB)), Ops::mul(halfL2, M2)),
+                             zero),
+                one);
+            const V yielding = Ops::select(Ops::greater(Ops::abs(dir), zero), one);
+            const V bounded = Ops::add(Ops::mul(yielding, quietYield), Ops::mul(Ops::sub(one, yielding), quietElastic));
+            quiet = Ops::either(quiet, Ops::greater(bounded, half));
           }
         }
-        const V fc = Ops::load(L.fc + o);
-        const V gA = Ops::sub(PA, fc), gB = Ops::sub(PB, fc);
-        const V wB = Ops::add(Ops::add(Ops::mul(Ops::load(L.p11 + o), w[g]), Ops::mul(Ops::load(L.p12 + o), y[g])),
-                              Ops::add(Ops::mul(Ops::load(L.qa1 + o), gA), Ops::mul(Ops::load(L.qb1 + o), gB)));
-        const V yB = Ops::add(Ops::add(Ops::mul(Ops::load(L.p21 + o), w[g]), Ops::mul(Ops::load(L.p22 + o), y[g])),
-                              Ops::add(Ops::mul(Ops::load(L.qa2 + o), gA), Ops::mul(Ops::load(L.qb2 + o), gB)));
-        const V G2 = Ops::maxFirst(Ops::abs(gA), Ops::abs(gB));
-        const V dG = Ops::mul(Ops::abs(Ops::sub(gB, gA)), invL);
-        const V absW = Ops::abs(w[g]), absY = Ops::abs(y[g]);
-        // Elastic: quiet where no velocity zero can fall inside and the end
-        // stays inside the yield forces, or where the chord's reach stays
-        // inside them and below the peak.
-        const V Re = Ops::add(Ops::add(absW, absY), Ops::mul(Lv, G2));
-        const V slope = Ops::add(Ops::mul(Re, onePlus2Zeta), G2);
-        const V yReach = Ops::mul(halfL2, Ops::add(Ops::add(Re, Ops::mul(twoZeta, slope)), dG));
-        const V noTurn = Ops::select(
-            Ops::bitAnd(Ops::greater(Ops::mul(y[g], yB), zero), Ops::greater(Ops::minFirst(absY, Ops::abs(yB)), yReach)),
-            one);
-        const V quietEnd = Ops::select(Ops::bitAnd(Ops::greater(wHi[g], wB), Ops::greater(wB, wLo[g])), one);
-        const V reach = Ops::mul(halfL2, slope);
-        const V hi = Ops::add(Ops::maxFirst(w[g], wB), reach), lo = Ops::sub(Ops::minFirst(w[g], wB), reach);
-        const V reachPeak = Ops::maxFirst(Ops::abs(Ops::add(hi, shift[g])), Ops::abs(Ops::add(lo, shift[g])));
-        const V quietReach = Ops::select(
-            Ops::bitAnd(Ops::bitAnd(Ops::greater(wHi[g], hi), Ops::greater(lo, wLo[g])), Ops::greater(peak[g], reachPeak)),
-            one);
-        const V quietElastic = Ops::add(Ops::mul(noTurn, quietEnd), Ops::mul(Ops::sub(one, noTurn), quietReach));
-        // Yielding: quiet where the velocity keeps its sign.
-        const V dir = Ops::load(L.dir + o);
-        const V Ry = Ops::add(Ops::add(Ops::mul(sqrtAlpha, absW), absY), Ops::mul(Lv, G2));
-        const V Wy = Ops::add(absW, Ops::mul(Lv, Ry));
-        const V A1 = Ops::add(Ops::add(Ops::mul(alpha, Wy), Ops::mul(twoZeta, Ry)), G2);
-        const V M2 = Ops::add(Ops::add(Ops::mul(alpha, Ry), Ops::mul(twoZeta, A1)), dG);
-        const V quietYield = Ops::select(
-            Ops::greater(Ops::sub(Ops::minFirst(Ops::mul(dir, y[g]), Ops::mul(dir, yB)), Ops::mul(halfL2, M2)), zero),
-            one);
-        const V yielding = Ops::select(Ops::greater(Ops::abs(dir), zero), one);
-        const V quiet = Ops::add(Ops::mul(yielding, quietYield), Ops::mul(Ops::sub(one, yielding), quietElastic));
-        const auto loud = Ops::greater(Ops::mul(Ops::load(L.live + o), Ops::sub(one, quiet)), half);
-        if constexpr (kEnergies) addEnergies(g, w[g], y[g], wB, PA, PB, RP, Ops::greater(half, Ops::sub(one, quiet)));
-        if (Ops::any(loud)) {
+        if constexpr (kEnergies) addEnergies(g, w[g], y[g], wB, PA, PB, RP, quiet);
+        if (Ops::allSet(quiet)) {
+          Ops::store(eventful + o, zero);
+        } else {
           Ops::store(wOld + o, w[g]);
           Ops::store(yOld + o, y[g]);
           Ops::store(wNew + o, wB);
           Ops::store(yNew + o, yB);
-          Ops::store(eventful + o, Ops::select(loud, one));
+          Ops::store(eventful + o, Ops::select(Ops::greater(live[g], Ops::select(quiet, one)), one));
           anyEventful = true;
-        } else {
-          Ops::store(eventful + o, zero);
         }
         w[g] = wB;
         y[g] = yB;
@@ -294,7 +335,7 @@ void trialGroups(const double record[], std::int32_t n, std::int32_t from, std::
     bool anyStops = false;
     for (int g = 0; g < G; ++g) {
       peak[g] = Ops::maxFirst(peak[g], Ops::abs(Ops::add(w[g], shift[g])));
-      anyStops = anyStops || Ops::any(Ops::greater(peak[g], stop[g]));
+      anyStops = anyStops || Ops::any(Ops::bitAnd(Ops::greater(peak[g], stop[g]), alive[g]));
     }
     if (L.recW != nullptr) {
       const std::size_t at = static_cast<std::size_t>(i) * static_cast<std::size_t>(L.recStride);
@@ -304,6 +345,7 @@ void trialGroups(const double record[], std::int32_t n, std::int32_t from, std::
         Ops::store(L.recPeak + at + g * W, peak[g]);
       }
     }
+    const std::int32_t liveBefore = liveCount;
     if (L.supply != nullptr && (i + 1) % kBoundCheck == 0) {
       // A lane stops below where no bound lies between its mu now and the
       // bound on its mu at the end.
@@ -338,6 +380,7 @@ void trialGroups(const double record[], std::int32_t n, std::int32_t from, std::
       L.next = i + 1;
       return;
     }
+    if (liveCount != liveBefore) reload();  // the stopped lanes leave the paths' tests
   }
   save();
   L.next = n;
