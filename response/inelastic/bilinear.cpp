@@ -99,9 +99,10 @@ void integralsOf(const Taylor& c, double len, double& intW, double& intY2) {
 // A root of f on [a, b], f(a) = fa and f(b) of opposite signs, neither 0:
 // Newton steps from the secant point while they stay inside the bracket,
 // halvings otherwise, until f is 0, the Newton step no longer moves the
-// point, or the bracket holds no double between its ends.
+// point (or, with tolerance > 0, moves it by at most that), or the bracket
+// holds no double between its ends.
 template <class F>
-double bracketedRoot(const F& f, double a, double b, double fa, double fb) {
+double bracketedRoot(const F& f, double a, double b, double fa, double fb, double tolerance = 0.0) {
   double x = a - fa * ((b - a) / (fb - fa));
   if (!(x > a && x < b)) x = a + (b - a) * 0.5;
   for (int it = 0; it < kMaxRootIterations; ++it) {
@@ -119,6 +120,8 @@ double bracketedRoot(const F& f, double a, double b, double fa, double fb) {
     if (!(next > a && next < b)) {
       next = a + (b - a) * 0.5;
       if (!(next > a && next < b)) return x;
+    } else if (mag(next - x) <= tolerance) {
+      return next;
     }
     x = next;
   }
@@ -153,7 +156,11 @@ Found firstEvent(const BilinearOscillator& osc, const BilinearState& s, const Ta
   // a'' + 2 zeta a' + kappa a = 0 (the load's second derivative is 0), a free
   // damped oscillation whose zeros lie at least pi apart, or at most one zero
   // when it does not oscillate, so a substep of at most one radian holds at
-  // most one.
+  // most one. The zero only splits the velocity into monotone pieces: it
+  // is taken to a part in 1e12 of the interval, where the velocity's
+  // extreme is the same to far below its rounding (the velocity's slope is
+  // 0 there), rather than hunted through the rounding noise of an
+  // acceleration that may change slowly.
   double breaks[3];
   double breakY[3];
   int nb = 0;
@@ -167,7 +174,7 @@ Found firstEvent(const BilinearOscillator& osc, const BilinearState& s, const Ta
           fx = acceleration(x, w, y);
           dfx = (rp - kappa * y) - twoZeta * fx;
         },
-        0.0, len, a0, a1);
+        0.0, len, a0, a1, len * 1e-12);
     double w, y;
     stateAt(c, sa, w, y);
     breaks[nb] = sa;
