@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -455,6 +456,56 @@ TEST_P(InelasticLevel, TargetsMetAndTheSameBitsAsScalar) {
       const double target = mus[k / (periods.size() * zetas.size())];
       EXPECT_EQ(got[1][6 * b + k], kavrimo::inelasticExact) << k;
       EXPECT_LE(relative(got[1][4 * b + k], target), 1e-4) << "alpha " << alpha << " element " << k;
+    }
+  }
+}
+
+// Periods computed together share blocks of lanes (their elastic runs, the
+// refinements' rounds and the final runs, in groups of periods of the same
+// substeps a sample): every element is the bits of its period computed
+// alone, at each level, for every kind of target, with more targets than
+// one block holds and without damping (no stop below).
+TEST_P(InelasticLevel, PeriodsTogetherGiveEachPeriodAlone) {
+  const std::vector<double> x = elCentro();
+  const auto n = static_cast<std::int32_t>(x.size());
+  std::vector<double> periods;
+  for (double T = 0.006; T < 4.0; T *= 1.55) periods.push_back(T);  // 1 to 16 substeps a sample
+  const std::vector<double> zetas = {0.05, 0.0};
+  std::vector<double> many;
+  for (int l = 0; l < 17; ++l) many.push_back(1.2 + 0.4 * l);
+  struct Case {
+    kavrimo::InelasticTarget target;
+    std::vector<double> values;
+  };
+  const Case cases[] = {{kavrimo::InelasticTarget::ductility, {1.5, 2.0, 4.0, 8.0}},
+                        {kavrimo::InelasticTarget::ductility, many},
+                        {kavrimo::InelasticTarget::strength, {0.05, 0.2, 0.4}},
+                        {kavrimo::InelasticTarget::reductionFactor, many}};
+  std::vector<double> scratch(static_cast<std::size_t>(kavrimo::inelasticSpectraScratch(n)));
+  const auto run = [&](const std::vector<double>& T, const Case& c) {
+    const std::size_t b = T.size() * zetas.size() * c.values.size();
+    std::vector<double> v(13 * b, -1.0);
+    const kavrimo::InelasticSpectraOut out{v.data(),         v.data() + b,     v.data() + 2 * b, v.data() + 3 * b,
+                                           v.data() + 4 * b, v.data() + 5 * b, v.data() + 6 * b, v.data() + 7 * b};
+    kavrimo::detail::inelasticSpectraAtLevel(GetParam(), x.data(), n, kElCentroDt, T.data(),
+                                             static_cast<std::int32_t>(T.size()), zetas.data(), 2, 0.02, c.target,
+                                             c.values.data(), static_cast<std::int32_t>(c.values.size()), 1e-4,
+                                             scratch.data(), out);
+    return v;
+  };
+  for (const Case& c : cases) {
+    const std::vector<double> together = run(periods, c);
+    const std::size_t b = periods.size() * zetas.size() * c.values.size();
+    for (std::size_t i = 0; i < periods.size(); ++i) {
+      const std::vector<double> alone = run({periods[i]}, c);
+      const std::size_t a = zetas.size() * c.values.size();
+      for (std::size_t e = 0; e < 13; ++e) {
+        for (std::size_t jl = 0; jl < a; ++jl) {
+          const std::size_t k = i + periods.size() * jl;  // (i, j, l) with j + nZ l = jl
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(together[e * b + k]), std::bit_cast<std::uint64_t>(alone[e * a + jl]))
+              << "target kind " << static_cast<int>(c.target) << " T " << periods[i] << " output " << e << " element " << jl;
+        }
+      }
     }
   }
 }

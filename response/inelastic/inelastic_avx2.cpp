@@ -21,14 +21,13 @@ static_assert(Avx2Ops::kWidth == inelastic_avx2::kWidth);
 
 }  // namespace
 
-void inelastic_avx2::runTrials(const BilinearOscillator& osc, const double record[], std::int32_t n,
-                              std::int32_t from, std::int32_t count, TrialLanes& lanes) {
-  trialBlock<Avx2Ops, inelastic_avx2::kGroups, false>(osc, record, n, from, count, lanes);
+void inelastic_avx2::runTrials(const double record[], std::int32_t n, std::int32_t from, std::int32_t count,
+                              TrialLanes& lanes) {
+  trialBlock<Avx2Ops, inelastic_avx2::kGroups, false>(record, n, from, count, lanes);
 }
 
-void inelastic_avx2::runFinals(const BilinearOscillator& osc, const double record[], std::int32_t n,
-                              std::int32_t count, TrialLanes& lanes) {
-  trialBlock<Avx2Ops, inelastic_avx2::kGroups, true>(osc, record, n, 0, count, lanes);
+void inelastic_avx2::runFinals(const double record[], std::int32_t n, std::int32_t count, TrialLanes& lanes) {
+  trialBlock<Avx2Ops, inelastic_avx2::kGroups, true>(record, n, 0, count, lanes);
 }
 
 }  // namespace kavrimo::detail

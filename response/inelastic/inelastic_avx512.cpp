@@ -28,14 +28,13 @@ static_assert(Avx512Ops::kWidth == inelastic_avx512::kWidth);
 
 }  // namespace
 
-void inelastic_avx512::runTrials(const BilinearOscillator& osc, const double record[], std::int32_t n,
-                                 std::int32_t from, std::int32_t count, TrialLanes& lanes) {
-  trialBlock<Avx512Ops, inelastic_avx512::kGroups, false>(osc, record, n, from, count, lanes);
+void inelastic_avx512::runTrials(const double record[], std::int32_t n, std::int32_t from, std::int32_t count,
+                              TrialLanes& lanes) {
+  trialBlock<Avx512Ops, inelastic_avx512::kGroups, false>(record, n, from, count, lanes);
 }
 
-void inelastic_avx512::runFinals(const BilinearOscillator& osc, const double record[], std::int32_t n,
-                                 std::int32_t count, TrialLanes& lanes) {
-  trialBlock<Avx512Ops, inelastic_avx512::kGroups, true>(osc, record, n, 0, count, lanes);
+void inelastic_avx512::runFinals(const double record[], std::int32_t n, std::int32_t count, TrialLanes& lanes) {
+  trialBlock<Avx512Ops, inelastic_avx512::kGroups, true>(record, n, 0, count, lanes);
 }
 
 }  // namespace kavrimo::detail

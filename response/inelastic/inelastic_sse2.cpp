@@ -21,14 +21,13 @@ static_assert(Sse2Ops::kWidth == inelastic_sse2::kWidth);
 
 }  // namespace
 
-void inelastic_sse2::runTrials(const BilinearOscillator& osc, const double record[], std::int32_t n,
-                              std::int32_t from, std::int32_t count, TrialLanes& lanes) {
-  trialBlock<Sse2Ops, inelastic_sse2::kGroups, false>(osc, record, n, from, count, lanes);
+void inelastic_sse2::runTrials(const double record[], std::int32_t n, std::int32_t from, std::int32_t count,
+                              TrialLanes& lanes) {
+  trialBlock<Sse2Ops, inelastic_sse2::kGroups, false>(record, n, from, count, lanes);
 }
 
-void inelastic_sse2::runFinals(const BilinearOscillator& osc, const double record[], std::int32_t n,
-                              std::int32_t count, TrialLanes& lanes) {
-  trialBlock<Sse2Ops, inelastic_sse2::kGroups, true>(osc, record, n, 0, count, lanes);
+void inelastic_sse2::runFinals(const double record[], std::int32_t n, std::int32_t count, TrialLanes& lanes) {
+  trialBlock<Sse2Ops, inelastic_sse2::kGroups, true>(record, n, 0, count, lanes);
 }
 
 }  // namespace kavrimo::detail

@@ -21,8 +21,9 @@ inline BilinearState laneState(const TrialLanes& L, std::int32_t k, const double
   return s;
 }
 
-// Stores the state and its branch's map in lane k.
+// Stores the state, its oscillator and its branch's map in lane k.
 inline void setLaneState(const BilinearOscillator& osc, TrialLanes& L, std::int32_t k, const BilinearState& s) {
+  L.osc[k] = &osc;
   L.w[k] = s.w;
   L.y2[k] = s.y2;
   L.shift[k] = s.shift;
@@ -46,28 +47,67 @@ inline void setLaneState(const BilinearOscillator& osc, TrialLanes& L, std::int3
   }
 }
 
+// Each lane's oscillator constants that the loop reads, one array per
+// constant, for blocks whose lanes hold oscillators of several periods.
+struct LaneOscillators {
+  double L[kMaxTrialLanes], invL[kMaxTrialLanes], halfL2[kMaxTrialLanes], twoZeta[kMaxTrialLanes];
+  double onePlus2Zeta[kMaxTrialLanes], alpha[kMaxTrialLanes], sqrtAlpha[kMaxTrialLanes];
+  double e11[kMaxTrialLanes], e12[kMaxTrialLanes], e21[kMaxTrialLanes], e22[kMaxTrialLanes];
+  double eqa1[kMaxTrialLanes], eqb1[kMaxTrialLanes], eqa2[kMaxTrialLanes], eqb2[kMaxTrialLanes];
+};
+
 // The block of G vectors, its state held in registers from one substep to
 // the next and written to the lanes only where a lane's event needs it.
 // With kEnergies, each lane also accumulates its energy integrals as
 // runBilinear does, the quiet substeps here and the eventful ones in
-// eventfulSubstep.
-template <class Ops, int G, bool kEnergies>
-void trialGroups(const BilinearOscillator& osc, const double record[], std::int32_t n, std::int32_t from,
-                 std::int32_t count, TrialLanes& L) {
+// eventfulSubstep. Every lane's oscillator has the same substeps a sample
+// (m); with kMixed the lanes' oscillators differ and each lane's constants
+// come from its own, otherwise every lane's is lane 0's. Either way each
+// lane does its own oscillator's operations, the bits of a run alone.
+template <class Ops, int G, bool kEnergies, bool kMixed>
+void trialGroups(const double record[], std::int32_t n, std::int32_t from, std::int32_t count, TrialLanes& L) {
   using V = typename Ops::V;
   constexpr int W = Ops::kWidth;
+  const BilinearOscillator& osc = *L.osc[0];
   const V zero = Ops::set1(0.0), one = Ops::set1(1.0), half = Ops::set1(0.5);
-  const V Lv = Ops::set1(osc.L), invL = Ops::set1(1.0 / osc.L), halfL2 = Ops::set1(osc.halfL2);
-  const V twoZeta = Ops::set1(osc.twoZeta), onePlus2Zeta = Ops::set1(1.0 + osc.twoZeta);
-  const V alpha = Ops::set1(osc.alpha), sqrtAlpha = Ops::set1(osc.sqrtAlpha);
   const BranchMap& e = osc.elastic;
-  const V e11 = Ops::set1(e.p11), e12 = Ops::set1(e.p12), e21 = Ops::set1(e.p21), e22 = Ops::set1(e.p22);
   // The run constants in locals: the stores to the lanes might alias osc
   // for all the compiler knows, which would have it reload them (and
   // divide) at every substep.
   const double sL = osc.L, sInvL = 1.0 / osc.L, sInvM = osc.invM;
   const double eqa1 = e.qa1, eqb1 = e.qb1, eqa2 = e.qa2, eqb2 = e.qb2;
   const std::int32_t m = osc.m;
+  const V sharedL = Ops::set1(osc.L), sharedInvL = Ops::set1(1.0 / osc.L), sharedHalfL2 = Ops::set1(osc.halfL2);
+  const V sharedTwoZeta = Ops::set1(osc.twoZeta), sharedOnePlus2Zeta = Ops::set1(1.0 + osc.twoZeta);
+  const V sharedAlpha = Ops::set1(osc.alpha), sharedSqrtAlpha = Ops::set1(osc.sqrtAlpha);
+  const V sharedE11 = Ops::set1(e.p11), sharedE12 = Ops::set1(e.p12), sharedE21 = Ops::set1(e.p21),
+          sharedE22 = Ops::set1(e.p22);
+  LaneOscillators M;
+  if constexpr (kMixed) {
+    for (std::int32_t k = 0; k < G * W; ++k) {
+      const BilinearOscillator& o = *L.osc[k];
+      M.L[k] = o.L;
+      M.invL[k] = 1.0 / o.L;
+      M.halfL2[k] = o.halfL2;
+      M.twoZeta[k] = o.twoZeta;
+      M.onePlus2Zeta[k] = 1.0 + o.twoZeta;
+      M.alpha[k] = o.alpha;
+      M.sqrtAlpha[k] = o.sqrtAlpha;
+      M.e11[k] = o.elastic.p11;
+      M.e12[k] = o.elastic.p12;
+      M.e21[k] = o.elastic.p21;
+      M.e22[k] = o.elastic.p22;
+      M.eqa1[k] = o.elastic.qa1;
+      M.eqb1[k] = o.elastic.qb1;
+      M.eqa2[k] = o.elastic.qa2;
+      M.eqb2[k] = o.elastic.qb2;
+    }
+  }
+  // The lanes' constant c of vector g: its own lanes' with kMixed, else the shared one.
+  const auto lanes = [&](const double* c, std::int32_t g, const V& shared) {
+    if constexpr (kMixed) return Ops::load(c + g * W);
+    else return shared;
+  };
   double wOld[kMaxTrialLanes], yOld[kMaxTrialLanes], wNew[kMaxTrialLanes], yNew[kMaxTrialLanes],
       eventful[kMaxTrialLanes];
   constexpr std::size_t kVectors = static_cast<std::size_t>(G);
@@ -115,6 +155,7 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
   // into the lanes of mask.
   const auto addEnergies = [&](int g, V w0, V y0, V w1, V PA, V PB, V RP, auto mask) {
     const std::int32_t o = g * W;
+    const V Lv = lanes(M.L, g, sharedL), twoZeta = lanes(M.twoZeta, g, sharedTwoZeta);
     const V fc = Ops::load(L.fc + o);
     const V z[4] = {w0, y0, Ops::sub(PA, fc), Ops::sub(PB, fc)};
     V intW = zero, intY2 = zero;
@@ -150,15 +191,37 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
       // g = p), max |g|, and the load at the substep's end as
       // eventfulSubstep's series takes it, each the same bits as the
       // general form.
-      const V loadW = Ops::set1(eqa1 * pA + eqb1 * pB), loadY = Ops::set1(eqa2 * pA + eqb2 * pB);
+      // With kMixed, each vector's own from its lanes' oscillators.
       const double magA = pA < 0.0 ? -pA : pA, magB = pB < 0.0 ? -pB : pB;
       const double gMax = magA > magB ? magA : magB;
-      const V Gp = Ops::set1(gMax), LGp = Ops::set1(sL * gMax);
-      const double rp = (pB - pA) * sInvL;
-      const V RP = Ops::set1(rp), RPL = Ops::set1(rp * sL), PL = Ops::set1(pA + rp * sL);
+      const V Gp = Ops::set1(gMax);
+      V loadW = zero, loadY = zero, LGp = zero, RP = zero, RPL = zero, PL = zero;
+      if constexpr (!kMixed) {
+        loadW = Ops::set1(eqa1 * pA + eqb1 * pB);
+        loadY = Ops::set1(eqa2 * pA + eqb2 * pB);
+        LGp = Ops::set1(sL * gMax);
+        const double rp = (pB - pA) * sInvL;
+        RP = Ops::set1(rp);
+        RPL = Ops::set1(rp * sL);
+        PL = Ops::set1(pA + rp * sL);
+      }
       bool anyEventful = false;
       for (int g = 0; g < G; ++g) {
         const std::int32_t o = g * W;
+        const V Lv = lanes(M.L, g, sharedL), invL = lanes(M.invL, g, sharedInvL);
+        const V halfL2 = lanes(M.halfL2, g, sharedHalfL2), twoZeta = lanes(M.twoZeta, g, sharedTwoZeta);
+        const V onePlus2Zeta = lanes(M.onePlus2Zeta, g, sharedOnePlus2Zeta);
+        const V alpha = lanes(M.alpha, g, sharedAlpha), sqrtAlpha = lanes(M.sqrtAlpha, g, sharedSqrtAlpha);
+        const V e11 = lanes(M.e11, g, sharedE11), e12 = lanes(M.e12, g, sharedE12);
+        const V e21 = lanes(M.e21, g, sharedE21), e22 = lanes(M.e22, g, sharedE22);
+        if constexpr (kMixed) {
+          loadW = Ops::add(Ops::mul(Ops::load(M.eqa1 + o), PA), Ops::mul(Ops::load(M.eqb1 + o), PB));
+          loadY = Ops::add(Ops::mul(Ops::load(M.eqa2 + o), PA), Ops::mul(Ops::load(M.eqb2 + o), PB));
+          LGp = Ops::mul(Lv, Gp);
+          RP = Ops::mul(Ops::set1(pB - pA), invL);
+          RPL = Ops::mul(RP, Lv);
+          PL = Ops::add(PA, RPL);
+        }
         // A lane is quiet where eventfulSubstep would find nothing: the
         // acceleration (a0 at the start, a1 at the end, as its series and
         // its search take them) of one sign, so that the velocity is
@@ -258,12 +321,12 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
           BilinearState s = laneState(L, k, wOld, yOld);
           double pk = L.peak[k];
           EnergySums sums{L.input[k], L.damping[k], L.work[k]};
-          eventfulSubstep(osc, L.fy[k], s, pA, pB, wNew[k], yNew[k], pk, i, j, nullptr, kEnergies ? &sums : nullptr);
+          eventfulSubstep(*L.osc[k], L.fy[k], s, pA, pB, wNew[k], yNew[k], pk, i, j, nullptr, kEnergies ? &sums : nullptr);
           L.peak[k] = pk;
           L.input[k] = sums.input;
           L.damping[k] = sums.damping;
           L.work[k] = sums.work;
-          setLaneState(osc, L, k, s);
+          setLaneState(*L.osc[k], L, k, s);
         }
         reload();
       }
@@ -274,6 +337,14 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
       peak[g] = Ops::maxFirst(peak[g], Ops::abs(Ops::add(w[g], shift[g])));
       anyStops = anyStops || Ops::any(Ops::bitAnd(Ops::greater(peak[g], stop[g]), alive[g]));
     }
+    if (L.recW != nullptr) {
+      const std::size_t at = static_cast<std::size_t>(i) * static_cast<std::size_t>(L.recStride);
+      for (int g = 0; g < G; ++g) {
+        Ops::store(L.recW + at + g * W, w[g]);
+        Ops::store(L.recY2 + at + g * W, y[g]);
+        Ops::store(L.recPeak + at + g * W, peak[g]);
+      }
+    }
     const std::int32_t liveBefore = liveCount;
     if (L.supply != nullptr && (i + 1) % kBoundCheck == 0) {
       // A lane stops below where no bound lies between its mu now and the
@@ -282,7 +353,7 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
       for (std::int32_t k = 0; k < count; ++k) {
         if (L.live[k] == 0.0 || L.peak[k] > L.stopPeak[k]) continue;  // left to the stop above
         const double mu = L.peak[k] / L.fy[k];
-        const double top = peakBound(osc, laneState(L, k, L.w, L.y2), L.fy[k], L.supply[i]) / L.fy[k];
+        const double top = peakBound(*L.osc[k], laneState(L, k, L.w, L.y2), L.fy[k], L.supply[i]) / L.fy[k];
         bool settled = L.nBounds > 0 || (L.bandLo[k] > 0.0 && mu >= L.bandLo[k] && top < L.bandHi[k]);
         for (std::int32_t b = 0; b < L.nBounds && settled; ++b) settled = mu > L.bounds[b] || top < L.bounds[b];
         if (settled) {
@@ -303,27 +374,44 @@ void trialGroups(const BilinearOscillator& osc, const double record[], std::int3
         }
       }
     }
+    if (L.shrink && G > 1 && liveCount > 0 && liveCount <= (G - 1) * W && i + 1 < n) {
+      // The live lanes fit in fewer vectors: the caller packs them and goes on.
+      save();
+      L.next = i + 1;
+      return;
+    }
     if (liveCount != liveBefore) reload();  // the stopped lanes leave the paths' tests
   }
   save();
+  L.next = n;
   for (std::int32_t k = 0; k < count; ++k)
     if (L.live[k] != 0.0) L.result[k] = L.peak[k];
 }
 
 // The block at its number of vectors, up to kGroups.
-template <class Ops, int kGroups, bool kEnergies>
-void trialBlock(const BilinearOscillator& osc, const double record[], std::int32_t n, std::int32_t from,
-                std::int32_t count, TrialLanes& L) {
+template <class Ops, int kGroups, bool kEnergies, bool kMixed>
+void trialVectors(const double record[], std::int32_t n, std::int32_t from, std::int32_t count, TrialLanes& L) {
   constexpr int W = Ops::kWidth;
   const std::int32_t groups = (count + W - 1) / W;
   if constexpr (kGroups >= 4) {
-    if (groups == 4) return trialGroups<Ops, 4, kEnergies>(osc, record, n, from, count, L);
+    if (groups == 4) return trialGroups<Ops, 4, kEnergies, kMixed>(record, n, from, count, L);
   }
   if constexpr (kGroups >= 3) {
-    if (groups == 3) return trialGroups<Ops, 3, kEnergies>(osc, record, n, from, count, L);
+    if (groups == 3) return trialGroups<Ops, 3, kEnergies, kMixed>(record, n, from, count, L);
   }
   if constexpr (kGroups >= 2) {
-    if (groups == 2) return trialGroups<Ops, 2, kEnergies>(osc, record, n, from, count, L);
+    if (groups == 2) return trialGroups<Ops, 2, kEnergies, kMixed>(record, n, from, count, L);
   }
-  trialGroups<Ops, 1, kEnergies>(osc, record, n, from, count, L);
+  trialGroups<Ops, 1, kEnergies, kMixed>(record, n, from, count, L);
+}
+
+// The block, its lanes' constants shared where every lane has lane 0's oscillator.
+template <class Ops, int kGroups, bool kEnergies>
+void trialBlock(const double record[], std::int32_t n, std::int32_t from, std::int32_t count, TrialLanes& L) {
+  constexpr int W = Ops::kWidth;
+  const std::int32_t padded = ((count + W - 1) / W) * W;
+  bool mixed = false;
+  for (std::int32_t k = 1; k < padded; ++k) mixed = mixed || L.osc[k] != L.osc[0];
+  if (mixed) return trialVectors<Ops, kGroups, kEnergies, true>(record, n, from, count, L);
+  trialVectors<Ops, kGroups, kEnergies, false>(record, n, from, count, L);
 }
