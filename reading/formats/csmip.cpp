@@ -545,10 +545,9 @@ std::size_t volume2(const Reader& reader, std::size_t at, std::vector<Channel>& 
     Scan b(block.text);
     b.blanks();
     const View digits = b.digits();
-    bool spelled = !digits.empty();
-    for (const View word : {View("points"), View("of"), View(quantity)})
-      spelled = spelled && b.someBlanks() && b.word(word);
-    if (at >= reader.size() || !spelled) break;
+    bool named = !digits.empty();
+    for (const View word : {View("points"), View("of"), View(quantity)}) named = named && b.someBlanks() && b.word(word);
+    if (at >= reader.size() || !named) break;
     const Layout skip = dataLayout(reader, block.text, 10, 3, at);
     const double span = std::ceil(decimalValue(digits) / static_cast<double>(skip.perLine));
     const std::size_t lines = span < static_cast<double>(reader.size()) + 1.0 ? static_cast<std::size_t>(span)
