@@ -21,7 +21,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <initializer_list>
 #include <string>
 
@@ -37,7 +36,8 @@ std::vector<Line> firstLines(const std::vector<Line>& head, std::size_t count) {
   return std::vector<Line>(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(std::min(count, head.size())));
 }
 
-// ... and with %d: integers in 64 bits as integers, anything else as %g.
+// A number as the messages print it with %d: a whole number of magnitude up
+// to 2^63 as an integer (2^63 as 2^63 - 1), anything else as %g.
 std::string printD(double v) {
   if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) <= 9223372036854775808.0) {
     char text[64];
