@@ -47,6 +47,37 @@ inline void setLaneState(const BilinearOscillator& osc, TrialLanes& L, std::int3
   }
 }
 
+// Stores in lane k the state that eventfulSubstep left, and where its branch
+// changed the branch's map (its energy integrals only with energies: the
+// trials never read them).
+inline void updateLaneState(const BilinearOscillator& osc, TrialLanes& L, std::int32_t k, const BilinearState& s,
+                            bool energies) {
+  L.w[k] = s.w;
+  L.y2[k] = s.y2;
+  L.shift[k] = s.shift;
+  L.fc[k] = s.fc;
+  L.wHi[k] = s.wHi;
+  L.wLo[k] = s.wLo;
+  const double dir = s.branch == Branch::elastic ? 0.0 : (s.branch == Branch::yieldUp ? 1.0 : -1.0);
+  if (dir == L.dir[k]) return;
+  L.dir[k] = dir;
+  const BranchMap& b = s.branch == Branch::elastic ? osc.elastic : osc.yielding;
+  L.p11[k] = b.p11;
+  L.p12[k] = b.p12;
+  L.p21[k] = b.p21;
+  L.p22[k] = b.p22;
+  L.qa1[k] = b.qa1;
+  L.qa2[k] = b.qa2;
+  L.qb1[k] = b.qb1;
+  L.qb2[k] = b.qb2;
+  L.kappa[k] = b.kappa;
+  if (!energies) return;
+  for (int r = 0; r < 4; ++r) {
+    L.iw[r][k] = b.iw[r];
+    for (int c = 0; c < 4; ++c) L.q[r][c][k] = b.q[r][c];
+  }
+}
+
 // Each lane's oscillator constants that the loop reads, one array per
 // constant, for blocks whose lanes hold oscillators of several periods.
 struct LaneOscillators {
@@ -115,8 +146,8 @@ void trialGroups(const double record[], std::int32_t n, std::int32_t from, std::
   V input[kVectors], damping[kVectors], work[kVectors], live[kVectors];
   typename Ops::Mask alive[kVectors], dead[kVectors];
   bool elastic[kVectors];
-  const auto reload = [&]() {
-    for (int g = 0; g < G; ++g) {
+  const auto reloadGroup = [&](int g) {
+    {
       const std::int32_t o = g * W;
       w[g] = Ops::load(L.w + o);
       y[g] = Ops::load(L.y2 + o);
@@ -138,8 +169,11 @@ void trialGroups(const double record[], std::int32_t n, std::int32_t from, std::
       }
     }
   };
-  const auto save = [&]() {
-    for (int g = 0; g < G; ++g) {
+  const auto reload = [&]() {
+    for (int g = 0; g < G; ++g) reloadGroup(g);
+  };
+  const auto saveGroup = [&](int g) {
+    {
       Ops::store(L.w + g * W, w[g]);
       Ops::store(L.y2 + g * W, y[g]);
       Ops::store(L.peak + g * W, peak[g]);
@@ -149,6 +183,9 @@ void trialGroups(const double record[], std::int32_t n, std::int32_t from, std::
         Ops::store(L.work + g * W, work[g]);
       }
     }
+  };
+  const auto save = [&]() {
+    for (int g = 0; g < G; ++g) saveGroup(g);
   };
   // The energy integrals of a quiet substep from (w0, y0) to the end w1, as
   // runBilinear adds them (the interval's integrals from the branch map),
@@ -205,7 +242,7 @@ void trialGroups(const double record[], std::int32_t n, std::int32_t from, std::
         RPL = Ops::set1(rp * sL);
         PL = Ops::set1(pA + rp * sL);
       }
-      bool anyEventful = false;
+      unsigned loudGroups = 0;  // bit g: vector g has a loud lane
       for (int g = 0; g < G; ++g) {
         const std::int32_t o = g * W;
         const V Lv = lanes(M.L, g, sharedL), invL = lanes(M.invL, g, sharedInvL);
@@ -301,22 +338,23 @@ void trialGroups(const double record[], std::int32_t n, std::int32_t from, std::
           }
         }
         if constexpr (kEnergies) addEnergies(g, w[g], y[g], wB, PA, PB, RP, quiet);
-        if (Ops::allSet(quiet)) {
-          Ops::store(eventful + o, zero);
-        } else {
+        if (!Ops::allSet(quiet)) {
           Ops::store(wOld + o, w[g]);
           Ops::store(yOld + o, y[g]);
           Ops::store(wNew + o, wB);
           Ops::store(yNew + o, yB);
           Ops::store(eventful + o, Ops::select(Ops::greater(live[g], Ops::select(quiet, one)), one));
-          anyEventful = true;
+          loudGroups |= 1u << g;
         }
         w[g] = wB;
         y[g] = yB;
       }
-      if (anyEventful) {
-        save();
-        for (std::int32_t k = 0; k < count; ++k) {
+      // The loud lanes one by one, through the lanes' memory of their vectors only.
+      for (int g = 0; loudGroups != 0 && g < G; ++g) {
+        if ((loudGroups & (1u << g)) == 0) continue;
+        saveGroup(g);
+        const std::int32_t end = (g + 1) * W < count ? (g + 1) * W : count;
+        for (std::int32_t k = g * W; k < end; ++k) {
           if (eventful[k] == 0.0) continue;
           BilinearState s = laneState(L, k, wOld, yOld);
           double pk = L.peak[k];
@@ -326,9 +364,9 @@ void trialGroups(const double record[], std::int32_t n, std::int32_t from, std::
           L.input[k] = sums.input;
           L.damping[k] = sums.damping;
           L.work[k] = sums.work;
-          setLaneState(*L.osc[k], L, k, s);
+          updateLaneState(*L.osc[k], L, k, s, kEnergies);
         }
-        reload();
+        reloadGroup(g);
       }
     }
     pPrev = p;
