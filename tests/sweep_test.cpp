@@ -200,12 +200,16 @@ INSTANTIATE_TEST_SUITE_P(Levels, SweepLevel, kavrimo::testing::kEveryLevel, kavr
 // range the sequence does differ from the division, which is why the guard
 // must take over there.
 TEST(EmulatedDivision, IsTheDividersWhereverTheGuardAcceptsIt) {
+#if !KAVRIMO_HAVE_LANES
+  GTEST_SKIP() << "built without the SIMD lanes";
+#else
   if (!kavrimo::detail::cpuRunsLevel(SimdLevel::avx2fma)) GTEST_SKIP() << "CPU lacks AVX2 with FMA";
   const kavrimo::testing::DivisionTally t = kavrimo::testing::checkEmulatedDivision(1, 10'000'000);
   EXPECT_EQ(t.acceptedMismatches, 0u);
   EXPECT_EQ(t.rejectedInside, 0u);
   EXPECT_EQ(t.acceptedOutside, 0u);
   EXPECT_GT(t.rejectedMismatches, 0u);
+#endif
 }
 
 }  // namespace

@@ -67,11 +67,19 @@ check_nothing_left
 compiles=$(count_compiles .)
 lanes=$(count_compiles ' -DKAVRIMO_LANES=1 ')
 avx2=$(count_compiles ' -mavx2 ')
-if [ "$lanes" -eq 0 ] || [ "$avx2" -eq 0 ]; then
+if [ "${KAVRIMO_EXPECT_LANES:-1}" = 0 ]; then
+  # The build has no lanes, so neither has its package.
+  if [ "$lanes" -ne 0 ]; then
+    echo "FAIL  of $compiles files compiled, $lanes had the SIMD lanes the build was made without"
+    exit 1
+  fi
+  echo "ok    $compiles files compiled, none with the SIMD lanes (built without them)"
+elif [ "$lanes" -eq 0 ] || [ "$avx2" -eq 0 ]; then
   echo "FAIL  of $compiles files compiled, $lanes had the SIMD lanes and $avx2 the AVX2 flags"
   exit 1
+else
+  echo "ok    $compiles files compiled, $lanes with the SIMD lanes, $avx2 with -mavx2"
 fi
-echo "ok    $compiles files compiled, $lanes with the SIMD lanes, $avx2 with -mavx2"
 links=$(count_links .)
 gnu=$(count_links ' -Wl,--exclude-libs,ALL -Wl,--no-undefined ')
 if [ "$links" -eq 0 ] || [ "$gnu" -ne "$links" ]; then
@@ -111,6 +119,10 @@ echo "ok    $links modules linked by it, without GNU ld's options"
 # there), in a dry run with the MinGW-w64 cross compiler: every AVX file gets
 # the assembler's unaligned moves, and no other file does.
 mingw=$(command -v x86_64-w64-mingw32-g++-win32 || true)
+if [ "${KAVRIMO_EXPECT_LANES:-1}" = 0 ]; then
+  echo "skip  the Windows dry run: the package has no AVX files (built without the lanes)"
+  exit 0
+fi
 if [ -z "$mingw" ]; then
   echo "skip  no MinGW-w64 compiler (g++-mingw-w64-x86-64-win32) for the Windows dry run"
   exit 0

@@ -148,6 +148,7 @@ struct DivisionTally {
   }
 };
 
+#if KAVRIMO_HAVE_LANES
 // count pairs from DivisionPairs(seed), the kinds in turn, through the
 // AVX2+FMA lanes' division and guard against the divider's quotients.
 // Needs a CPU that runs the AVX2+FMA level.
@@ -185,5 +186,6 @@ inline DivisionTally checkEmulatedDivision(std::uint64_t seed, std::uint64_t cou
   }
   return t;
 }
+#endif
 
 }  // namespace kavrimo::testing
