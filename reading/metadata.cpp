@@ -86,20 +86,13 @@ bool monthAndDay(int year, int dayOfYear, int* month, int* day) {
 
 std::vector<std::string_view> digitRuns(std::string_view text) {
   std::vector<std::string_view> runs;
-  std::size_t k = 0;
-  while (k < text.size()) {
-    const bool point = text[k] == '.' && k + 1 < text.size() && isDigit(text[k + 1]);
-    if (!isDigit(text[k]) && !point) {
-      ++k;
-      continue;
-    }
-    const std::size_t from = k;
-    while (k < text.size() && isDigit(text[k])) ++k;
-    if (k + 1 < text.size() && text[k] == '.' && isDigit(text[k + 1])) {
-      ++k;
-      while (k < text.size() && isDigit(text[k])) ++k;
-    }
-    runs.push_back(text.substr(from, k - from));
+  Scan s(text);
+  while (!s.done()) {
+    const std::string_view run = s.decimal();
+    if (run.empty())
+      s.seek(s.position() + 1);
+    else
+      runs.push_back(run);
   }
   return runs;
 }

@@ -158,6 +158,20 @@ std::string_view Scan::decimal() {
   return text_.substr(from, k - from);
 }
 
+std::string_view Scan::run(bool (*is)(char)) {
+  const std::size_t from = at_;
+  while (at_ < text_.size() && is(text_[at_])) ++at_;
+  return text_.substr(from, at_ - from);
+}
+
+std::string_view Scan::digitsAndPoints() {
+  return run([](char c) { return isDigit(c) || c == '.'; });
+}
+
+std::string_view Scan::letters() { return run(isLetter); }
+
+std::string_view Scan::wordChars() { return run(isWordChar); }
+
 std::string_view Scan::token() {
   const std::size_t from = at_;
   while (at_ < text_.size() && !isSpace(static_cast<unsigned char>(text_[at_]))) ++at_;

@@ -17,8 +17,9 @@ bool isBlank(unsigned char c);
 // White space as a regular expression's \s matches it: isBlank without NUL.
 bool isSpace(unsigned char c);
 inline bool isSpace(char c) { return isSpace(static_cast<unsigned char>(c)); }
-// A digit; a regular expression's word character (\w: letter, digit, '_').
+// A digit; an ASCII letter; a regular expression's word character (\w: letter, digit, '_').
 inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 inline bool isWordChar(char c) {
   return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
@@ -71,10 +72,20 @@ class Scan {
   std::string_view number();
   // [0-9]*\.?[0-9]+ (a decimal without sign or exponent): its text or empty.
   std::string_view decimal();
+  // [0-9.]*: digits and points as a header writes a number before its
+  // label ('0.005 SEC'), checked afterwards (decimalValue); empty when none.
+  std::string_view digitsAndPoints();
+  // [A-Za-z]*: the letters, empty when none.
+  std::string_view letters();
+  // \w*: the word characters (isWordChar), empty when none.
+  std::string_view wordChars();
   // \S+: the text up to the next blank, empty when at a blank or the end.
   std::string_view token();
 
  private:
+  // The run of characters that is accepts from here, consumed.
+  std::string_view run(bool (*is)(char));
+
   std::string_view text_;
   std::size_t at_ = 0;
 };

@@ -23,9 +23,6 @@ namespace kavrimo::reading {
 
 namespace {
 
-// The blanks of the header patterns: space, tab, CR, LF, VT and FF (a NUL
-// byte is not one of them, though trimming drops it).
-
 // A count as a size: counts beyond any file read as the largest whole
 // double, 2^53.
 std::size_t sizeOf(double value) {
@@ -123,14 +120,8 @@ bool dataLineTail(std::string_view tail, DataLine& d) {
   if (!s.character(',')) return false;
   s.blanks();
   if (!s.word("approx") || !s.someBlanks()) return false;
-  {
-    const std::string_view rest = s.rest();
-    std::size_t k = 0;
-    while (k < rest.size() && (isDigit(rest[k]) || rest[k] == '.')) ++k;
-    if (k == 0) return false;
-    d.approx = rest.substr(0, k);
-    s.seek(s.position() + k);
-  }
+  d.approx = s.digitsAndPoints();
+  if (d.approx.empty()) return false;
   s.blanks();
   if (!s.word("sec")) return false;
   s.word("s");
@@ -178,8 +169,7 @@ bool dataLine(std::string_view line, DataLine& d) {
   const std::size_t from = s.position();
   std::size_t word = from;
   for (std::size_t to = from; to <= line.size(); ++to) {
-    if (word < to) word = to;
-    while (word < line.size() && isSpace(line[word])) ++word;
+    word = pastSpaces(line, word < to ? to : word);
     if (!startsWithNoCase(line.substr(word), "pts")) continue;
     if (dataLineTail(line.substr(to), d)) {
       d.quantity = line.substr(from, to - from);
@@ -381,8 +371,7 @@ class CosmosReader {
       const std::size_t wanted = sizeOf(commentCount);
       const std::vector<Line> rows = reader_.lines(at, wanted);
       for (const Line& row : rows) {
-        std::size_t k = 0;
-        while (k < row.text.size() && isSpace(row.text[k])) ++k;
+        const std::size_t k = pastSpaces(row.text, 0);
         if (k >= row.text.size() || row.text[k] != '|')
           reader_.failAt("kavrimo:readHeader", row.begin, "is a comment line but does not start with '|'");
       }

@@ -21,7 +21,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 namespace kavrimo::reading {
@@ -31,49 +31,13 @@ namespace {
 using View = std::string_view;
 constexpr std::size_t npos = View::npos;
 
-// White space between header words (NUL is not one, unlike isBlank's).
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-// At least one blank, then literal (any case): the position after it, or npos.
-std::size_t spacedWord(View s, std::size_t i, View literal) {
-  if (i == npos) return npos;
-  const std::size_t j = pastSpaces(s, i);
-  if (j == i || !startsWithNoCase(s.substr(j), literal)) return npos;
-  return j + literal.size();
-}
-
-// One or more digits at i: the position after them, or npos.
-std::size_t someDigits(View s, std::size_t i) {
-  if (i == npos || i >= s.size() || !isDigit(s[i])) return npos;
-  while (i < s.size() && isDigit(s[i])) ++i;
-  return i;
-}
-
-// Leading blanks, then digits: the position after them, or npos; *digits the digits.
-std::size_t leadingCount(View s, View* digits) {
-  const std::size_t from = pastSpaces(s, 0);
-  const std::size_t to = someDigits(s, from);
-  if (to != npos && digits) *digits = s.substr(from, to - from);
-  return to;
-}
-
-// [0-9.]+ at i: the run (empty where there is none).
-View decimalRun(View s, std::size_t i) {
-  if (i == npos) return {};
-  std::size_t j = i;
-  while (j < s.size() && (isDigit(s[j]) || s[j] == '.')) ++j;
-  return s.substr(i, j - i);
-}
-
-// The position in s just after part, a view into s.
-std::size_t endOf(View s, View part) { return static_cast<std::size_t>(part.data() - s.data()) + part.size(); }
-
 // The first count lines of head.
 std::vector<Line> firstLines(const std::vector<Line>& head, std::size_t count) {
   return std::vector<Line>(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(std::min(count, head.size())));
 }
 
-// ... and with %d: integers in 64 bits as integers, anything else as %g.
+// A number as the messages print it with %d: a whole number of magnitude up
+// to 2^63 as an integer (2^63 as 2^63 - 1), anything else as %g.
 std::string printD(double v) {
   if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) <= 9223372036854775808.0) {
     char text[64];
@@ -101,18 +65,20 @@ View textLine(const std::vector<Line>& text, std::size_t k) {
 // only blanks; empty where there is none.
 View endingFormat(View s) {
   for (std::size_t p = s.find('('); p != npos; p = s.find('(', p + 1)) {
-    std::size_t i = pastSpaces(s, p + 1);
-    while (i < s.size() && isDigit(s[i])) ++i;
-    i = pastSpaces(s, i);
-    if (i >= s.size()) continue;
-    const char code = static_cast<char>(s[i] & ~0x20);
-    if (code != 'F' && code != 'E' && code != 'I' && code != 'G' && code != 'D') continue;
-    i = someDigits(s, pastSpaces(s, i + 1));
-    if (i == npos) continue;
-    if (i + 1 < s.size() && s[i] == '.' && isDigit(s[i + 1])) i = someDigits(s, i + 1);
-    i = pastSpaces(s, i);
-    if (i >= s.size() || s[i] != ')') continue;
-    if (pastSpaces(s, i + 1) == s.size()) return s.substr(p, i + 1 - p);
+    Scan f(s);
+    f.seek(p + 1);
+    f.blanks();
+    f.digits(0);
+    f.blanks();
+    if (!f.word("F") && !f.word("E") && !f.word("I") && !f.word("G") && !f.word("D")) continue;
+    f.blanks();
+    const View width = f.decimal();  // w or w.d
+    if (width.empty() || !isDigit(width[0])) continue;
+    f.blanks();
+    if (!f.character(')')) continue;
+    const std::size_t close = f.position();
+    f.blanks();
+    if (f.done()) return s.substr(p, close - p);
   }
   return {};
 }
@@ -133,10 +99,13 @@ Layout dataLayout(const Reader& reader, View row, std::size_t width, std::size_t
 std::string componentOf(View s) {
   const std::size_t colon = s.find(':');
   if (colon == npos) return {};
-  const std::size_t from = pastSpaces(s, colon + 1);
-  std::size_t q = from;
-  while (q < s.size() && s[q] != '(' && !(q + 1 < s.size() && isSpace(s[q]) && isSpace(s[q + 1]))) ++q;
-  return trimmed(s.substr(from, q - from));
+  Scan t(s);
+  t.seek(colon + 1);
+  t.blanks();
+  const View rest = t.rest();
+  std::size_t q = 0;
+  while (q < rest.size() && rest[q] != '(' && !(q + 1 < rest.size() && isSpace(rest[q]) && isSpace(rest[q + 1]))) ++q;
+  return trimmed(rest.substr(0, q));
 }
 
 // The magnitude written 'ML: 6.1', 'MS=6.6' or 'Mw = 6.4' (a word starting
@@ -151,18 +120,17 @@ double magnitudeOf(const std::vector<Line>& text, std::string* type) {
   const View s(all);
   for (std::size_t p = 0; p + 1 < s.size(); ++p) {
     if ((s[p] != 'M' && s[p] != 'm') || (p > 0 && isWordChar(s[p - 1]))) continue;
-    const char kind = static_cast<char>(s[p + 1] & ~0x20);
-    if (kind != 'L' && kind != 'S' && kind != 'W') continue;
-    std::size_t i = pastSpaces(s, p + 2);
-    if (i >= s.size() || (s[i] != ':' && s[i] != '=')) continue;
-    i = pastSpaces(s, i + 1);
-    const std::size_t from = i;
-    while (i < s.size() && isDigit(s[i])) ++i;
-    if (i + 1 < s.size() && s[i] == '.' && isDigit(s[i + 1])) {
-      i = someDigits(s, i + 1);
-      *type = kind == 'L' ? "ML" : kind == 'S' ? "Ms" : "Mw";
-      return std::strtod(std::string(s.substr(from, i - from)).c_str(), nullptr);
-    }
+    Scan t(s);
+    t.seek(p + 1);
+    const char kind = upper(s[p + 1]);
+    if (!t.word("L") && !t.word("S") && !t.word("W")) continue;
+    t.blanks();
+    if (!t.character(':') && !t.character('=')) continue;
+    t.blanks();
+    const View value = t.decimal();
+    if (value.find('.') == npos) continue;  // written with its point
+    *type = kind == 'L' ? "ML" : kind == 'S' ? "Ms" : "Mw";
+    return decimalValue(value);
   }
   return std::nan("");
 }
@@ -211,11 +179,8 @@ std::string timeOf(View s) {
   }
   t.blanks();
   t.character('(');
-  std::size_t k = 0;
-  const View rest = t.rest();
-  while (k < rest.size() && isLetter(rest[k])) ++k;
   double hours = 0.0;
-  if (!zoneOffset(rest.substr(0, k), &hours)) return {};
+  if (!zoneOffset(t.letters(), &hours)) return {};
   c.year = fullYear(wholeOf(year), year.size());
   c.month = wholeOf(month);
   c.day = wholeOf(day);
@@ -239,18 +204,18 @@ bool latLon(View s, double* lat, double* lon) {
   Scan t(s);
   t.blanks();
   const View a = t.decimal();
-  if (a.empty() || t.done()) return false;
-  const char ns = static_cast<char>(t.rest()[0] & ~0x20);
-  if ((ns != 'N' && ns != 'S') || !t.character(t.rest()[0])) return false;
+  if (a.empty()) return false;
+  const bool south = t.word("S");
+  if (!south && !t.word("N")) return false;
   t.blanks();
   t.character(',');
   t.blanks();
   const View b = t.decimal();
-  if (b.empty() || t.done()) return false;
-  const char ew = static_cast<char>(t.rest()[0] & ~0x20);
-  if (ew != 'E' && ew != 'W') return false;
-  *lat = ns == 'S' ? -decimalValue(a) : decimalValue(a);
-  *lon = ew == 'W' ? -decimalValue(b) : decimalValue(b);
+  if (b.empty()) return false;
+  const bool west = t.word("W");
+  if (!west && !t.word("E")) return false;
+  *lat = south ? -decimalValue(a) : decimalValue(a);
+  *lon = west ? -decimalValue(b) : decimalValue(b);
   return true;
 }
 
@@ -386,35 +351,34 @@ std::size_t volume1(const Reader& reader, std::size_t at, std::vector<Channel>& 
   const View row = data.row.text;
 
   // 'N Accelerogram points at R pts/sec' or 'N POINTS OF ACCEL DATA EQUALLY SPACED AT DT SEC'.
+  Scan lead(row);
+  lead.blanks();
+  const View statedDigits = lead.digits();
+  const std::size_t counted = lead.position();
+  // The value after the count and words (blanks before each), followed by
+  // label; empty where the line does not read so.
+  auto valueAfter = [&](std::initializer_list<View> words, View label) {
+    Scan s(row);
+    s.seek(counted);
+    for (const View word : words)
+      if (!s.someBlanks() || !s.word(word)) return View();
+    if (!s.someBlanks()) return View();
+    const View value = s.digitsAndPoints();
+    s.blanks();
+    return !value.empty() && s.word(label) ? value : View();
+  };
   View modern;
   View old;
-  View statedDigits;
-  const std::size_t counted = leadingCount(row, &statedDigits);
-  if (counted != npos) {
-    std::size_t i = spacedWord(row, counted, "Accelerogram");
-    i = spacedWord(row, i, "points");
-    i = spacedWord(row, i, "at");
-    if (i != npos && i < row.size() && isSpace(row[i])) {
-      const View rate = decimalRun(row, pastSpaces(row, i));
-      if (!rate.empty() && startsWithNoCase(row.substr(pastSpaces(row, endOf(row, rate))), "pts/sec"))
-        modern = rate;
-    }
-    i = counted;
-    for (const View word : {"POINTS", "OF", "ACCEL", "DATA", "EQUALLY", "SPACED", "AT"}) i = spacedWord(row, i, word);
-    if (i != npos && i < row.size() && isSpace(row[i])) {
-      const View spacing = decimalRun(row, pastSpaces(row, i));
-      if (!spacing.empty() &&
-          startsWithNoCase(row.substr(pastSpaces(row, endOf(row, spacing))), "SEC"))
-        old = spacing;
-    }
+  // The data line's count, when it gives one (words follow it), against integer 28.
+  double stated = std::nan("");
+  if (!statedDigits.empty()) {
+    modern = valueAfter({"Accelerogram", "points", "at"}, "pts/sec");
+    old = valueAfter({"POINTS", "OF", "ACCEL", "DATA", "EQUALLY", "SPACED", "AT"}, "SEC");
+    Scan words(row);
+    words.seek(counted);
+    if (words.someBlanks() && !words.letters().empty()) stated = decimalValue(statedDigits);
   }
   const std::size_t dataAt = at;
-  // The data line's count, when it gives one, against integer 28.
-  double stated = std::nan("");
-  if (counted != npos && counted < row.size() && isSpace(row[counted])) {
-    const std::size_t letter = pastSpaces(row, counted);
-    if (letter < row.size() && isLetter(row[letter])) stated = decimalValue(statedDigits);
-  }
   if (!(npts >= 0.0 && npts == std::round(npts)) || (!std::isnan(stated) && stated != npts))
     reader.failAt("kavrimo:readHeader", dataAt, "counts %s samples, but integer 28 (the number of points) is %s",
                   realText(stated).c_str(), realText(npts).c_str());
@@ -427,26 +391,23 @@ std::size_t volume1(const Reader& reader, std::size_t at, std::vector<Channel>& 
       channel.dt = 1.0 / decimalValue(modern);
       // 'in units of U', up to 'Format' or the end.
       for (std::size_t p = findNoCase(row, "in"); p != npos; p = findNoCase(row, "in", p + 1)) {
-        std::size_t i = spacedWord(row, p + 2, "units");
-        i = spacedWord(row, i, "of");
-        if (i == npos || i >= row.size() || !isSpace(row[i])) continue;
-        const std::size_t from = pastSpaces(row, i);
-        std::size_t q = from;
-        for (;;) {
-          const std::size_t r = pastSpaces(row, q);
-          if (r == row.size() || startsWithNoCase(row.substr(r), "Format")) break;
-          q = r > q ? r : q + 1;
-        }
-        unitText = trimmed(row.substr(from, q - from));
+        Scan s(row);
+        s.seek(p + 2);
+        if (!s.someBlanks() || !s.word("units") || !s.someBlanks() || !s.word("of") || !s.someBlanks()) continue;
+        const View rest = s.rest();
+        unitText = trimmed(rest.substr(0, findNoCase(rest, "Format")));
         break;
       }
     } else {
       channel.dt = decimalValue(old);
+      // 'UNITS: U', up to a ')'.
       const std::size_t label = findNoCase(row, "UNITS:");
       if (label != npos) {
-        const std::size_t from = pastSpaces(row, label + 6);
-        const std::size_t to = row.find(')', from);
-        unitText = trimmed(row.substr(from, to == npos ? npos : to - from));
+        Scan s(row);
+        s.seek(label + 6);
+        s.blanks();
+        const View rest = s.rest();
+        unitText = trimmed(rest.substr(0, rest.find(')')));
       }
     }
     const Layout layout = dataLayout(reader, row, 9, 6, dataAt);
@@ -494,20 +455,18 @@ std::size_t volume1(const Reader& reader, std::size_t at, std::vector<Channel>& 
     }
     // 'UNITS OF UNCOR ACCEL ARE SEC AND G/10.' on text line 12.
     const View units = textLine(text, 12);
-    bool found = false;
-    for (std::size_t p = findNoCase(units, "ACCEL"); p != npos && !found; p = findNoCase(units, "ACCEL", p + 1)) {
-      std::size_t i = spacedWord(units, p + 5, "ARE");
-      i = spacedWord(units, i, "SEC");
-      i = spacedWord(units, i, "AND");
-      if (i == npos || i >= units.size() || !isSpace(units[i])) continue;
-      // The shortest run of non-blanks followed by a blank, or by '.' and a blank.
-      const std::size_t from = pastSpaces(units, i);
-      for (std::size_t q = from + 1; q < units.size() && !isSpace(units[q - 1]); ++q)
-        if (isSpace(units[q]) || (units[q] == '.' && q + 1 < units.size() && isSpace(units[q + 1]))) {
-          unitText = trimmed(units.substr(from, q - from));
-          found = true;
-          break;
-        }
+    for (std::size_t p = findNoCase(units, "ACCEL"); p != npos; p = findNoCase(units, "ACCEL", p + 1)) {
+      Scan s(units);
+      s.seek(p + 5);
+      bool spelled = true;
+      for (const View word : {"ARE", "SEC", "AND"}) spelled = spelled && s.someBlanks() && s.word(word);
+      if (!spelled || !s.someBlanks()) continue;
+      // The word after them, followed by a blank, less a full stop ending it.
+      View unit = s.token();
+      if (unit.empty() || s.done()) continue;
+      if (unit.size() > 1 && unit.back() == '.') unit.remove_suffix(1);
+      unitText = trimmed(unit);
+      break;
     }
     if (unitText.empty()) unitText = "g/10";
   }
@@ -533,44 +492,42 @@ std::size_t volume2(const Reader& reader, std::size_t at, std::vector<Channel>& 
   const View row = data.row.text;
 
   // 'N points of accel data equally spaced at DT sec, in U. (F)'.
-  View nptsDigits;
-  View spacing;
-  std::size_t i = leadingCount(row, &nptsDigits);
-  i = spacedWord(row, i, "points");
-  i = spacedWord(row, i, "of");
-  i = spacedWord(row, i, "accel");
-  if (i != npos) {
-    while (i < row.size() && isWordChar(row[i])) ++i;
-    for (const View word : {"data", "equally", "spaced", "at"}) i = spacedWord(row, i, word);
-    if (i != npos && i < row.size() && isSpace(row[i])) spacing = decimalRun(row, pastSpaces(row, i));
-  }
+  Scan s(row);
+  s.blanks();
+  const View nptsDigits = s.digits();
+  bool spelled = !nptsDigits.empty();
+  for (const View word : {"points", "of", "accel"}) spelled = spelled && s.someBlanks() && s.word(word);
+  s.wordChars();  // 'accel' or 'acceleration'
+  for (const View word : {"data", "equally", "spaced", "at"}) spelled = spelled && s.someBlanks() && s.word(word);
+  const View spacing = spelled && s.someBlanks() ? s.digitsAndPoints() : View();
   if (spacing.empty())  // (a file that ends after the header blocks: its last line)
     reader.failAt("kavrimo:readHeader", std::min(at, reader.size() - 1), "should read 'N points of accel data equally spaced at DT sec ...': '%s'",
                   trimmed(row).c_str());
   const double npts = decimalValue(nptsDigits);
-  View statedDigits;
-  const View line16 = textLine(text, 16);
-  const std::size_t afterStated = spacedWord(line16, leadingCount(line16, &statedDigits), "points");
-  const double stated = afterStated != npos ? decimalValue(statedDigits) : std::nan("");
+  // Text line 16 'N points ...'.
+  Scan line16(textLine(text, 16));
+  line16.blanks();
+  const View statedDigits = line16.digits();
+  const double stated =
+      !statedDigits.empty() && line16.someBlanks() && line16.word("points") ? decimalValue(statedDigits) : std::nan("");
   if (npts != integers[52] || (!std::isnan(stated) && stated != npts))
     reader.failAt("kavrimo:readHeader", at, "gives %s samples, but integer 53 gives %s and text line 16 %s",
                   printD(npts).c_str(), printD(integers[52]).c_str(), printD(stated).c_str());
   // ', in U' or 'UNITS: U', up to a '.', '(' or ')'.
   std::string unitText;
   for (std::size_t p = 0; p < row.size(); ++p) {
-    std::size_t from = npos;
-    if (row[p] == ',') {
-      const std::size_t word = pastSpaces(row, p + 1);
-      if (startsWithNoCase(row.substr(word), "in")) {
-        const std::size_t after = pastSpaces(row, word + 2);
-        if (after > word + 2) from = after;
-      }
-    } else if (startsWithNoCase(row.substr(p), "UNITS:")) {
-      from = pastSpaces(row, p + 6);
+    Scan u(row);
+    u.seek(p);
+    if (u.character(',')) {
+      u.blanks();
+      if (!u.word("in") || !u.someBlanks()) continue;
+    } else if (u.word("UNITS:")) {
+      u.blanks();
+    } else {
+      continue;
     }
-    if (from == npos) continue;
-    const std::size_t to = row.find_first_of(".()", from);
-    unitText = trimmed(row.substr(from, to == npos ? npos : to - from));
+    const View rest = u.rest();
+    unitText = trimmed(rest.substr(0, rest.find_first_of(".()")));
     break;
   }
   const Unit unit = reader.unit(unitText, at);
@@ -585,11 +542,12 @@ std::size_t volume2(const Reader& reader, std::size_t at, std::vector<Channel>& 
   // The velocity and displacement blocks, passed over by their lines.
   for (const char* quantity : {"veloc", "displ"}) {
     const Line block = reader.line(at);
-    View digits;
-    std::size_t k = spacedWord(block.text, leadingCount(block.text, &digits), "points");
-    k = spacedWord(block.text, k, "of");
-    k = spacedWord(block.text, k, quantity);
-    if (at >= reader.size() || k == npos) break;
+    Scan b(block.text);
+    b.blanks();
+    const View digits = b.digits();
+    bool named = !digits.empty();
+    for (const View word : {View("points"), View("of"), View(quantity)}) named = named && b.someBlanks() && b.word(word);
+    if (at >= reader.size() || !named) break;
     const Layout skip = dataLayout(reader, block.text, 10, 3, at);
     const double span = std::ceil(decimalValue(digits) / static_cast<double>(skip.perLine));
     const std::size_t lines = span < static_cast<double>(reader.size()) + 1.0 ? static_cast<std::size_t>(span)

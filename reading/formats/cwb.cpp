@@ -17,8 +17,6 @@ namespace {
 
 constexpr std::size_t kHeaderLines = 22;
 
-// White space as a regular expression's \s has it (no NUL).
-
 // '#Label: value': the value, trimmed; empty where the line has no colon.
 std::string valueOf(std::string_view line) {
   if (line.empty() || line[0] != '#') return {};

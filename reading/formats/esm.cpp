@@ -16,10 +16,8 @@ namespace {
 
 constexpr std::size_t kHeaderLines = 64;
 
-bool isKeyChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '/' || c == '^' || c == '.';
-}
+// A key's characters: word characters, '/', '^' and '.'.
+bool isKeyChar(char c) { return isWordChar(c) || c == '/' || c == '^' || c == '.'; }
 
 // The keys read, in the order of kKeys.
 enum Key {

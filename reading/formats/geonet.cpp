@@ -21,12 +21,9 @@ namespace {
 // The word (up to the next blank) after literal and at least one blank at
 // text[at]; empty where there is none.
 std::string_view wordAfter(std::string_view text, std::size_t at, std::string_view literal) {
-  if (!startsWithNoCase(text.substr(at), literal)) return {};
-  const std::size_t from = pastSpaces(text, at + literal.size());
-  if (from == at + literal.size()) return {};
-  std::size_t end = from;
-  while (end < text.size() && !isSpace(text[end])) ++end;
-  return text.substr(from, end - from);
+  Scan s(text);
+  s.seek(at);
+  return s.word(literal) && s.someBlanks() ? s.token() : std::string_view();
 }
 
 // Line 1 starts 'Uncorrected accelerogram' or 'Corrected accelerogram'
@@ -67,17 +64,11 @@ std::string_view magnitudeOf(std::string_view line) {
 // Line 10 'Number of points  5800 ...': the count, empty where the line
 // does not start so.
 std::string_view statedPoints(std::string_view line) {
-  std::size_t at = pastSpaces(line, 0);
-  for (const char* word : {"Number", "of", "points"}) {
-    const std::string_view w(word);
-    if (!startsWithNoCase(line.substr(at), w)) return {};
-    const std::size_t from = at + w.size();
-    at = pastSpaces(line, from);
-    if (at == from) return {};
-  }
-  std::size_t end = at;
-  while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
-  return line.substr(at, end - at);
+  Scan s(line);
+  s.blanks();
+  for (const char* word : {"Number", "of", "points"})
+    if (!s.word(word) || !s.someBlanks()) return {};
+  return s.digits(0);
 }
 
 }  // namespace

@@ -21,8 +21,6 @@ namespace kavrimo::reading {
 
 namespace {
 
-// White space as a regular expression's \s has it (no NUL).
-
 // '1 UNCORRECTED ACCELEROGRAM' or '2 CORRECTED ACCELEROGRAM' at the start:
 // the volume code, or 0.
 char volumeOf(std::string_view title) {
@@ -72,14 +70,16 @@ bool stationAndComponent(std::string_view line, std::string_view& name, std::str
 std::string_view magnitudeOf(std::string_view line, std::string_view* label) {
   for (std::size_t at = findNoCase(line, "mag"); at != std::string_view::npos;
        at = findNoCase(line, "mag", at + 1)) {
-    std::size_t k = at + 3;
+    const std::size_t k = at + 3;
     std::size_t from = at;
     while (from > 0 && !(isSpace(line[from - 1]) && from >= 2 && isSpace(line[from - 2]))) --from;
     *label = trim(line.substr(from, k - from));
-    while (k < line.size() && isWordChar(line[k])) ++k;
-    k = pastSpaces(line, k);
-    if (k >= line.size() || line[k] != '=') continue;
-    Scan s(line.substr(pastSpaces(line, k + 1)));
+    Scan s(line);
+    s.seek(k);
+    s.wordChars();  // 'Mag' or 'Magnitude'
+    s.blanks();
+    if (!s.character('=')) continue;
+    s.blanks();
     const std::string_view value = s.decimal();
     if (!value.empty()) return value;
   }
