@@ -59,17 +59,10 @@ bool sameBits(const std::vector<double>& a, const double* b, std::size_t count) 
 TEST(InelasticMex, SpectraAreTheCoresBitForBit) {
   const std::vector<double> record = groundRecord(500, 3);
   const std::vector<double> periods = {0.1, 0.7}, zetas = {0.02, 0.1}, mus = {1.5, 4.0, 1.0};
-  const MexCase c{"call",
-                  2,
-                  {column(record), scalar(0.01), row(periods), row(zetas), scalar(0.03), scalar(0.0), row(mus),
-                   scalar(1e-5)},
-                  nullptr,
-                  "",
-                  0,
-                  0,
-                  0,
-                  0};
-  const MexOutcome outcome = runCase(c, mexFunction);
+  const MexOutcome outcome = runCase(callOf(2, {column(record), scalar(0.01), row(periods), row(zetas), scalar(0.03),
+                                                 scalar(0.0), row(mus), scalar(1e-5)}),
+                                     mexFunction);
+  EXPECT_EQ(outcome.problem, "");
   ASSERT_TRUE(outcome.returned) << outcome.message;
   ASSERT_EQ(outcome.outputs.size(), 2u);
   const std::size_t b = periods.size() * zetas.size() * mus.size();
@@ -90,10 +83,10 @@ TEST(InelasticMex, SpectraAreTheCoresBitForBit) {
 TEST(InelasticMex, HistoryAndEventsAreTheCores) {
   const std::vector<double> record = groundRecord(800, 5);
   const double fy = 0.04;
-  const MexCase c{"call",  2,  {column(record), scalar(0.01), scalar(0.4), scalar(0.05), scalar(0.0), scalar(fy)},
-                  nullptr, "", 0,
-                  0,       0,  0};
-  const MexOutcome outcome = runCase(c, mexFunction);
+  const MexOutcome outcome =
+      runCase(callOf(2, {column(record), scalar(0.01), scalar(0.4), scalar(0.05), scalar(0.0), scalar(fy)}),
+              mexFunction);
+  EXPECT_EQ(outcome.problem, "");
   ASSERT_TRUE(outcome.returned) << outcome.message;
   ASSERT_EQ(outcome.outputs.size(), 2u);
   std::vector<double> history(800 * 10), times(10000), kinds(10000);

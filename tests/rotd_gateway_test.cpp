@@ -29,7 +29,6 @@
 namespace {
 
 using kavrimo::testing::InputArray;
-using kavrimo::testing::MexCase;
 using kavrimo::testing::MexOutcome;
 using kavrimo::testing::doubles;
 using kavrimo::testing::row;
@@ -39,10 +38,6 @@ using kavrimo::testing::withFlags;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr int kAngles = kavrimo::kRotationAngles;
-
-InputArray classed(InputArray arg, StandinClass classId, bool isComplex = false, bool isSparse = false) {
-  return withFlags(std::move(arg), classId, isComplex, isSparse);
-}
 
 // Two components of n samples each.
 struct Pair {
@@ -102,10 +97,9 @@ struct Outcome {
 // memory left to the host); here also that memory is taken only by calls
 // that return and freed as often as taken.
 Outcome callGateway(int outputCount, const std::vector<InputArray>& args) {
-  const MexCase mexCase{"call", outputCount, args, nullptr, "", 0, 0, 0, 0};
   Outcome outcome;
   standinSetObserver(countAllocations, &outcome.allocations);
-  const MexOutcome run = kavrimo::testing::runCase(mexCase, mexFunction);
+  const MexOutcome run = kavrimo::testing::runCase(kavrimo::testing::callOf(outputCount, args), mexFunction);
   standinSetObserver(nullptr, nullptr);
   EXPECT_EQ(run.problem, "");
   EXPECT_EQ(outcome.allocations.mallocs, outcome.allocations.frees);
@@ -335,13 +329,13 @@ TEST(RotdGateway, BadInputIsAnError) {
       {"4 inputs", 1, {pair, h, per, zet}, "kavrimo:inputCount", "got 4"},
       {"6 inputs", 1, {pair, h, per, zet, pct, pct}, "kavrimo:inputCount", "got 6"},
       {"4 outputs", 4, {pair, h, per, zet, pct}, "kavrimo:outputCount", "4 were"},
-      {"single pair", 1, {classed(pair, standinSingle), h, per, zet, pct}, "kavrimo:notDouble", "pair (argument 1)"},
-      {"int32 h", 1, {pair, classed(h, standinInt32), per, zet, pct}, "kavrimo:notDouble", "h (argument 2)"},
-      {"char periods", 1, {pair, h, classed(per, standinChar), zet, pct}, "kavrimo:notDouble", "periods (argument 3)"},
-      {"cell zetas", 1, {pair, h, per, classed(zet, standinCell), pct}, "kavrimo:notDouble", "zetas (argument 4)"},
-      {"logical percentiles", 1, {pair, h, per, zet, classed(pct, standinLogical)}, "kavrimo:notDouble", "percentiles (argument 5)"},
-      {"complex pair", 1, {classed(pair, standinDouble, true), h, per, zet, pct}, "kavrimo:complex", "pair"},
-      {"sparse percentiles", 1, {pair, h, per, zet, classed(pct, standinDouble, false, true)}, "kavrimo:sparse", "percentiles"},
+      {"single pair", 1, {withFlags(pair, standinSingle), h, per, zet, pct}, "kavrimo:notDouble", "pair (argument 1)"},
+      {"int32 h", 1, {pair, withFlags(h, standinInt32), per, zet, pct}, "kavrimo:notDouble", "h (argument 2)"},
+      {"char periods", 1, {pair, h, withFlags(per, standinChar), zet, pct}, "kavrimo:notDouble", "periods (argument 3)"},
+      {"cell zetas", 1, {pair, h, per, withFlags(zet, standinCell), pct}, "kavrimo:notDouble", "zetas (argument 4)"},
+      {"logical percentiles", 1, {pair, h, per, zet, withFlags(pct, standinLogical)}, "kavrimo:notDouble", "percentiles (argument 5)"},
+      {"complex pair", 1, {withFlags(pair, standinDouble, true), h, per, zet, pct}, "kavrimo:complex", "pair"},
+      {"sparse percentiles", 1, {pair, h, per, zet, withFlags(pct, standinDouble, false, true)}, "kavrimo:sparse", "percentiles"},
       {"one component", 1, {doubles({100, 1}, ground.a), h, per, zet, pct}, "kavrimo:record", "n x 2"},
       {"row of one component", 1, {doubles({1, 100}, ground.a), h, per, zet, pct}, "kavrimo:record", "n x 2"},
       {"three components", 1, {doubles({50, 3}, ground.a), h, per, zet, pct}, "kavrimo:record", "n x 2"},

@@ -1,11 +1,14 @@
-// kavrimo_spectra_mex's mexFunction through the stand-in matrix interface:
-// its output is the kernel's [sd sv sa] bit for bit for both jobs and the
-// list shapes; every bad input is its kavrimo: error, raised before any
-// output is made; no call writes outside an array, changes an input or
-// leaves an array behind. (Under AddressSanitizer the stand-in's guard
-// elements are poisoned, so a read outside an array is reported too.)
+// kavrimo_spectra_mex's mexFunction through the stand-in matrix interface,
+// each call run by the shared runner of tests/mex_cases: its output is the
+// kernel's [sd sv sa] bit for bit for both jobs and the list shapes; every
+// bad input is its kavrimo: error, raised before any output is made; no call
+// writes outside an array, changes an input, leaves an array behind or
+// leaves scratch for the host to free. (Under AddressSanitizer the
+// stand-in's guard elements are poisoned, so a read outside an array is
+// reported too.)
 #include "exact.h"
 #include "matrix_interface.h"
+#include "mex_cases.h"
 #include "standin.h"
 
 #include <gtest/gtest.h>
@@ -21,37 +24,16 @@
 
 namespace {
 
+using kavrimo::testing::InputArray;
+using kavrimo::testing::MexOutcome;
+using kavrimo::testing::column;
+using kavrimo::testing::doubles;
+using kavrimo::testing::row;
+using kavrimo::testing::scalar;
+using kavrimo::testing::withFlags;
+
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-// An input: class, flags, dimensions and values (the rest 0).
-struct Arg {
-  StandinClass classId = standinDouble;
-  bool isComplex = false;
-  bool isSparse = false;
-  std::vector<int> dims;
-  std::vector<double> values;
-};
-
-Arg doubles(std::vector<int> dims, std::vector<double> values) {
-  return {standinDouble, false, false, std::move(dims), std::move(values)};
-}
-Arg row(std::vector<double> values) {
-  const int count = static_cast<int>(values.size());
-  return doubles({1, count}, std::move(values));
-}
-Arg column(std::vector<double> values) {
-  const int count = static_cast<int>(values.size());
-  return doubles({count, 1}, std::move(values));
-}
-Arg scalar(double value) { return doubles({1, 1}, {value}); }
-Arg classed(Arg arg, StandinClass classId, bool isComplex = false, bool isSparse = false) {
-  arg.classId = classId;
-  arg.isComplex = isComplex;
-  arg.isSparse = isSparse;
-  if (classId != standinDouble) arg.values.clear();
-  return arg;
-}
 
 std::vector<double> record(int n) {
   std::vector<double> x(static_cast<std::size_t>(n));
@@ -62,56 +44,25 @@ std::vector<double> record(int n) {
   return x;
 }
 
-struct Outcome {
-  bool returned = false;
-  std::string identifier;
-  std::vector<int> dims;
-  std::vector<double> values;
-};
-
-// One call with the inputs, checking what holds for every call.
-Outcome callGateway(int outputCount, const std::vector<Arg>& args) {
-  const int liveBefore = standinLiveArrays();
-  std::vector<mxArray*> arrays;
-  for (const Arg& arg : args) {
-    mxArray* array = standinCreateArray(arg.classId, arg.isComplex, arg.isSparse,
-                                        static_cast<int>(arg.dims.size()), arg.dims.data());
-    if (!arg.values.empty())
-      std::memcpy(standinData(array), arg.values.data(), arg.values.size() * sizeof(double));
-    arrays.push_back(array);
-  }
-  std::vector<const mxArray*> inputs(arrays.begin(), arrays.end());
-  mxArray* outputs[3] = {nullptr, nullptr, nullptr};
-  Outcome outcome;
-  outcome.returned = standinCall(mexFunction, outputCount, outputs, static_cast<int>(inputs.size()),
-                                 inputs.data());
-  outcome.identifier = standinErrorIdentifier();
-  if (outcome.returned) {
-    EXPECT_NE(outputs[0], nullptr);
-    if (outputs[0] != nullptr) {
-      const int* dims = standinDimensions(outputs[0]);
-      outcome.dims = {dims[0], dims[1]};
-      const double* data = standinData(outputs[0]);
-      outcome.values.assign(data, data + standinNumberOfElements(outputs[0]));
-      EXPECT_TRUE(standinGuardsIntact(outputs[0]));
-    }
-  } else {
-    EXPECT_EQ(outputs[0], nullptr) << "an output was made before the error";
-  }
-  EXPECT_EQ(outputs[1], nullptr);
-  EXPECT_EQ(outputs[2], nullptr);
-  standinDestroyArray(outputs[0]);
-  for (std::size_t k = 0; k < arrays.size(); ++k) {
-    EXPECT_TRUE(standinGuardsIntact(arrays[k])) << "input " << k + 1;
-    const std::vector<double>& values = args[k].values;
-    if (!values.empty()) {
-      EXPECT_EQ(std::memcmp(standinData(arrays[k]), values.data(), values.size() * sizeof(double)), 0)
-          << "input " << k + 1 << " was changed";
-    }
-    standinDestroyArray(arrays[k]);
-  }
-  EXPECT_EQ(standinLiveArrays(), liveBefore) << "an array was left behind";
+// One call with the inputs; the runner's problem says what broke a rule of
+// every call (an output made by a call that raised an error or not made by
+// one that returned, a slot set that was not asked for, a guard element or
+// an input written, an array or scratch left behind).
+MexOutcome callGateway(int outputCount, std::vector<InputArray> args) {
+  MexOutcome outcome =
+      kavrimo::testing::runCase(kavrimo::testing::callOf(outputCount, std::move(args)), mexFunction);
+  EXPECT_EQ(outcome.problem, "");
   return outcome;
+}
+
+// The first output's dimensions and elements; none when the call made none.
+std::vector<int> dimsOf(const MexOutcome& outcome) {
+  if (outcome.outputs.empty()) return {};
+  return {outcome.outputs[0].rows, outcome.outputs[0].columns};
+}
+std::vector<double> valuesOf(const MexOutcome& outcome) {
+  if (outcome.outputs.empty()) return {};
+  return outcome.outputs[0].values;
 }
 
 // The kernel's [sd sv sa], nT x 3 nZ.
@@ -132,9 +83,9 @@ TEST(SpectraGateway, OutputIsTheKernelsBitForBit) {
   const std::vector<double> zetas = {0.0, 0.05, 0.3};
   struct Shape {
     const char* name;
-    Arg rec;
-    Arg per;
-    Arg zet;
+    InputArray rec;
+    InputArray per;
+    InputArray zet;
   };
   const Shape shapes[] = {
       {"column, row, row", column(x), row(periods), row(zetas)},
@@ -144,12 +95,13 @@ TEST(SpectraGateway, OutputIsTheKernelsBitForBit) {
     for (const double job : {0.0, 1.0}) {
       const auto sampling =
           job == 0.0 ? kavrimo::PeakSampling::atSamples : kavrimo::PeakSampling::betweenSamples;
-      const Outcome outcome = callGateway(1, {shape.rec, scalar(0.004), shape.per, shape.zet, scalar(job)});
-      ASSERT_TRUE(outcome.returned) << shape.name << ": " << outcome.identifier;
-      EXPECT_EQ(outcome.dims, (std::vector<int>{7, 9})) << shape.name;
+      const MexOutcome outcome = callGateway(1, {shape.rec, scalar(0.004), shape.per, shape.zet, scalar(job)});
+      ASSERT_TRUE(outcome.returned) << shape.name << ": " << outcome.identifier << " " << outcome.message;
+      EXPECT_EQ(dimsOf(outcome), (std::vector<int>{7, 9})) << shape.name;
       const std::vector<double> expected = kernel(x, 0.004, periods, zetas, sampling);
-      ASSERT_EQ(outcome.values.size(), expected.size());
-      EXPECT_EQ(std::memcmp(outcome.values.data(), expected.data(), expected.size() * sizeof(double)), 0)
+      const std::vector<double> values = valuesOf(outcome);
+      ASSERT_EQ(values.size(), expected.size());
+      EXPECT_EQ(std::memcmp(values.data(), expected.data(), expected.size() * sizeof(double)), 0)
           << shape.name << ", job " << job;
     }
   }
@@ -162,32 +114,33 @@ TEST(SpectraGateway, PeakTimesAreTheKernelsCountedFromOne) {
   const std::vector<double> periods = {0.0, 0.003, 0.02, 0.1, 0.5, 2.0, 0.7};
   const std::vector<double> zetas = {0.0, 0.05, 0.3};
   const std::size_t block = periods.size() * zetas.size();
-  const Outcome outcome = callGateway(1, {column(x), scalar(0.004), row(periods), row(zetas), scalar(2.0)});
-  ASSERT_TRUE(outcome.returned) << outcome.identifier;
-  EXPECT_EQ(outcome.dims, (std::vector<int>{7, 27}));
+  const MexOutcome outcome = callGateway(1, {column(x), scalar(0.004), row(periods), row(zetas), scalar(2.0)});
+  ASSERT_TRUE(outcome.returned) << outcome.identifier << " " << outcome.message;
+  EXPECT_EQ(dimsOf(outcome), (std::vector<int>{7, 27}));
+  const std::vector<double> values = valuesOf(outcome);
   std::vector<double> peaks(3 * block), sign(3 * block);
   std::vector<std::int32_t> at(3 * block);
   kavrimo::exactPeakTimes(x.data(), static_cast<std::int32_t>(x.size()), 0.004, periods.data(),
                           static_cast<std::int32_t>(periods.size()), zetas.data(),
                           static_cast<std::int32_t>(zetas.size()), peaks.data(), peaks.data() + block,
                           peaks.data() + 2 * block, at.data(), sign.data());
-  ASSERT_EQ(outcome.values.size(), 9 * block);
-  EXPECT_EQ(std::memcmp(outcome.values.data(), peaks.data(), peaks.size() * sizeof(double)), 0);
+  ASSERT_EQ(values.size(), 9 * block);
+  EXPECT_EQ(std::memcmp(values.data(), peaks.data(), peaks.size() * sizeof(double)), 0);
   EXPECT_EQ(peaks, kernel(x, 0.004, periods, zetas, kavrimo::PeakSampling::atSamples));
   for (std::size_t e = 0; e < 3 * block; ++e) {
-    EXPECT_EQ(outcome.values[3 * block + e], at[e] + 1.0) << "element " << e;
-    EXPECT_EQ(outcome.values[6 * block + e], sign[e]) << "element " << e;
+    EXPECT_EQ(values[3 * block + e], at[e] + 1.0) << "element " << e;
+    EXPECT_EQ(values[6 * block + e], sign[e]) << "element " << e;
   }
   // A zero period has no relative motion: sample 0 and sign 0.
-  EXPECT_EQ(outcome.values[3 * block], 0.0);
-  EXPECT_EQ(outcome.values[6 * block], 0.0);
+  EXPECT_EQ(values[3 * block], 0.0);
+  EXPECT_EQ(values[6 * block], 0.0);
 }
 
 TEST(SpectraGateway, EmptyListsAndRecords) {
   struct Case {
     const char* name;
     int outputCount;
-    std::vector<Arg> args;
+    std::vector<InputArray> args;
     std::vector<int> dims;
   };
   const std::vector<double> x = record(50);
@@ -199,13 +152,13 @@ TEST(SpectraGateway, EmptyListsAndRecords) {
       {"1x0x4 record", 1, {doubles({1, 0, 4}, {}), scalar(0.01), row({0.1}), scalar(0.05), scalar(0.0)}, {1, 3}},
   };
   for (const Case& c : cases) {
-    const Outcome outcome = callGateway(c.outputCount, c.args);
-    ASSERT_TRUE(outcome.returned) << c.name << ": " << outcome.identifier;
-    EXPECT_EQ(outcome.dims, c.dims) << c.name;
+    const MexOutcome outcome = callGateway(c.outputCount, c.args);
+    ASSERT_TRUE(outcome.returned) << c.name << ": " << outcome.identifier << " " << outcome.message;
+    EXPECT_EQ(dimsOf(outcome), c.dims) << c.name;
   }
   // With no sample every peak is 0.
-  const Outcome empty = callGateway(1, cases[3].args);
-  for (const double v : empty.values) EXPECT_EQ(v, 0.0);
+  const MexOutcome empty = callGateway(1, cases[3].args);
+  for (const double v : valuesOf(empty)) EXPECT_EQ(v, 0.0);
 }
 
 // The second form: records held in pairs by the real (even) and imaginary
@@ -234,12 +187,13 @@ TEST(SpectraGateway, PairedRecordsAreTheKernelsOnEachRecordBitForBit) {
     const std::vector<double> even = record(shape.rows * shape.records);
     std::vector<double> odd = record(shape.rows * shape.records + 7);
     odd.erase(odd.begin(), odd.begin() + 7);
-    const Outcome outcome = callGateway(
+    const MexOutcome outcome = callGateway(
         1, {doubles({shape.rows, shape.records}, even), doubles({shape.rows, shape.records}, odd),
             scalar(shape.n), scalar(h), row(periods), column(zetas), row(jobs)});
-    ASSERT_TRUE(outcome.returned) << shape.name << ": " << outcome.identifier;
+    ASSERT_TRUE(outcome.returned) << shape.name << ": " << outcome.identifier << " " << outcome.message;
+    const std::vector<double> values = valuesOf(outcome);
     const std::size_t nT = periods.size(), columns = 3 * zetas.size();
-    ASSERT_EQ(outcome.dims, (std::vector<int>{static_cast<int>(nT), static_cast<int>(columns) * shape.records}))
+    ASSERT_EQ(dimsOf(outcome), (std::vector<int>{static_cast<int>(nT), static_cast<int>(columns) * shape.records}))
         << shape.name;
     for (int k = 0; k < shape.records; ++k) {
       std::vector<double> sequence;
@@ -253,7 +207,7 @@ TEST(SpectraGateway, PairedRecordsAreTheKernelsOnEachRecordBitForBit) {
             jobs[t] == 0.0 ? kavrimo::PeakSampling::atSamples : kavrimo::PeakSampling::betweenSamples;
         const std::vector<double> expected = kernel(x, h, {periods[t]}, zetas, sampling);
         for (std::size_t j = 0; j < columns; ++j) {
-          const double got = outcome.values[t + nT * (static_cast<std::size_t>(k) * columns + j)];
+          const double got = values[t + nT * (static_cast<std::size_t>(k) * columns + j)];
           EXPECT_EQ(std::memcmp(&got, &expected[j], sizeof(double)), 0)
               << shape.name << ", record " << k + 1 << ", period " << t + 1 << ", column " << j + 1;
         }
@@ -261,10 +215,10 @@ TEST(SpectraGateway, PairedRecordsAreTheKernelsOnEachRecordBitForBit) {
     }
   }
   // Empty lists and no record.
-  const Arg pairs = doubles({20, 2}, record(40));
+  const InputArray pairs = doubles({20, 2}, record(40));
   struct Empty {
     const char* name;
-    std::vector<Arg> args;
+    std::vector<InputArray> args;
     std::vector<int> dims;
   };
   const Empty empties[] = {
@@ -273,33 +227,33 @@ TEST(SpectraGateway, PairedRecordsAreTheKernelsOnEachRecordBitForBit) {
       {"no record", {doubles({0, 0}, {}), doubles({0, 0}, {}), scalar(0.0), scalar(h), row({0.1}), row(zetas), scalar(0.0)}, {1, 0}},
   };
   for (const Empty& e : empties) {
-    const Outcome outcome = callGateway(1, e.args);
-    ASSERT_TRUE(outcome.returned) << e.name << ": " << outcome.identifier;
-    EXPECT_EQ(outcome.dims, e.dims) << e.name;
+    const MexOutcome outcome = callGateway(1, e.args);
+    ASSERT_TRUE(outcome.returned) << e.name << ": " << outcome.identifier << " " << outcome.message;
+    EXPECT_EQ(dimsOf(outcome), e.dims) << e.name;
   }
 }
 
 TEST(SpectraGateway, BadPairedInputIsAnError) {
-  const Arg even = doubles({50, 2}, record(100));
-  const Arg odd = doubles({50, 2}, record(100));
-  const Arg n = scalar(99.0);
-  const Arg h = scalar(0.004);
-  const Arg per = row({0.0, 0.1, 1.0});
-  const Arg zet = row({0.02, 0.05});
-  const Arg jobs = row({0.0, 1.0, 0.0});
+  const InputArray even = doubles({50, 2}, record(100));
+  const InputArray odd = doubles({50, 2}, record(100));
+  const InputArray n = scalar(99.0);
+  const InputArray h = scalar(0.004);
+  const InputArray per = row({0.0, 0.1, 1.0});
+  const InputArray zet = row({0.02, 0.05});
+  const InputArray jobs = row({0.0, 1.0, 0.0});
   std::vector<double> withInf = record(100);
   withInf[99] = -kInf;
   struct Case {
     const char* name;
     int outputCount;
-    std::vector<Arg> args;
+    std::vector<InputArray> args;
     const char* identifier;
   };
   const Case cases[] = {
       {"8 inputs", 1, {even, odd, n, h, per, zet, jobs, jobs}, "kavrimo:inputCount"},
       {"2 outputs", 2, {even, odd, n, h, per, zet, jobs}, "kavrimo:outputCount"},
-      {"complex odd", 1, {even, classed(odd, standinDouble, true), n, h, per, zet, jobs}, "kavrimo:complex"},
-      {"single n", 1, {even, odd, classed(n, standinSingle), h, per, zet, jobs}, "kavrimo:notDouble"},
+      {"complex odd", 1, {even, withFlags(odd, standinDouble, true), n, h, per, zet, jobs}, "kavrimo:complex"},
+      {"single n", 1, {even, odd, withFlags(n, standinSingle), h, per, zet, jobs}, "kavrimo:notDouble"},
       {"3-D even", 1, {doubles({50, 1, 2}, record(100)), odd, n, h, per, zet, jobs}, "kavrimo:record"},
       {"odd of another size", 1, {even, doubles({100, 1}, record(100)), n, h, per, zet, jobs}, "kavrimo:record"},
       {"-Inf in even", 1, {doubles({50, 2}, withInf), odd, n, h, per, zet, jobs}, "kavrimo:nonFiniteSample"},
@@ -317,24 +271,24 @@ TEST(SpectraGateway, BadPairedInputIsAnError) {
       {"job NaN", 1, {even, odd, n, h, per, zet, row({0.0, 1.0, kNaN})}, "kavrimo:job"},
   };
   for (const Case& c : cases) {
-    const Outcome outcome = callGateway(c.outputCount, c.args);
+    const MexOutcome outcome = callGateway(c.outputCount, c.args);
     EXPECT_FALSE(outcome.returned) << c.name;
     EXPECT_EQ(outcome.identifier, c.identifier) << c.name;
   }
 }
 
 TEST(SpectraGateway, BadInputIsAnError) {
-  const Arg rec = column(record(100));
-  const Arg h = scalar(0.004);
-  const Arg per = row({0.0, 0.1, 1.0});
-  const Arg zet = row({0.02, 0.05});
-  const Arg job = scalar(1.0);
+  const InputArray rec = column(record(100));
+  const InputArray h = scalar(0.004);
+  const InputArray per = row({0.0, 0.1, 1.0});
+  const InputArray zet = row({0.02, 0.05});
+  const InputArray job = scalar(1.0);
   std::vector<double> withNaN = record(100);
   withNaN[37] = kNaN;
   struct Case {
     const char* name;
     int outputCount;
-    std::vector<Arg> args;
+    std::vector<InputArray> args;
     const char* identifier;
   };
   const Case cases[] = {
@@ -342,11 +296,11 @@ TEST(SpectraGateway, BadInputIsAnError) {
       {"4 inputs", 1, {rec, h, per, zet}, "kavrimo:inputCount"},
       {"6 inputs", 1, {rec, h, per, zet, job, job}, "kavrimo:inputCount"},
       {"2 outputs", 2, {rec, h, per, zet, job}, "kavrimo:outputCount"},
-      {"single record", 1, {classed(rec, standinSingle), h, per, zet, job}, "kavrimo:notDouble"},
-      {"cell h", 1, {rec, classed(h, standinCell), per, zet, job}, "kavrimo:notDouble"},
-      {"struct job", 1, {rec, h, per, zet, classed(job, standinStruct)}, "kavrimo:notDouble"},
-      {"complex zetas", 1, {rec, h, per, classed(zet, standinDouble, true), job}, "kavrimo:complex"},
-      {"sparse periods", 1, {rec, h, classed(per, standinDouble, false, true), zet, job}, "kavrimo:sparse"},
+      {"single record", 1, {withFlags(rec, standinSingle), h, per, zet, job}, "kavrimo:notDouble"},
+      {"cell h", 1, {rec, withFlags(h, standinCell), per, zet, job}, "kavrimo:notDouble"},
+      {"struct job", 1, {rec, h, per, zet, withFlags(job, standinStruct)}, "kavrimo:notDouble"},
+      {"complex zetas", 1, {rec, h, per, withFlags(zet, standinDouble, true), job}, "kavrimo:complex"},
+      {"sparse periods", 1, {rec, h, withFlags(per, standinDouble, false, true), zet, job}, "kavrimo:sparse"},
       {"matrix record", 1, {doubles({2, 50}, record(100)), h, per, zet, job}, "kavrimo:record"},
       {"1x2x50 record", 1, {doubles({1, 2, 50}, record(100)), h, per, zet, job}, "kavrimo:record"},
       {"NaN sample", 1, {column(withNaN), h, per, zet, job}, "kavrimo:nonFiniteSample"},
@@ -368,7 +322,7 @@ TEST(SpectraGateway, BadInputIsAnError) {
       {"job empty", 1, {rec, h, per, zet, doubles({1, 0}, {})}, "kavrimo:job"},
   };
   for (const Case& c : cases) {
-    const Outcome outcome = callGateway(c.outputCount, c.args);
+    const MexOutcome outcome = callGateway(c.outputCount, c.args);
     EXPECT_FALSE(outcome.returned) << c.name;
     EXPECT_EQ(outcome.identifier, c.identifier) << c.name;
   }

@@ -363,9 +363,13 @@ function S = kavrimo_spectra(record, dt, periods, zeta, varargin)
     if (gmrot && any(rigid))
       anglePeaks(rigid, :, :) = repmat(reshape(rotdScale * around, 1, 1, 180), [nnz(rigid), nZ, 1]);
     end
-    rotdAngle(rigid, :) = groundAngle;
-    rotdPsa(rigid, :, :) = repmat(reshape(rotdPga, 1, 1, nP), [nnz(rigid), nZ, 1]);
-    rotdSa(rigid, :, :) = rotdPsa(rigid, :, :);
+    % (Only where there are zero periods: an assignment to no rows would
+    % reshape an empty array of one percentile.)
+    if (any(rigid))
+      rotdAngle(rigid, :) = groundAngle;
+      rotdPsa(rigid, :, :) = repmat(reshape(rotdPga, 1, 1, nP), [nnz(rigid), nZ, 1]);
+      rotdSa(rigid, :, :) = rotdPsa(rigid, :, :);
+    end
     % The ground velocity and displacement, integrated from rest on the
     % common scale, rotated at their samples.
     rotdPgv = zeros(1, nP);

@@ -608,6 +608,9 @@ InputArray withFlags(InputArray array, StandinClass classId, bool isComplex, boo
   if (classId != standinUint8) array.bytes.clear();    // and only uint8 arrays bytes
   return array;
 }
+MexCase callOf(int outputCount, std::vector<InputArray> inputs) {
+  return {"call", outputCount, std::move(inputs), nullptr, "", 0, 0, 0, 0};
+}
 InputArray withSample(InputArray array, std::size_t index, double value) {
   array.values[index] = value;
   return array;

@@ -1,6 +1,8 @@
-// The table of mexFunction calls shared by three programs:
-//   - gateway_test, which runs every case through this build's gateway and
-//     checks each outcome against the core called directly;
+// The tables of mexFunction calls and the runner shared by three kinds of
+// program:
+//   - the gateway tests (gateway_test, spectra_gateway_test, ...), which run
+//     their module's table or calls of their own through this build's
+//     gateway and check each outcome against the core called directly;
 //   - the Linux fixture writer (tests/windows/mex_fixture_writer.cpp), which
 //     writes every case's outcome as text;
 //   - the Windows host (tests/windows/mex_host.cpp), which runs every case
@@ -9,8 +11,9 @@
 // Each program brings its own stand-in matrix interface (a static library on
 // Linux, libmx.dll on Windows).
 //
-// Every input is made from integer arithmetic and exact IEEE operations, so
-// every program builds bit-identical arrays without reading any data file.
+// Every input of the tables is made from integer arithmetic and exact IEEE
+// operations, so every program builds bit-identical arrays without reading
+// any data file.
 #pragma once
 
 #include "standin.h"
@@ -44,7 +47,8 @@ InputArray scalar(double value);
 InputArray emptyDouble();
 InputArray row(std::vector<double> values);
 InputArray column(std::vector<double> values);
-InputArray withFlags(InputArray array, StandinClass classId, bool isComplex, bool isSparse);
+InputArray withFlags(InputArray array, StandinClass classId, bool isComplex = false,
+                     bool isSparse = false);
 InputArray withSample(InputArray array, std::size_t index, double value);
 // A uint8 row or column vector holding the text's bytes.
 InputArray bytesRow(const std::string& text);
@@ -92,6 +96,11 @@ struct MexCase {
   // Files the call reads (kavrimo_read_mex's cases).
   std::vector<CaseFile> files = {};
 };
+
+// A call that expects nothing of its own, for a test that checks the outcome
+// itself: runCase still reports in the outcome's problem whatever breaks a
+// rule of every call.
+MexCase callOf(int outputCount, std::vector<InputArray> inputs);
 
 // kavrimo's cases, in a fixed order.
 std::vector<MexCase> mexCases();

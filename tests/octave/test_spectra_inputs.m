@@ -64,6 +64,9 @@ bad = {
   "value a number",      [args, {"Interpolation", 0}],           "kavrimo:optionValue", "'Interpolation'"
   "empty value",         [args, {"Interpolation", ""}],          "kavrimo:optionValue", "fourier, none"
   "second pair bad",     [args, {"Interpolation", "none", "x", 1}], "kavrimo:option",   "argument 7"
+  % An empty record of very many columns is checked without arrays of its width.
+  "wide empty record, single periods", {zeros(0, 2^40), dt, single(p), z}, "kavrimo:notDouble", names{3}
+  "wide empty record with RotD", {zeros(0, 2^40), dt, p, z, "RotD", 50}, "kavrimo:record", "two horizontal components"
 };
 for i = 1:rows(bad)
   a = bad{i, 2};

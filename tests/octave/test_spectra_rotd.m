@@ -95,6 +95,8 @@ shapes = {
   "one of each",                        {pair, dt, 0.3, 0.05, "RotD", 50},                       1, 1, 1
   "empty periods",                      {pair, dt, [], zetas, "RotD", pct},                      0, 2, 4
   "empty zeta",                         {pair, dt, periods, [], "RotD", pct},                    5, 0, 4
+  "empty periods and zeta, one percentile", {pair, dt, [], [], "RotD", 50},                      0, 0, 1
+  "no period, one percentile",          {pair, dt, zeros(1, 0), zetas, "RotD", 50},             0, 2, 1
   "0x2 record",                         {zeros(0, 2), dt, periods, zetas, "RotD", pct},          5, 2, 4
 };
 for i = 1:rows(shapes)

@@ -32,8 +32,9 @@ function record = kavrimo_record_input(caller, record, dt, kind)
   end
   % A sum over each component is finite when every sample is (and may be
   % infinite when they all are, from overflow): only then is the record
-  % searched for the sample.
-  if ~all(isfinite(sum(record, 1)))
+  % searched for the sample. An empty record has none to look at, and its
+  % sums would be an array as wide as its columns, however many.
+  if ~isempty(record) && ~all(isfinite(sum(record, 1)))
     bad = find(~isfinite(record), 1);
     if ~isempty(bad)
       [row, column] = ind2sub(size(record), bad);
