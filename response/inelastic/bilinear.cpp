@@ -478,8 +478,10 @@ double peakBound(const BilinearOscillator& osc, const BilinearState& s, double f
   // E and the supply's p^2 / (4 c) integrated (c = 2 zeta omega), per unit mass.
   const double energy = ((s.y2 * s.y2 + alpha * (d * d)) + (fh * fh) / (1.0 - alpha)) / (2.0 * omega2);
   const double fed = supply / (8.0 * osc.zeta * osc.omega);
+  // The drift the whole budget would buy, and half the yield deflection
+  // (in d, fy): the deflection's strain energy comes out of the same budget.
   const double drift = omega2 * ((energy + fed) / ((1.0 - alpha) * fy));
-  return ((mag(dp) + fy) + drift) * (1.0 + 1e-6);
+  return ((mag(dp) + 0.5 * fy) + drift) * (1.0 + 1e-6);
 }
 
 void recordSupply(const double record[], std::int32_t n, double h, double supply[]) {
