@@ -53,10 +53,13 @@ void taylorOf(double w0, double y0, double g0, double rp, double kappa, double t
   c.y[1] = (g0 - kappa * w0) - twoZeta * y0;
   c.w[2] = c.y[1] * 0.5;
   c.y[2] = ((rp - kappa * c.w[1]) - twoZeta * c.y[1]) * 0.5;
+  // y_i = (-kappa w_(i-1) - 2 zeta y_(i-1)) / i as y_(i-1) (-2 zeta / i) less
+  // kappa w_(i-1) / i: a product and a difference on the recurrence's path
+  // where the quotient's form has two products and a difference.
   for (int i = 3; i < order; ++i) {
     const double ri = kReciprocal.r[i];
     c.w[i] = c.y[i - 1] * ri;
-    c.y[i] = (-(kappa * c.w[i - 1]) - twoZeta * c.y[i - 1]) * ri;
+    c.y[i] = c.y[i - 1] * -(twoZeta * ri) - (kappa * c.w[i - 1]) * ri;
   }
 }
 
