@@ -6,6 +6,7 @@
 // sub-dividing the record's samples.
 #include "exact.h"
 #include "inelastic.h"
+#include "inelastic/bilinear.h"
 #include "inelastic/levels.h"
 
 #include "simd_levels.h"
@@ -419,6 +420,51 @@ TEST(InelasticDuctility, BracketIsTheScanOfRunsToTheEnd) {
       }
     }
   }
+}
+
+// The bound on the rest of a run, which stops trials below: from the state
+// at every sample of real runs (with and without hardening, at low damping,
+// strengths for mu near 2 and near 6) it is at least every |u| still to
+// come; and it is not loose by the spring's deflection: at rest in the
+// spring's full elastoplastic deflection with nothing left of the record,
+// the bound is that deflection.
+TEST(InelasticBound, HoldsOverTheRestOfRealRunsAndIsTightAtTheYieldDeflection) {
+  const std::vector<double> x = elCentro();
+  const auto n = static_cast<std::int32_t>(x.size());
+  std::vector<double> supply(x.size());
+  kavrimo::detail::recordSupply(x.data(), n, kElCentroDt, supply.data());
+  struct Case {
+    double alpha, zeta;
+  };
+  for (const Case c : {Case{0.0, 0.05}, Case{0.05, 0.02}}) {
+    for (const double T : {0.3, 1.0, 3.0}) {
+      kavrimo::detail::BilinearOscillator osc;
+      kavrimo::detail::makeBilinearOscillator(T, c.zeta, c.alpha, kElCentroDt, osc);
+      const double omega2 = osc.omega * osc.omega;
+      const double f0 = kavrimo::elasticPeakForce(x.data(), n, kElCentroDt, T, c.zeta);
+      for (const double r : {2.0, 6.0}) {
+        const double fy = f0 / r;
+        const History h = history(x, kElCentroDt, T, c.zeta, c.alpha, fy);
+        double rest = 0.0;  // the largest |u| after sample i
+        for (std::int32_t i = n - 1; i >= 0; --i) {
+          // The state at sample i in the elastic branch's form: w the spring
+          // force, d = w + shift.
+          kavrimo::detail::BilinearState s = kavrimo::detail::restState(fy);
+          s.w = h.fs[static_cast<std::size_t>(i)];
+          s.shift = omega2 * h.u[static_cast<std::size_t>(i)] - s.w;
+          s.y2 = osc.omega * h.v[static_cast<std::size_t>(i)];
+          const double bound = kavrimo::detail::peakBound(osc, s, fy, supply[static_cast<std::size_t>(i)]) / omega2;
+          ASSERT_GE(bound, rest) << "alpha " << c.alpha << " T " << T << " R " << r << " sample " << i;
+          rest = std::max(rest, std::abs(h.u[static_cast<std::size_t>(i)]));
+        }
+      }
+    }
+  }
+  kavrimo::detail::BilinearOscillator osc;
+  kavrimo::detail::makeBilinearOscillator(1.0, 0.05, 0.0, kElCentroDt, osc);
+  kavrimo::detail::BilinearState s = kavrimo::detail::restState(2.0);
+  s.w = 2.0;  // the spring at fy, at rest
+  EXPECT_NEAR(kavrimo::detail::peakBound(osc, s, 2.0, 0.0), 2.0, 2e-6 * 2.0);
 }
 
 // Every target of a spectrum meets its tolerance or is flagged, also where

@@ -53,10 +53,13 @@ void taylorOf(double w0, double y0, double g0, double rp, double kappa, double t
   c.y[1] = (g0 - kappa * w0) - twoZeta * y0;
   c.w[2] = c.y[1] * 0.5;
   c.y[2] = ((rp - kappa * c.w[1]) - twoZeta * c.y[1]) * 0.5;
+  // y_i = (-kappa w_(i-1) - 2 zeta y_(i-1)) / i as y_(i-1) (-2 zeta / i) less
+  // kappa w_(i-1) / i: a product and a difference on the recurrence's path
+  // where the quotient's form has two products and a difference.
   for (int i = 3; i < order; ++i) {
     const double ri = kReciprocal.r[i];
     c.w[i] = c.y[i - 1] * ri;
-    c.y[i] = (-(kappa * c.w[i - 1]) - twoZeta * c.y[i - 1]) * ri;
+    c.y[i] = c.y[i - 1] * -(twoZeta * ri) - (kappa * c.w[i - 1]) * ri;
   }
 }
 
@@ -478,8 +481,10 @@ double peakBound(const BilinearOscillator& osc, const BilinearState& s, double f
   // E and the supply's p^2 / (4 c) integrated (c = 2 zeta omega), per unit mass.
   const double energy = ((s.y2 * s.y2 + alpha * (d * d)) + (fh * fh) / (1.0 - alpha)) / (2.0 * omega2);
   const double fed = supply / (8.0 * osc.zeta * osc.omega);
+  // The drift the whole budget would buy, and half the yield deflection
+  // (in d, fy): the deflection's strain energy comes out of the same budget.
   const double drift = omega2 * ((energy + fed) / ((1.0 - alpha) * fy));
-  return ((mag(dp) + fy) + drift) * (1.0 + 1e-6);
+  return ((mag(dp) + 0.5 * fy) + drift) * (1.0 + 1e-6);
 }
 
 void recordSupply(const double record[], std::int32_t n, double h, double supply[]) {

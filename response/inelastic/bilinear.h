@@ -102,10 +102,13 @@ void endEnergies(const BilinearOscillator& osc, const BilinearState& s, const En
 // alpha k beside an elastoplastic one of stiffness (1 - alpha) k whose force
 // fh stays within (1 - alpha) fy, and the energy E = v^2 / 2 + alpha k u^2 / 2
 // + fh^2 / (2 (1 - alpha) k) changes by p v - c v^2 - fh up', where
-// p v - c v^2 <= p^2 / (4 c) (c = 2 zeta omega). So the plastic drift still
-// to come is at most (E + supply / (4 c)) / ((1 - alpha) fy), and
-// |u| <= |up| + uy + that drift. Infinite for zeta = 0; raised by a relative
-// 1e-6 against rounding.
+// p v - c v^2 <= p^2 / (4 c) (c = 2 zeta omega). So at any later time the
+// plastic drift so far, times (1 - alpha) fy, and the spring's energy
+// fh^2 / (2 (1 - alpha) k) together are at most B = E + supply / (4 c), and
+// |u| <= |up| + drift + |fh| / ((1 - alpha) k) is largest with fh at its
+// limit: |u| <= |up| + B / ((1 - alpha) fy) + uy / 2 (the spring's full
+// deflection uy costs the drift half of it). Infinite for zeta = 0; raised
+// by a relative 1e-6 against rounding.
 double peakBound(const BilinearOscillator& osc, const BilinearState& s, double fy, double supply);
 
 // The integral of x^2 dt over the rest of the record after each of its n
