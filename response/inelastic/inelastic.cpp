@@ -54,10 +54,10 @@ constexpr double kRefineGrid = 1024.0;
 // 1 / (kScanFloor mu) for any mu a double holds.
 constexpr int kMaxScan = 4096;
 
-// Periods whose refinements and final runs share blocks of lanes, so that
-// their trials fill the vectors where one period's targets would leave most
-// lanes idle; consecutive periods whose oscillators take the same substeps a
-// sample.
+// Periods whose elastic runs, refinements and final runs share blocks of
+// lanes, so that their runs fill the vectors where one period's would leave
+// most lanes idle: consecutive periods whose oscillators take the same
+// substeps a sample. Eight elastic runs fill an AVX-512 vector.
 constexpr std::int32_t kPeriodsTogether = 8;
 
 // The most trials of a group's refinement round or final runs: every
