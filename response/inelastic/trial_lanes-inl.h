@@ -21,17 +21,8 @@ inline BilinearState laneState(const TrialLanes& L, std::int32_t k, const double
   return s;
 }
 
-// Stores the state, its oscillator and its branch's map in lane k.
-inline void setLaneState(const BilinearOscillator& osc, TrialLanes& L, std::int32_t k, const BilinearState& s) {
-  L.osc[k] = &osc;
-  L.w[k] = s.w;
-  L.y2[k] = s.y2;
-  L.shift[k] = s.shift;
-  L.fc[k] = s.fc;
-  L.wHi[k] = s.wHi;
-  L.wLo[k] = s.wLo;
-  L.dir[k] = s.branch == Branch::elastic ? 0.0 : (s.branch == Branch::yieldUp ? 1.0 : -1.0);
-  const BranchMap& b = s.branch == Branch::elastic ? osc.elastic : osc.yielding;
+// Puts branch map b in lane k (its energy integrals only with energies).
+inline void setLaneMap(const BranchMap& b, TrialLanes& L, std::int32_t k, bool energies) {
   L.p11[k] = b.p11;
   L.p12[k] = b.p12;
   L.p21[k] = b.p21;
@@ -41,6 +32,7 @@ inline void setLaneState(const BilinearOscillator& osc, TrialLanes& L, std::int3
   L.qb1[k] = b.qb1;
   L.qb2[k] = b.qb2;
   L.kappa[k] = b.kappa;
+  if (!energies) return;
   for (int r = 0; r < 4; ++r) {
     L.iw[r][k] = b.iw[r];
     for (int c = 0; c < 4; ++c) L.q[r][c][k] = b.q[r][c];
@@ -61,21 +53,14 @@ inline void updateLaneState(const BilinearOscillator& osc, TrialLanes& L, std::i
   const double dir = s.branch == Branch::elastic ? 0.0 : (s.branch == Branch::yieldUp ? 1.0 : -1.0);
   if (dir == L.dir[k]) return;
   L.dir[k] = dir;
-  const BranchMap& b = s.branch == Branch::elastic ? osc.elastic : osc.yielding;
-  L.p11[k] = b.p11;
-  L.p12[k] = b.p12;
-  L.p21[k] = b.p21;
-  L.p22[k] = b.p22;
-  L.qa1[k] = b.qa1;
-  L.qa2[k] = b.qa2;
-  L.qb1[k] = b.qb1;
-  L.qb2[k] = b.qb2;
-  L.kappa[k] = b.kappa;
-  if (!energies) return;
-  for (int r = 0; r < 4; ++r) {
-    L.iw[r][k] = b.iw[r];
-    for (int c = 0; c < 4; ++c) L.q[r][c][k] = b.q[r][c];
-  }
+  setLaneMap(s.branch == Branch::elastic ? osc.elastic : osc.yielding, L, k, energies);
+}
+
+// Stores the state, its oscillator and its branch's map in lane k.
+inline void setLaneState(const BilinearOscillator& osc, TrialLanes& L, std::int32_t k, const BilinearState& s) {
+  L.osc[k] = &osc;
+  L.dir[k] = 2.0;  // no branch's: the map is written
+  updateLaneState(osc, L, k, s, true);
 }
 
 // Each lane's oscillator constants that the loop reads, one array per
