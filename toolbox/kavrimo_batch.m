@@ -266,7 +266,7 @@ function [options, spectraOptions] = batch_options(args)
     'Process',     [],    @process_value, []
     'Measures',    false, 'logical', []
     'Recursive',   true,  'logical', []
-    'Resample',    0,     @resample_value, []
+    'Resample',    0,     @kavrimo_resample_value, []
     'Ductility',   zeros(1, 0), @ductility_value, []
     'Event',       [],    @kavrimo_event_catalogue, []
     'EventTolerance', 10, 'number',  [0 Inf]
@@ -278,15 +278,6 @@ function [options, spectraOptions] = batch_options(args)
     if given.(name)
       spectraOptions(end + 1:end + 2) = {name, options.(name)};
     end
-  end
-end
-
-% The value of 'Resample': the step in s onto which film records are
-% interpolated, a positive, finite double scalar.
-function value = resample_value(value, where)
-  if ~(isa(value, 'double') && isreal(value) && ~issparse(value) && isscalar(value) ...
-       && value > 0 && isfinite(value))
-    error('kavrimo:optionValue', '%s must be the step in s, a positive, finite double scalar', where);
   end
 end
 

@@ -144,7 +144,7 @@ function [record, dt, meta] = kavrimo_read(file, varargin)
   options = struct('Resample', 0);
   if ~isempty(args)
     options = kavrimo_options('kavrimo_read', args, nargin - numel(args) + 1, ...
-                              {'Resample', 0, @resample_value, []});
+                              {'Resample', 0, @kavrimo_resample_value, []});
   end
   if ~ischar(file)
     if isa(file, 'string')
@@ -240,14 +240,6 @@ function meta = describe(fields, table, found, headers)
                 'processed', flags(1, :), 'demeaned', flags(2, :), 'npts', numbers(1, :), ...
                 'resampled', flags(3, :), 'pairs', numbers(8, :), ...
                 'channels', found, 'channel', num2cell(1:found), 'header', headers);
-end
-
-% The value of 'Resample': the step in s, a positive, finite double scalar.
-function value = resample_value(value, where)
-  if ~(isa(value, 'double') && isreal(value) && ~issparse(value) && isscalar(value) ...
-       && value > 0 && isfinite(value))
-    error('kavrimo:optionValue', '%s must be the step in s, a positive, finite double scalar', where);
-  end
 end
 
 function too_few(file, found, channel)

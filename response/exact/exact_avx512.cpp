@@ -5,14 +5,7 @@
 #include "exact/lanes.h"
 
 #if KAVRIMO_LANES
-// GCC 12's AVX-512 intrinsics pass a deliberately undefined vector
-// (`__m512d __Y = __Y;`) through their unmasked forms, which it then reports
-// once inlined here; the pragma covers the header's lines, which come after it.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
-#include <immintrin.h>
+#include "simd/avx512_intrinsics.h"
 
 #include <cstddef>
 #include <cstdint>

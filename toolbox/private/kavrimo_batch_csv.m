@@ -156,7 +156,7 @@ function pieces = row_pieces(r, k, z, layout)
   end
   hasRotd = isfield(r, 'rotd') && ~isempty(r.rotd);
   for j = 1:numel(P)
-    p = shortest(P(j));
+    p = kavrimo_shortest(P(j));
     value = NaN(1, 3);
     if hasRotd
       value = [r.rotd.pga(j), r.rotd.pgv(j) * cm_per_g, r.rotd.pgd(j) * cm_per_g];
@@ -186,7 +186,7 @@ function pieces = row_pieces(r, k, z, layout)
           value = value * factor;
         end
       end
-      pieces{end + 1} = {around(sprintf('%s_rotd%s', layout.quantity, shortest(P(j))), labels, ...
+      pieces{end + 1} = {around(sprintf('%s_rotd%s', layout.quantity, kavrimo_shortest(P(j))), labels, ...
                                 [' [' unit ']']), value};
     end
   end
@@ -201,7 +201,7 @@ function pieces = row_pieces(r, k, z, layout)
   if ~isempty(omegaPower) && ~strcmp(layout.quantity, 'sa')
     omega = 2 * pi ./ layout.periods(:)';
     for j = 1:numel(layout.gmrot)
-      q = shortest(layout.gmrot(j));
+      q = kavrimo_shortest(layout.gmrot(j));
       values = NaN(2, nT);
       angle = NaN;
       if hasGmrot
@@ -227,7 +227,7 @@ function pieces = row_pieces(r, k, z, layout)
       if ~empty && c <= numel(r.inelastic)
         value = r.inelastic(c).cy(:, z, j)';
       end
-      labels = strrep(inelasticLabels, '(T=', sprintf('(mu=%s T=', shortest(layout.ductility(j))));
+      labels = strrep(inelasticLabels, '(T=', sprintf('(mu=%s T=', kavrimo_shortest(layout.ductility(j))));
       pieces{end + 1} = {around(sprintf('cy_%d', c), labels, ' [g]'), value};
     end
   end
@@ -304,16 +304,6 @@ function labels = period_labels(periods)
   for digits = 3:17
     labels = arrayfun(@(T) sprintf('(T=%.*g)', digits, T), periods, 'UniformOutput', false);
     if numel(unique(labels)) == numel(labels)
-      return;
-    end
-  end
-end
-
-% The shortest decimal that reads back to x, its whole part in full.
-function text = shortest(x)
-  for digits = max(1, floor(log10(abs(x))) + 1):17
-    text = sprintf('%.*g', digits, x);
-    if str2double(text) == x
       return;
     end
   end

@@ -96,8 +96,8 @@ function R = kavrimo_flatfile_records(path, caller)
                     'pga', NaN(1, numel(percentiles)));
       for p = 1:numel(percentiles)
         rotd.psa(:, :, p) = spectrum(rows, at, names, spectral, kinds, periodsOf, periods, ...
-                                     ['rotd' shortest(percentiles(p))]);
-        rotd.pga(p) = number_of(rows, at(1), named(['pga_rotd' shortest(percentiles(p))]));
+                                     ['rotd' kavrimo_shortest(percentiles(p))]);
+        rotd.pga(p) = number_of(rows, at(1), named(['pga_rotd' kavrimo_shortest(percentiles(p))]));
       end
       if (all(isnan(rotd.psa(:))))
         rotd = [];
@@ -107,7 +107,7 @@ function R = kavrimo_flatfile_records(path, caller)
     if (~isempty(gmrotPercentiles))
       gmrot = struct('percentiles', gmrotPercentiles(:).', 'd', [], 'i', [], 'angle', NaN(nZ, numel(gmrotPercentiles)));
       for p = 1:numel(gmrotPercentiles)
-        q = shortest(gmrotPercentiles(p));
+        q = kavrimo_shortest(gmrotPercentiles(p));
         gmrot.d(:, :, p) = spectrum(rows, at, names, spectral, kinds, periodsOf, periods, ['gmrotd' q]);
         gmrot.i(:, :, p) = spectrum(rows, at, names, spectral, kinds, periodsOf, periods, ['gmroti' q]);
         j = named(['angle_gmroti' q]);
@@ -158,14 +158,4 @@ function values = fields_of(line)
   values = cellfun(@(t) t{1}, values, 'UniformOutput', false);
   quoted = ~cellfun(@isempty, regexp(values, '^".*"$', 'once'));
   values(quoted) = cellfun(@(v) strrep(v(2:end - 1), '""', '"'), values(quoted), 'UniformOutput', false);
-end
-
-% The shortest decimal that reads back to x (as the flatfile's names write it).
-function text = shortest(x)
-  for digits = max(1, floor(log10(abs(x))) + 1):17
-    text = sprintf('%.*g', digits, x);
-    if str2double(text) == x
-      return;
-    end
-  end
 end
