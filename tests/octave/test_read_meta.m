@@ -11,13 +11,6 @@ records = fullfile(getenv("KAVRIMO_TEST_DIR"), "..", "data", "records");
 folder = tempname();
 mkdir(folder);
 
-function lines = file_lines(path)
-  text = fileread(path);
-  text = strrep(text, "\r\n", "\n");
-  text = regexprep(text, "\x1A+$", "");
-  lines = strsplit(text, "\n", "CollapseDelimiters", false)';
-end
-
 function v = num(text)
   v = str2double(text);
 end
@@ -451,7 +444,7 @@ for k = 1:rows(files)
   [name, parse] = files{k, :};
   path = fullfile(records, name);
   [~, ~, meta] = kavrimo_read(path, "all", reading{k}{:});
-  want = parse(file_lines(path));
+  want = parse(kavrimo_file_lines(path));
   kavrimo_case([name ": one expectation per channel"], numel(want) == numel(meta), ...
                 sprintf("%d channels, %d read here", numel(meta), numel(want)));
   for c = 1:min(numel(want), numel(meta))
@@ -495,7 +488,7 @@ stated = {
 for k = 1:rows(stated)
   [name, distance] = stated{k, :};
   [~, ~, m] = kavrimo_read(fullfile(records, name));
-  d = distance(file_lines(fullfile(records, name)));
+  d = distance(kavrimo_file_lines(fullfile(records, name)));
   kavrimo_case(sprintf("%s: repi %.3f km agrees with the stated %g km", name, m.repi, d), ...
                 abs(m.repi - d) <= max(0.5, 0.01 * d));
 end
@@ -519,7 +512,7 @@ kavrimo_case("the two RENADIC files name one event", ...
 
 % --- Headers that break the rules ------------------------------------------------
 function path = with_line(folder, records, name, k, text)
-  lines = file_lines(fullfile(records, name));
+  lines = kavrimo_file_lines(fullfile(records, name));
   lines{k} = text;
   [~, base, ext] = fileparts(name);
   path = fullfile(folder, [base "_" num2str(k) ext]);

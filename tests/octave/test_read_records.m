@@ -9,14 +9,6 @@ addpath(getenv("KAVRIMO_TEST_DIR"));
 kavrimo_test_setup();
 records = fullfile(getenv("KAVRIMO_TEST_DIR"), "..", "data", "records");
 
-% The file's lines, without their ends.
-function lines = file_lines(path)
-  text = fileread(path);
-  text = strrep(text, "\r\n", "\n");
-  text = regexprep(text, "\x1A+$", "");
-  lines = strsplit(text, "\n", "CollapseDelimiters", false)';
-end
-
 function v = num(text)
   v = str2double(strrep(upper(text), "D", "E"));
 end
@@ -229,7 +221,7 @@ for k = 1:rows(files)
     record = num2cell(record, 1);
     dt = repmat(dt, 1, numel(record));
   end
-  L = file_lines(path);
+  L = kavrimo_file_lines(path);
   expected = reader(L);
   kavrimo_case(sprintf("%s: %d channels, %s", name, numel(expected), format), ...
                 numel(record) == numel(expected) && numel(meta) == numel(expected) ...
@@ -320,7 +312,7 @@ for c = 1:numel(Rm)
        && abs(max(abs(R(:, c))) - abs(str2double(stated{1}))) <= 10^-decimals ...
        && abs((rows(R) - 1) * step - str2double(counts{2})) <= step;
 end
-L = file_lines(film);
+L = kavrimo_file_lines(film);
 text = char(L(28:28 + ceil(Rm(1).pairs / 5) - 1));
 fields = str2double(cellstr(reshape(text(:, 1:70)', 7, [])'));
 times = fields(1:2:2 * Rm(1).pairs);
